@@ -1,0 +1,22 @@
+// The parameters of the connection's section in the connections file, read into what a login
+// and its transactions need.
+#pragma once
+
+#include "driver_api.h"
+#include "ini_file.h"
+
+namespace vondal::db {
+
+struct ConnectionSettings {
+    driver::LoginParams login;
+    driver::TransactionOptions transactions;
+    driver::QueryOptions queries;
+    QByteArray serverCharSet;
+    bool commitRetain = false;
+    int blobSize = -1;
+
+    // Raises DbError "'%s' is not a valid integer value" for SQLDialect or BlobSize.
+    static ConnectionSettings fromParams(const QList<IniEntry> &params);
+};
+
+}  // namespace vondal::db

@@ -1,0 +1,119 @@
+#include "fb_attachment.h"
+
+#include "fb_error.h"
+#include "fb_messages.h"
+#include "fb_transaction.h"
+
+#include <ibase.h>
+
+namespace vondal::driver::fb {
+namespace {
+
+Firebird::ITransaction *handleOf(Transaction &transaction)
+{
+    return static_cast<FbTransaction &>(transaction).handle();
+}
+
+// Owns a prepared statement; free() releases it on success, release() otherwise.
+class PreparedStatement {
+public:
+    PreparedStatement(const FbClient &client, Firebird::IStatement *statement)
+        : client_(client), statement_(statement) {}
+    ~PreparedStatement()
+    {
+        try {
+            Status status(client_);
+            statement_->free(&status);
+        } catch (const Firebird::FbException &) {
+            statement_->release();
+        }
+    }
+    Firebird::IStatement *operator->() const { return statement_; }
+    Firebird::IStatement *get() const { return statement_; }
+
+private:
+    const FbClient &client_;
+    Firebird::IStatement *statement_;
+};
+
+}  // namespace
+
+FbAttachment::~FbAttachment()
+{
+    try {
+        Status status(client_);
+        attachment_->detach(&status);  // releases the object when it succeeds
+    } catch (const Firebird::FbException &) {
+        attachment_->release();
+    }
+}
+
+std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOptions &options)
+{
+    try {
+        Status status(client_);
+        Disposed<Firebird::IXpbBuilder> tpb{
+            client_.util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0)};
+        tpb->insertTag(&status, isc_tpb_write);
+        if (options.readCommitted) {
+            tpb->insertTag(&status, isc_tpb_read_committed);
+            tpb->insertTag(&status, isc_tpb_rec_version);
+        } else {
+            tpb->insertTag(&status, isc_tpb_concurrency);
+        }
+        tpb->insertTag(&status, options.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+        Firebird::ITransaction *transaction = attachment_->startTransaction(
+            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        return std::make_unique<FbTransaction>(client_, transaction);
+    } catch (const Firebird::FbException &e) {
+        throw toDriverError(client_, e.getStatus());
+    }
+}
+
+std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string &sql,
+                                     const std::vector<std::string> &params,
+                                     const QueryOptions &options)
+{
+    try {
+        Status status(client_);
+        Firebird::ITransaction *tra = handleOf(transaction);
+        PreparedStatement statement(client_, attachment_->prepare(&status, tra, 0, sql.c_str(), dialect_,
+                                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        InputMessage input(client_, statement.get(), params);
+        if (input.hasValueTooLong())
+            return {};
+        OutputMessage output(client_, statement.get());
+        Firebird::IResultSet *cursor = statement->openCursor(&status, tra, input.metadata(), input.buffer(),
+                                                             output.metadata(), 0);
+        std::vector<Row> rows;
+        try {
+            while (cursor->fetchNext(&status, output.buffer()) == Firebird::IStatus::RESULT_OK)
+                rows.push_back(output.currentRow(client_, attachment_, tra, options));
+            cursor->close(&status);  // releases the cursor
+        } catch (...) {
+            cursor->release();
+            throw;
+        }
+        return rows;
+    } catch (const Firebird::FbException &e) {
+        throw toDriverError(client_, e.getStatus());
+    }
+}
+
+std::uint64_t FbAttachment::execute(Transaction &transaction, const std::string &sql,
+                                    const std::vector<std::string> &params)
+{
+    try {
+        Status status(client_);
+        Firebird::ITransaction *tra = handleOf(transaction);
+        PreparedStatement statement(client_, attachment_->prepare(&status, tra, 0, sql.c_str(), dialect_,
+                                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        InputMessage input(client_, statement.get(), params);
+        statement->execute(&status, tra, input.metadata(), input.buffer(), nullptr, nullptr);
+        return statement->getAffectedRecords(&status);
+    } catch (const Firebird::FbException &e) {
+        throw toDriverError(client_, e.getStatus());
+    }
+}
+
+}  // namespace vondal::driver::fb

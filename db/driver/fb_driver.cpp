@@ -1,0 +1,45 @@
+#include "fb_driver.h"
+
+#include "fb_attachment.h"
+#include "fb_error.h"
+#include "fb_messages.h"
+
+#include <ibase.h>
+
+namespace vondal::driver::fb {
+
+std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
+{
+    try {
+        Status status(*client_);
+        Disposed<Firebird::IXpbBuilder> dpb{
+            client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0)};
+        dpb->insertString(&status, isc_dpb_user_name, params.userName.c_str());
+        dpb->insertString(&status, isc_dpb_password, params.password.c_str());
+        if (!params.roleName.empty())
+            dpb->insertString(&status, isc_dpb_sql_role_name, params.roleName.c_str());
+        if (!params.charSet.empty())
+            dpb->insertString(&status, isc_dpb_lc_ctype, params.charSet.c_str());
+        dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+        if (params.pageBuffers > 0)
+            dpb->insertInt(&status, isc_dpb_num_buffers, static_cast<int>(params.pageBuffers));
+        Firebird::IAttachment *attachment = client_->provider()->attachDatabase(
+            &status, params.database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        return std::make_unique<FbAttachment>(*client_, attachment, params.dialect);
+    } catch (const Firebird::FbException &e) {
+        throw toDriverError(*client_, e.getStatus(), ErrorKind::ConnectionFailed);
+    }
+}
+
+}  // namespace vondal::driver::fb
+
+// The entry function that the drivers file names in GetDriverFunc.
+extern "C" __attribute__((visibility("default"))) bool getSQLDriverINTERBASE(
+    const char *vendorLib, vondal::driver::Driver **driver)
+{
+    auto client = vondal::driver::fb::FbClient::load(vendorLib);
+    if (!client)
+        return false;
+    *driver = new vondal::driver::fb::FbDriver(std::move(client));
+    return true;
+}

@@ -1,0 +1,89 @@
+// The boundary between the program and its driver library. The driver library is loaded at run
+// time by name and hands out a Driver through its entry function; everything that touches the
+// database client library lives behind these interfaces. Text crosses as raw bytes: the program
+// owns the code page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vondal::driver {
+
+enum class ErrorKind {
+    Other,
+    ConnectionFailed,  // the login or attach was refused
+    ConnectionLost,    // an attachment that was open stopped working
+    LockConflict,      // another transaction holds the row
+};
+
+class DriverError : public std::runtime_error {
+public:
+    DriverError(ErrorKind kind, std::string serverMessage, std::vector<long> codes = {})
+        : std::runtime_error(serverMessage), kind_(kind), codes_(std::move(codes)) {}
+    ErrorKind kind() const { return kind_; }
+    const std::vector<long> &codes() const { return codes_; }
+
+private:
+    ErrorKind kind_;
+    std::vector<long> codes_;
+};
+
+struct LoginParams {
+    std::string database;
+    std::string userName;
+    std::string password;
+    std::string roleName;
+    std::string charSet;  // empty: no connection character set, bytes pass unconverted
+    int dialect = 3;
+    unsigned pageBuffers = 0;  // 0: the database's own page cache size
+};
+
+struct TransactionOptions {
+    bool waitOnLocks = true;
+    bool readCommitted = true;
+};
+
+using Field = std::optional<std::string>;  // nullopt is SQL NULL
+using Row = std::vector<Field>;
+
+struct QueryOptions {
+    bool trimChar = false;  // drop the trailing blanks of fixed-width character values
+};
+
+class Transaction {
+public:
+    virtual ~Transaction() = default;
+    virtual void commit() = 0;
+    virtual void commitRetaining() = 0;
+    virtual void rollback() = 0;
+};
+
+class Attachment {
+public:
+    virtual ~Attachment() = default;
+    virtual std::unique_ptr<Transaction> startTransaction(const TransactionOptions &options) = 0;
+    // Runs a query and returns every row. A bound value that cannot fit the parameter the server
+    // describes cannot equal anything stored there, so the query then returns no rows.
+    virtual std::vector<Row> query(Transaction &transaction, const std::string &sql,
+                                   const std::vector<std::string> &params,
+                                   const QueryOptions &options) = 0;
+    // Prepares the statement afresh and executes it; returns the number of rows it changed.
+    virtual std::uint64_t execute(Transaction &transaction, const std::string &sql,
+                                  const std::vector<std::string> &params) = 0;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual std::unique_ptr<Attachment> attach(const LoginParams &params) = 0;
+};
+
+// The entry function's signature. It loads the client library named by vendorLib; on failure it
+// returns false and leaves *driver untouched.
+using GetDriverFunc = bool (*)(const char *vendorLib, Driver **driver);
+
+}  // namespace vondal::driver

@@ -1,0 +1,42 @@
+#include "driver_loader.h"
+
+#include "config_paths.h"
+#include "db_error.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dlfcn.h>
+
+namespace vondal::db {
+namespace {
+
+void *openLibrary(const QByteArray &name)
+{
+    if (!name.contains('/')) {
+        const QByteArray beside = QFile::encodeName(QDir(executableDir()).filePath(QFile::decodeName(name)));
+        if (void *handle = dlopen(beside.constData(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
+    }
+    return dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
+{
+    // Driver libraries stay loaded: the drivers they made may outlive any one attempt.
+    void *library = openLibrary(settings.libraryName);
+    if (!library)
+        throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.libraryName)));
+    auto entry = reinterpret_cast<driver::GetDriverFunc>(
+        settings.getDriverFunc.isEmpty() ? nullptr : dlsym(library, settings.getDriverFunc.constData()));
+    if (!entry)
+        throw DbError(QStringLiteral("Unable to Find Procedure %1").arg(QString::fromLocal8Bit(settings.getDriverFunc)));
+    driver::Driver *made = nullptr;
+    if (!entry(settings.vendorLib.constData(), &made) || !made)
+        throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.vendorLib)));
+    return std::unique_ptr<driver::Driver>(made);
+}
+
+}  // namespace vondal::db

@@ -1,0 +1,21 @@
+// Loads the driver library named in the drivers file and obtains a driver from its entry function.
+#pragma once
+
+#include "driver_api.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace vondal::db {
+
+struct DriverSettings {
+    QByteArray libraryName;    // LibraryName: a bare name is looked for beside the executable first
+    QByteArray vendorLib;      // VendorLib: the database client library
+    QByteArray getDriverFunc;  // GetDriverFunc: the entry function's name
+};
+
+// Raises DbError "Unable to Load %s" or "Unable to Find Procedure %s".
+std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings);
+
+}  // namespace vondal::db

@@ -1,0 +1,73 @@
+// The program's one connection to the database. It opens on first use from the connections and
+// drivers files and stays open; each statement commits by itself unless a transaction scope is
+// open. A connection that is lost after it opened is dropped, and the next use opens a new one.
+#pragma once
+
+#include "connection_settings.h"
+#include "driver_api.h"
+#include "text_codec.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vondal::db {
+
+class SqlConnection {
+public:
+    // The connections file's path is settled here, once.
+    explicit SqlConnection(QString componentName = QStringLiteral("SQLConnection1"),
+                           QString connectionName = QStringLiteral("Vondal"));
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    const QString &componentName() const { return componentName_; }
+    const QString &connectionsFile() const { return connectionsFile_; }
+    bool connected() const { return attachment_ != nullptr; }
+
+    // Opens the connection if it is closed; raises DbError with the failing step's text.
+    void open();
+    void close();
+    const TextCodec &codec() const;
+
+    // A page cache for this attachment, in pages; used from the next open on (0: the database's own).
+    void setPageBuffers(unsigned pages) { pageBuffers_ = pages; }
+
+    std::vector<driver::Row> query(const QString &sql, const QStringList &params);
+    std::uint64_t execute(const QString &sql, const QStringList &params);
+
+    // Used by TransactionScope: while a scope is open every statement runs in its transaction.
+    void beginScope();
+    void commitScope();
+    void rollbackScope() noexcept;
+    bool inScope() const { return scopeTransaction_ != nullptr; }
+
+private:
+    using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
+    void run(const QString &sql, const Work &work);
+    void runAutoCommitted(const Work &work);
+    std::vector<std::string> encodeAll(const QStringList &params) const;
+    void loadParams();
+    [[noreturn]] void fail(const driver::DriverError &error);
+    void dropAttachment() noexcept;
+
+    QString componentName_;
+    QString connectionName_;
+    QString connectionsFile_;
+    std::optional<QList<IniEntry>> params_;  // loaded once per run
+    std::optional<ConnectionSettings> settings_;
+    std::optional<TextCodec> codec_;
+    unsigned pageBuffers_ = 0;
+    // Declared in the order they must be destroyed in reverse: transactions before the
+    // attachment, the attachment before the driver that made it.
+    std::unique_ptr<driver::Driver> driver_;
+    std::unique_ptr<driver::Attachment> attachment_;
+    std::unique_ptr<driver::Transaction> retainedTransaction_;
+    std::unique_ptr<driver::Transaction> scopeTransaction_;
+};
+
+}  // namespace vondal::db

@@ -1,0 +1,68 @@
+#include "text_codec.h"
+
+#include "db_error.h"
+
+#include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace vondal::db {
+namespace {
+
+QByteArray converterFor(const QByteArray &serverCharSet)
+{
+    const QByteArray name = serverCharSet.trimmed().toUpper();
+    if (name.isEmpty() || name == "NONE" || name == "OCTETS" || name == "BIG_5")
+        return "windows-950";
+    if (name == "UTF8" || name == "UNICODE_FSS")
+        return "UTF-8";
+    if (name.startsWith("WIN"))
+        return "windows-" + name.mid(3);
+    if (name.startsWith("ISO8859_"))
+        return "ISO-8859-" + name.mid(8);
+    return name;
+}
+
+QString describe(QStringView character)
+{
+    return QStringLiteral("\"%1\" (U+%2)")
+        .arg(character.toString())
+        .arg(QString::number(character.toString().toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
+}
+
+}  // namespace
+
+TextCodec TextCodec::forServerCharSet(const QByteArray &serverCharSet)
+{
+    const QByteArray converter = converterFor(serverCharSet);
+    if (!QStringEncoder(converter.constData()).isValid())
+        throw DbError(QStringLiteral("不支援的 ServerCharSet: '%1'").arg(QString::fromLatin1(serverCharSet)));
+    return TextCodec(converter);
+}
+
+QByteArray TextCodec::encode(const QString &text) const
+{
+    QStringEncoder encoder(converter_.constData());
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    // Find the first offending character to name it in the message.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QStringEncoder single(converter_.constData());
+        (void)QByteArray(single.encode(QStringView(text).mid(i, width)));
+        if (single.hasError())
+            throw DbError(QStringLiteral("輸入含有 %1 字碼頁無法表示的字元 %2，資料未送出..!")
+                              .arg(QString::fromLatin1(converter_), describe(QStringView(text).mid(i, width))));
+        i += width;
+    }
+    throw DbError(QStringLiteral("輸入無法轉換為 %1 字碼頁，資料未送出..!").arg(QString::fromLatin1(converter_)));
+}
+
+QString TextCodec::decode(const QByteArray &bytes) const
+{
+    QStringDecoder decoder(converter_.constData());
+    return decoder.decode(bytes);
+}
+
+}  // namespace vondal::db

@@ -1,0 +1,275 @@
+// The lookup and statement channels and the transaction scope on an embedded database.
+#include "db/client_data_set.h"
+#include "db/db_error.h"
+#include "db/sql_query.h"
+#include "db/transaction_scope.h"
+#include "workspace.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace vondal;
+using vondal::testing::Workspace;
+
+namespace {
+
+const QString kSchema = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE FIXED_CODES (CODE CHAR(8), NOTE VARCHAR(20));
+CREATE TABLE LATIN (WORD VARCHAR(20) CHARACTER SET WIN1252);
+CREATE TABLE LIMITED (CODE VARCHAR(10), QTY INTEGER CHECK (QTY >= 0));
+CREATE TABLE NUMBERS (N INTEGER, AMOUNT NUMERIC(10,2), D DATE, MEMO BLOB SUB_TYPE TEXT);
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');
+INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾');
+INSERT INTO EMPLOYEE VALUES ('NONAME', NULL);
+INSERT INTO EMPLOYEE VALUES ('B002', '林小美');
+INSERT INTO FIXED_CODES VALUES ('AB', 'two');
+INSERT INTO LATIN VALUES (_WIN1252 x'636166E9');
+INSERT INTO LIMITED VALUES ('A001', 1);
+INSERT INTO LIMITED VALUES ('A001', 2);
+INSERT INTO NUMBERS VALUES (42, 12.50, DATE '2026-12-15', '長備註');
+)");
+
+const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
+
+// The five data-access objects of the program, wired the same way.
+struct Channels {
+    db::SqlConnection connection;
+    db::SqlDataSet dataSet{connection};
+    db::DataSetProvider provider{dataSet};
+    db::ClientDataSet lookup{provider};
+    db::SqlQuery statements{connection};
+};
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const db::DbError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+class EmbeddedChannelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void lookupFindsByBoundCode_data();
+    void lookupFindsByBoundCode();
+    void emptyResultIsAtEndAtOnce();
+    void cursorStaysOnLastRowPastTheEnd();
+    void fixedWidthTextKeepsOrTrimsBlanks();
+    void nonTextColumnsArriveAsText();
+    void tooLongValueFindsNothing_data();
+    void tooLongValueFindsNothing();
+    void characterOutsideCodePageIsRefusedBeforeSending();
+    void serverCharSetConvertsText();
+    void statementCommitsByItselfAndCountsRows();
+    void scopeCommitsTogether();
+    void scopeRollsBackEveryStatementAfterFailure();
+    void emptyStatementText();
+
+private:
+    Workspace ws_;
+    QString database_;
+    std::unique_ptr<Channels> db_;
+    std::unique_ptr<Channels> other_;  // a second connection, as another program would have
+};
+
+void EmbeddedChannelsTest::initTestCase()
+{
+    database_ = ws_.makeDatabase(kSchema);
+}
+
+void EmbeddedChannelsTest::init()
+{
+    other_.reset();
+    db_.reset();
+    fixture::createDatabase(database_, kSchema);  // every case starts from the same data
+    fixture::ConnectionOptions options;
+    options.database = database_;
+    ws_.useConnection(options);
+    db_ = std::make_unique<Channels>();
+    other_ = std::make_unique<Channels>();
+}
+
+void EmbeddedChannelsTest::lookupFindsByBoundCode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Big5 name") << QStringLiteral("A001") << 1 << QStringLiteral("陳大文");
+    QTest::newRow("apostrophe literally") << QStringLiteral("O'NEIL") << 1 << QStringLiteral("歐尼爾");
+    QTest::newRow("null name is empty") << QStringLiteral("NONAME") << 1 << QString();
+    QTest::newRow("trailing blank ignored by equality") << QStringLiteral("A001 ") << 1 << QStringLiteral("陳大文");
+    QTest::newRow("leading blank is part of the code") << QStringLiteral(" A001") << 0 << QString();
+    QTest::newRow("case matters") << QStringLiteral("a001") << 0 << QString();
+    QTest::newRow("injection stays a value") << QStringLiteral("' OR ''='") << 0 << QString();
+    QTest::newRow("empty code") << QString() << 0 << QString();
+}
+
+void EmbeddedChannelsTest::lookupFindsByBoundCode()
+{
+    QFETCH(QString, code);
+    QFETCH(int, rows);
+    QFETCH(QString, name);
+    db_->lookup.lookup(kFindEmployee, {code});
+    QCOMPARE(db_->lookup.recordCount(), rows);
+    QCOMPARE(db_->lookup.eof(), rows == 0);
+    if (rows > 0)
+        QCOMPARE(db_->lookup.fieldAsString(1), name);
+}
+
+void EmbeddedChannelsTest::emptyResultIsAtEndAtOnce()
+{
+    db_->lookup.lookup(kFindEmployee, {QStringLiteral("Z999")});
+    QVERIFY(db_->lookup.active());
+    QCOMPARE(db_->lookup.recordCount(), 0);
+    QVERIFY(db_->lookup.eof());
+}
+
+void EmbeddedChannelsTest::cursorStaysOnLastRowPastTheEnd()
+{
+    db_->lookup.lookup(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IN ('A001','B002') ORDER BY 1"));
+    QCOMPARE(db_->lookup.recordCount(), 2);
+    QCOMPARE(db_->lookup.fieldAsString(0), QStringLiteral("A001"));
+    db_->lookup.next();
+    QVERIFY(!db_->lookup.eof());
+    QCOMPARE(db_->lookup.fieldAsString(0), QStringLiteral("B002"));
+    db_->lookup.next();
+    QVERIFY(db_->lookup.eof());
+    QCOMPARE(db_->lookup.fieldAsString(0), QStringLiteral("B002"));
+}
+
+void EmbeddedChannelsTest::fixedWidthTextKeepsOrTrimsBlanks()
+{
+    db_->lookup.lookup(QStringLiteral("SELECT CODE, NOTE FROM FIXED_CODES"));
+    QCOMPARE(db_->lookup.fieldAsString(0), QStringLiteral("AB      "));
+    QCOMPARE(db_->lookup.fieldAsString(1), QStringLiteral("two"));
+
+    fixture::ConnectionOptions options;
+    options.database = database_;
+    options.trimChar = true;
+    ws_.useConnection(options);
+    Channels trimming;
+    trimming.lookup.lookup(QStringLiteral("SELECT CODE FROM FIXED_CODES"));
+    QCOMPARE(trimming.lookup.fieldAsString(0), QStringLiteral("AB"));
+}
+
+void EmbeddedChannelsTest::nonTextColumnsArriveAsText()
+{
+    db_->lookup.lookup(QStringLiteral("SELECT N, AMOUNT, D, MEMO, CAST(NULL AS INTEGER) FROM NUMBERS"));
+    QCOMPARE(db_->lookup.fieldAsString(0), QStringLiteral("42"));
+    QCOMPARE(db_->lookup.fieldAsString(1), QStringLiteral("12.50"));
+    QCOMPARE(db_->lookup.fieldAsString(2), QStringLiteral("2026-12-15"));
+    QCOMPARE(db_->lookup.fieldAsString(3), QStringLiteral("長備註"));
+    QCOMPARE(db_->lookup.fieldAsString(4), QString());
+}
+
+void EmbeddedChannelsTest::tooLongValueFindsNothing_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("one over") << QStringLiteral("A001A001A00");
+    QTest::newRow("far over") << QStringLiteral("A001A001A001A001");
+    QTest::newRow("20000 characters") << QString(20000, u'X');
+    QTest::newRow("double-byte over") << QStringLiteral("陳大文陳大文");
+}
+
+void EmbeddedChannelsTest::tooLongValueFindsNothing()
+{
+    QFETCH(QString, code);
+    db_->lookup.lookup(kFindEmployee, {code});
+    QCOMPARE(db_->lookup.recordCount(), 0);
+    QVERIFY(db_->lookup.eof());
+}
+
+void EmbeddedChannelsTest::characterOutsideCodePageIsRefusedBeforeSending()
+{
+    const QString message = errorOf([&] { db_->lookup.lookup(kFindEmployee, {QStringLiteral("A\U0001F600")}); });
+    QVERIFY2(message.contains(QStringLiteral("U+1F600")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("windows-950")), qPrintable(message));
+
+    const QString update = errorOf([&] {
+        db_->statements.execute(QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_ID = ? WHERE EMPLOYEE_ID = ?"),
+                                {QStringLiteral("A\u0100"), QStringLiteral("A001")});
+    });
+    QVERIFY2(update.contains(QStringLiteral("U+0100")), qPrintable(update));
+    other_->lookup.lookup(kFindEmployee, {QStringLiteral("A001")});
+    QCOMPARE(other_->lookup.recordCount(), 1);
+}
+
+void EmbeddedChannelsTest::serverCharSetConvertsText()
+{
+    fixture::ConnectionOptions options;
+    options.database = database_;
+    options.serverCharSet = QStringLiteral("UTF8");
+    ws_.useConnection(options);
+    Channels utf8;
+    utf8.lookup.lookup(QStringLiteral("SELECT WORD FROM LATIN WHERE WORD = ?"), {QStringLiteral("café")});
+    QCOMPARE(utf8.lookup.recordCount(), 1);
+    QCOMPARE(utf8.lookup.fieldAsString(0), QStringLiteral("café"));
+}
+
+void EmbeddedChannelsTest::statementCommitsByItselfAndCountsRows()
+{
+    const auto changed = db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"),
+                                                 {QStringLiteral("N001"), QStringLiteral("A001")});
+    QCOMPARE(changed, std::uint64_t(2));
+    other_->lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = ?"), {QStringLiteral("N001")});
+    QCOMPARE(other_->lookup.fieldAsString(0), QStringLiteral("2"));
+}
+
+void EmbeddedChannelsTest::scopeCommitsTogether()
+{
+    {
+        db::TransactionScope scope(db_->connection);
+        db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"),
+                                {QStringLiteral("N001"), QStringLiteral("A001")});
+        db_->statements.execute(QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_ID = ? WHERE EMPLOYEE_ID = ?"),
+                                {QStringLiteral("N001"), QStringLiteral("A001")});
+        // Uncommitted work is visible inside the scope only.
+        db_->lookup.lookup(kFindEmployee, {QStringLiteral("N001")});
+        QCOMPARE(db_->lookup.recordCount(), 1);
+        other_->lookup.lookup(kFindEmployee, {QStringLiteral("N001")});
+        QCOMPARE(other_->lookup.recordCount(), 0);
+        scope.commit();
+    }
+    other_->lookup.lookup(kFindEmployee, {QStringLiteral("N001")});
+    QCOMPARE(other_->lookup.recordCount(), 1);
+}
+
+void EmbeddedChannelsTest::scopeRollsBackEveryStatementAfterFailure()
+{
+    const QString message = errorOf([&] {
+        db::TransactionScope scope(db_->connection);
+        db_->statements.execute(QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_ID = ? WHERE EMPLOYEE_ID = ?"),
+                                {QStringLiteral("N001"), QStringLiteral("A001")});
+        db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"),
+                                {QStringLiteral("N001"), QStringLiteral("A001")});
+        db_->statements.execute(QStringLiteral("UPDATE LIMITED SET QTY = QTY - 5"));
+        scope.commit();
+    });
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: SQL Error\nSQL Server Error: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("CHECK")), qPrintable(message));
+    QVERIFY(!db_->connection.inScope());
+    for (Channels *channels : {db_.get(), other_.get()}) {
+        channels->lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = 'A001' AND QTY > 0"));
+        QCOMPARE(channels->lookup.fieldAsString(0), QStringLiteral("2"));
+        channels->lookup.lookup(kFindEmployee, {QStringLiteral("A001")});
+        QCOMPARE(channels->lookup.recordCount(), 1);
+    }
+}
+
+void EmbeddedChannelsTest::emptyStatementText()
+{
+    QCOMPARE(errorOf([&] { db_->statements.execute(QStringLiteral("  ")); }), QStringLiteral("Unable to execute Query"));
+}
+
+QTEST_GUILESS_MAIN(EmbeddedChannelsTest)
+#include "embedded_channels_test.moc"

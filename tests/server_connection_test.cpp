@@ -1,0 +1,127 @@
+// The access layer against a Firebird server that the test starts on loopback.
+#include "db/client_data_set.h"
+#include "db/db_error.h"
+#include "db/sql_query.h"
+#include "server_test_main.h"
+#include "workspace.h"
+
+#include <QTest>
+
+using namespace vondal;
+using vondal::testing::Workspace;
+
+namespace {
+
+struct Channels {
+    db::SqlConnection connection;
+    db::SqlDataSet dataSet{connection};
+    db::DataSetProvider provider{dataSet};
+    db::ClientDataSet lookup{provider};
+    db::SqlQuery statements{connection};
+};
+
+const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const db::DbError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+class ServerConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lookupOverServer_data();
+    void lookupOverServer();
+    void wrongPasswordGivesServerText();
+    void serverRestartThenNextUseReconnects();
+
+private:
+    void useServer(const QString &password);
+    Workspace ws_;
+    fixture::FirebirdServer server_;
+    QString database_;
+};
+
+void ServerConnectionTest::initTestCase()
+{
+    database_ = ws_.makeDatabase(QStringLiteral(
+        "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+        "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
+        "INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾');"));
+    QVERIFY(server_.start());
+}
+
+void ServerConnectionTest::useServer(const QString &password)
+{
+    fixture::ConnectionOptions options;
+    options.database = server_.url(database_);
+    options.userName = fixture::FirebirdServer::userName();
+    options.password = password;
+    ws_.useConnection(options);
+}
+
+void ServerConnectionTest::lookupOverServer_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Big5 name") << QStringLiteral("A001") << 1 << QStringLiteral("陳大文");
+    QTest::newRow("apostrophe") << QStringLiteral("O'NEIL") << 1 << QStringLiteral("歐尼爾");
+    QTest::newRow("too long finds nothing") << QString(300, u'A') << 0 << QString();
+}
+
+void ServerConnectionTest::lookupOverServer()
+{
+    QFETCH(QString, code);
+    QFETCH(int, rows);
+    QFETCH(QString, name);
+    useServer(fixture::FirebirdServer::password());
+    Channels db;
+    db.lookup.lookup(kFindEmployee, {code});
+    QCOMPARE(db.lookup.recordCount(), rows);
+    if (rows)
+        QCOMPARE(db.lookup.fieldAsString(1), name);
+}
+
+void ServerConnectionTest::wrongPasswordGivesServerText()
+{
+    const QString wrong = QStringLiteral("Wr0ng-Secret");
+    useServer(wrong);
+    Channels db;
+    const QString message = errorOf([&] { db.lookup.lookup(kFindEmployee, {QStringLiteral("A001")}); });
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Connection failed\nSQL Server Error: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("user name and password")), qPrintable(message));
+    QVERIFY(!message.contains(wrong));
+    QVERIFY(!db.connection.connected());
+}
+
+void ServerConnectionTest::serverRestartThenNextUseReconnects()
+{
+    useServer(fixture::FirebirdServer::password());
+    Channels db;
+    db.lookup.lookup(kFindEmployee, {QStringLiteral("A001")});
+    QCOMPARE(db.lookup.recordCount(), 1);
+
+    server_.stop();
+    const QString message = errorOf([&] { db.lookup.lookup(kFindEmployee, {QStringLiteral("A001")}); });
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: ")), qPrintable(message));
+    QVERIFY(!db.connection.connected());
+
+    QVERIFY(server_.start());
+    db.lookup.lookup(kFindEmployee, {QStringLiteral("A001")});
+    QCOMPARE(db.lookup.recordCount(), 1);
+    QCOMPARE(db.lookup.fieldAsString(1), QStringLiteral("陳大文"));
+    db.statements.execute(QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_NAME = ? WHERE EMPLOYEE_ID = ?"),
+                          {QStringLiteral("陳小文"), QStringLiteral("A001")});
+}
+
+VONDAL_SERVER_TEST_MAIN(ServerConnectionTest, QCoreApplication)
+#include "server_connection_test.moc"

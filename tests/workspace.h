@@ -1,0 +1,39 @@
+// A temporary folder holding one test's databases and configuration, removed with it.
+#pragma once
+
+#include "fixture/database_fixture.h"
+#include "fixture/settings_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vondal::testing {
+
+class Workspace {
+public:
+    Workspace() { QVERIFY2(dir_.isValid(), "cannot make a temporary folder"); }
+
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    QString connectionsFile() const { return path(QStringLiteral("dbxconnections.ini")); }
+
+    QString makeDatabase(const QString &script, const QString &name = QStringLiteral("shop.fdb")) const
+    {
+        const QString file = path(name);
+        fixture::createDatabase(file, script);
+        return file;
+    }
+
+    // Writes the connections file and points the per-user settings at it (drivers file: the
+    // default one beside the executable unless given).
+    void useConnection(fixture::ConnectionOptions options, const QString &driversFile = QString()) const
+    {
+        fixture::writeFile(connectionsFile(), fixture::connectionsFileText(options).toUtf8());
+        fixture::pointSettingsAt(path(QStringLiteral("config")), connectionsFile(), driversFile);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace vondal::testing
