@@ -15,6 +15,8 @@ public:
 
     bool active() const { return active_; }
     int recordCount() const { return static_cast<int>(rows_.size()); }
+    // The number of fields of the current row (0 for an empty result).
+    int fieldCount() const { return rows_.isEmpty() ? 0 : static_cast<int>(rows_.at(current_).size()); }
     // The field at a 0-based position of the current row; a null value gives the empty text.
     QString fieldAsString(int position) const;
     bool eof() const { return eof_; }

@@ -71,6 +71,7 @@ private slots:
     void characterOutsideCodePageIsRefusedBeforeSending();
     void serverCharSetConvertsText();
     void statementCommitsByItselfAndCountsRows();
+    void statementNeverCutsATooLongValue();
     void scopeCommitsTogether();
     void scopeRollsBackEveryStatementAfterFailure();
     void emptyStatementText();
@@ -222,6 +223,18 @@ void EmbeddedChannelsTest::statementCommitsByItselfAndCountsRows()
                                                  {QStringLiteral("N001"), QStringLiteral("A001")});
     QCOMPARE(changed, std::uint64_t(2));
     other_->lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = ?"), {QStringLiteral("N001")});
+    QCOMPARE(other_->lookup.fieldAsString(0), QStringLiteral("2"));
+}
+
+void EmbeddedChannelsTest::statementNeverCutsATooLongValue()
+{
+    for (const QString &value : {QStringLiteral("A0000000009"), QString(40000, u'9')}) {
+        const QString message = errorOf([&] {
+            db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"), {value, QStringLiteral("A001")});
+        });
+        QVERIFY2(message.contains(QStringLiteral("truncation")), qPrintable(message));
+    }
+    other_->lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = 'A001'"));
     QCOMPARE(other_->lookup.fieldAsString(0), QStringLiteral("2"));
 }
 

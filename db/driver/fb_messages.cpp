@@ -12,6 +12,7 @@ constexpr unsigned kNullable = 1;
 constexpr unsigned kNoCharSet = 0;
 // Wide enough for any number, date or time as text.
 constexpr unsigned kNonTextWidth = 64;
+constexpr size_t kMaxVarchar = 32765;
 
 bool isText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
@@ -59,17 +60,22 @@ InputMessage::InputMessage(const FbClient &client, Firebird::IStatement *stateme
                           "The statement has " + std::to_string(count) + " parameters, but " +
                               std::to_string(values.size()) + " values were given");
     Released<Firebird::IMetadataBuilder> builder{described->getBuilder(&status)};
-    std::vector<unsigned> capacities(count);
+    std::vector<unsigned> lengths(count);
     for (unsigned i = 0; i < count; ++i) {
         const unsigned type = described->getType(&status, i) & ~kNullable;
         const bool text = isText(type);
-        const size_t wanted = std::max<size_t>(values[i].size(), 1);
-        capacities[i] = text ? described->getLength(&status, i)
-                             : static_cast<unsigned>(std::min<size_t>(wanted, 32765));
-        if (lengthWithoutTrailingBlanks(values[i]) > capacities[i])
+        const size_t described_length = text ? described->getLength(&status, i) : 0;
+        if (text && lengthWithoutTrailingBlanks(values[i]) > described_length)
             valueTooLong_ = true;
+        // A value is never cut to fit: a too-long one is sent whole, so the server refuses it
+        // with its own truncation error instead of storing a shortened code.
+        const size_t wanted = std::max<size_t>({values[i].size(), described_length, 1});
+        if (wanted > kMaxVarchar)
+            throw DriverError(ErrorKind::Other, "string right truncation: a value of " +
+                                                    std::to_string(values[i].size()) + " bytes is longer than any column");
+        lengths[i] = static_cast<unsigned>(wanted);
         builder->setType(&status, i, SQL_VARYING | kNullable);
-        builder->setLength(&status, i, std::max(capacities[i], 1u));
+        builder->setLength(&status, i, lengths[i]);
         builder->setScale(&status, i, 0);
         if (!text)
             builder->setCharSet(&status, i, kNoCharSet);
@@ -80,9 +86,7 @@ InputMessage::InputMessage(const FbClient &client, Firebird::IStatement *stateme
         unsigned char *field = buffer_.data() + metadata_->getOffset(&status, i);
         auto *isNull = reinterpret_cast<short *>(buffer_.data() + metadata_->getNullOffset(&status, i));
         *isNull = 0;
-        // Only trailing blanks can be beyond the capacity here unless the value is too long,
-        // and a too-long value is never sent.
-        const auto length = static_cast<ISC_USHORT>(std::min<size_t>(values[i].size(), capacities[i]));
+        const auto length = static_cast<ISC_USHORT>(values[i].size());
         std::memcpy(field, &length, sizeof length);
         std::memcpy(field + sizeof length, values[i].data(), length);
     }

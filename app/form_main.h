@@ -1,0 +1,90 @@
+// The program's one window: the two code fields, the name field, the gauge and the OK and Exit
+// buttons, with the handlers bound to them. It owns the skin, the data-access objects and the
+// message dialog, and lends itself to the code checks and the rename run as their FormPort.
+#pragma once
+
+#include "db/client_data_set.h"
+#include "db/sql_query.h"
+#include "rename/form_port.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vondal::app {
+
+class SkinButton;
+class SkinData;
+class SkinEdit;
+class SkinForm;
+class SkinGauge;
+class SkinLabel;
+class SkinMessage;
+class SkinPanel;
+class StoredSkin;
+
+class TFormMain : public QWidget, private rename::FormPort {
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // Skin components.
+    StoredSkin *bsCompressedStoredSkin1;
+    SkinData *bsSkinData1;
+    // Controls.
+    SkinPanel *bsSkinPanel1;
+    SkinPanel *bsSkinPanel2;
+    SkinPanel *bsSkinPanel3;
+    SkinLabel *bsSkinLabel1;
+    SkinLabel *bsSkinLabel2;
+    SkinEdit *bsSkinEdit1;
+    SkinEdit *bsSkinEdit2;
+    SkinEdit *bsSkinEdit3;
+    SkinGauge *bsSkinGauge1;
+    SkinButton *bsSkinButton1;
+    SkinButton *bsSkinButton2;
+    SkinForm *bsBusinessSkinForm1;
+    // Data access.
+    db::SqlConnection SQLConnection1;
+    db::SqlDataSet SQLDataSet1{SQLConnection1};
+    db::DataSetProvider DataSetProvider1{SQLDataSet1};
+    db::ClientDataSet ClientDataSet1{DataSetProvider1};
+    db::SqlQuery SQLQuery1{SQLConnection1};
+    // The message dialog.
+    SkinMessage *bsSkinMessage1;
+
+public slots:
+    void bsSkinEdit1Exit();
+    void bsSkinEdit2Exit();
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls(QWidget *client);
+    void placeIn(QWidget *widget, int left, int top, int width, int height);
+    void layOutClient(QWidget *client);
+    void centreOnDesktop();
+    // Runs a handler: a silent abort ends it quietly, any other error shows the error box.
+    void guarded(const std::function<void()> &handler);
+
+    // FormPort
+    QString oldCode() const override;
+    QString newCode() const override;
+    void setOldCode(const QString &text) override;
+    void setNewCode(const QString &text) override;
+    void setEmployeeName(const QString &text) override;
+    void focusOldCode() override;
+    void focusNewCode() override;
+    void setGaugeMaximum(int maximum) override;
+    void setGaugeValue(int value) override;
+    int gaugeValue() const override;
+    void showMessage(const QString &text, rename::MessageKind kind) override;
+
+    bool checking_ = false;  // one field check at a time: a failing check must not start another
+};
+
+}  // namespace vondal::app

@@ -1,0 +1,144 @@
+#include "skin_message.h"
+
+#include "application_title.h"
+#include "modal_count.h"
+#include "skin_button.h"
+#include "skin_data.h"
+#include "skin_form.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vondal::app {
+namespace {
+
+QString captionFor(MessageDlgType type)
+{
+    switch (type) {
+    case MessageDlgType::Warning: return QStringLiteral("Warning");
+    case MessageDlgType::Error: return QStringLiteral("Error");
+    case MessageDlgType::Information: return QStringLiteral("Information");
+    case MessageDlgType::Confirmation: return QStringLiteral("Confirm");
+    case MessageDlgType::Custom: break;
+    }
+    return applicationTitle();
+}
+
+QStyle::StandardPixmap iconFor(MessageDlgType type)
+{
+    switch (type) {
+    case MessageDlgType::Warning: return QStyle::SP_MessageBoxWarning;
+    case MessageDlgType::Error: return QStyle::SP_MessageBoxCritical;
+    case MessageDlgType::Confirmation: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+}  // namespace
+
+SkinMessageDialog::SkinMessageDialog(const SkinData &skin, const QString &caption, const QString &text,
+                                     MessageDlgType type, QWidget *parent)
+    : QDialog(parent), text_(text)
+{
+    setObjectName(QStringLiteral("SkinMessageDialog"));
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    setAccessibleDescription(text);
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto *client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette palette = client->palette();
+    palette.setColor(QPalette::Window, skin.color("Dialog", "Face"));
+    client->setPalette(palette);
+
+    auto *icon = new QLabel(client);
+    icon->setObjectName(QStringLiteral("icon"));
+    const int iconSize = skin.px(32);
+    icon->setPixmap(style()->standardIcon(iconFor(type), nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAccessibleName(captionFor(type));
+    auto *label = new QLabel(text, client);
+    label->setObjectName(QStringLiteral("text"));
+    label->setFont(skin.font(14));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(text.size() > 60);
+    label->setMaximumWidth(skin.px(520));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *ok = new SkinButton(skin, QStringLiteral("OK"), client);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setFixedSize(ok->sizeHint());
+    connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(skin.px(14));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(skin.px(18), skin.px(16), skin.px(18), skin.px(12));
+    layout->setSpacing(skin.px(14));
+    layout->addLayout(row);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+
+    new SkinForm(this, client, skin, CaptionButtons{}, false);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ok->setFocus();
+}
+
+void SkinMessageDialog::keyPressEvent(QKeyEvent *event)
+{
+    // OK is both the default and the cancel button.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void SkinMessageDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    activateWindow();
+}
+
+SkinMessage::SkinMessage(const SkinData &skin, QWidget *owner) : QObject(owner), skin_(skin), owner_(owner) {}
+
+int SkinMessage::messageDlg(const QString &text, MessageDlgType type)
+{
+    return messageDlg(text, type, captionFor(type));
+}
+
+int SkinMessage::messageDlg(const QString &text, MessageDlgType type, const QString &caption)
+{
+    SkinMessageDialog dialog(skin_, caption, text, type, owner_);
+    return execMessageDialog(dialog, owner_);
+}
+
+int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner)
+{
+    noteModalDialogShown();
+    dialog.exec();
+    // Without a window manager nothing hands the activation back to the window.
+    if (owner) {
+        owner->activateWindow();
+        QApplication::setActiveWindow(owner);
+    }
+    return QDialog::Accepted;
+}
+
+}  // namespace vondal::app

@@ -1,0 +1,47 @@
+// The message dialog: one modal dialog per call, in the skin, with the kind's caption and the
+// system's icon, one "OK" button that Enter and Escape both press, centred on the screen.
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+
+namespace vondal::app {
+
+class SkinData;
+
+enum class MessageDlgType { Warning, Error, Information, Confirmation, Custom };
+
+class SkinMessageDialog : public QDialog {
+    Q_OBJECT
+public:
+    SkinMessageDialog(const SkinData &skin, const QString &caption, const QString &text, MessageDlgType type,
+                      QWidget *parent);
+    QString text() const { return text_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString text_;
+};
+
+// Runs a message dialog modally and hands the activation back to its owner afterwards.
+int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner);
+
+class SkinMessage : public QObject {
+    Q_OBJECT
+public:
+    SkinMessage(const SkinData &skin, QWidget *owner);
+    // Shows the dialog and returns when it closes; the result is always QDialog::Accepted (OK).
+    int messageDlg(const QString &text, MessageDlgType type);
+    // The same dialog with a caption of the caller's choosing (the error box).
+    int messageDlg(const QString &text, MessageDlgType type, const QString &caption);
+
+private:
+    const SkinData &skin_;
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace vondal::app

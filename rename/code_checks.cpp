@@ -1,0 +1,35 @@
+#include "code_checks.h"
+
+#include "employee_lookup.h"
+#include "messages.h"
+
+namespace vondal::rename {
+
+void checkOldCodeOnExit(FormPort &form, db::ClientDataSet &lookup)
+{
+    const QString code = form.oldCode();
+    if (code.isEmpty())
+        return;
+    if (lookupEmployee(lookup, code)) {
+        form.setEmployeeName(lookup.fieldAsString(1));
+        return;
+    }
+    form.showMessage(messages::kOldCodeMissing, MessageKind::Warning);
+    form.setOldCode(QString());
+    form.setEmployeeName(QString());
+    form.focusOldCode();
+}
+
+void checkNewCodeOnExit(FormPort &form, db::ClientDataSet &lookup)
+{
+    const QString code = form.newCode();
+    if (code.isEmpty())
+        return;
+    if (!lookupEmployee(lookup, code))
+        return;
+    form.showMessage(messages::kNewCodeInUseOnExit, MessageKind::Warning);
+    form.setNewCode(QString());
+    form.focusNewCode();
+}
+
+}  // namespace vondal::rename

@@ -1,0 +1,13 @@
+// The checks run when the focus leaves a code field: an old code must exist (its employee's name
+// is shown), a new code must not.
+#pragma once
+
+#include "db/client_data_set.h"
+#include "form_port.h"
+
+namespace vondal::rename {
+
+void checkOldCodeOnExit(FormPort &form, db::ClientDataSet &lookup);
+void checkNewCodeOnExit(FormPort &form, db::ClientDataSet &lookup);
+
+}  // namespace vondal::rename

@@ -1,0 +1,28 @@
+// What the code checks and the rename run need of the window: its fields, its gauge and its
+// message dialog. The window implements it; tests and the benchmark drive the same code through
+// their own implementations.
+#pragma once
+
+#include <QString>
+
+namespace vondal::rename {
+
+enum class MessageKind { Warning, Information };
+
+class FormPort {
+public:
+    virtual ~FormPort() = default;
+    virtual QString oldCode() const = 0;
+    virtual QString newCode() const = 0;
+    virtual void setOldCode(const QString &text) = 0;
+    virtual void setNewCode(const QString &text) = 0;
+    virtual void setEmployeeName(const QString &text) = 0;
+    virtual void focusOldCode() = 0;
+    virtual void focusNewCode() = 0;
+    virtual void setGaugeMaximum(int maximum) = 0;
+    virtual void setGaugeValue(int value) = 0;
+    virtual int gaugeValue() const = 0;
+    virtual void showMessage(const QString &text, MessageKind kind) = 0;
+};
+
+}  // namespace vondal::rename

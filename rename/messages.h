@@ -1,0 +1,15 @@
+// The texts the operator reads, exactly as the shop's staff know them.
+#pragma once
+
+#include <QString>
+
+namespace vondal::rename::messages {
+
+inline const QString kOldCodeMissing = QStringLiteral("原員工代號不存在目前資料中..!");
+inline const QString kNewCodeInUseOnExit = QStringLiteral("新員工代號已存在目前資料中..!");
+inline const QString kNewCodeInUseOnRun = QStringLiteral("新員工代號已存在於目前資料中..!");
+inline const QString kNewCodeBlank = QStringLiteral("新代號不可為空白..!");
+inline const QString kDone = QStringLiteral("處理完成..!");
+inline const QString kRolledBack = QStringLiteral("所有更新已復原，資料未變更..!");
+
+}  // namespace vondal::rename::messages

@@ -1,0 +1,26 @@
+// The rename run behind the OK button: checks both codes, then replaces the old code by the new
+// one in every table having EMPLOYEE_ID, then in every table having CHG_USER, advancing the
+// gauge per table. Everything happens in one transaction, so the database ends either fully
+// renamed or exactly as it was.
+#pragma once
+
+#include "db/client_data_set.h"
+#include "db/sql_query.h"
+#include "form_port.h"
+
+namespace vondal::rename {
+
+struct RenameChannels {
+    db::SqlConnection &connection;
+    db::ClientDataSet &lookup;
+    db::SqlQuery &statements;
+};
+
+// Shows "處理完成..!" only after the commit. A failed check shows its warning and ends with
+// SilentAbort; a database error rolls everything back and is raised as DbError whose text says so.
+void runRename(FormPort &form, RenameChannels channels);
+
+// True when nothing but blanks and control characters is left once they are trimmed.
+bool isBlankCode(const QString &code);
+
+}  // namespace vondal::rename

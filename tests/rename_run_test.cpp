@@ -1,0 +1,301 @@
+// The rename run on real databases: what it changes, what it leaves alone, how it refuses, and
+// that a failure anywhere leaves every table as it was.
+#include "channels.h"
+#include "db/db_error.h"
+#include "recording_form.h"
+#include "rename/rename_run.h"
+#include "rename/silent_abort.h"
+#include "workspace.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace vondal;
+using namespace vondal::testing;
+
+namespace {
+
+// Tables having EMPLOYEE_ID: ATTENDANCE, EMPLOYEE, MixedCase, SALES (VIEW_ARCHIVE is named like a
+// view, STAFF_SALES and SALES_OF_A001 are views). Tables having CHG_USER: EMPLOYEE, SALES, STOCK (the
+// computed column of NOTES cannot be updated).
+const QString kShop = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));
+CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+CREATE TABLE ATTENDANCE (EMPLOYEE_ID CHAR(10), DAY_NO INTEGER);
+CREATE TABLE "MixedCase" (EMPLOYEE_ID VARCHAR(10), NOTE VARCHAR(10));
+CREATE TABLE VIEW_ARCHIVE (EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10) CHECK (CHG_USER IS NULL OR CHG_USER <> 'X999'));
+CREATE TABLE NOTES (ID INTEGER, AUTHOR VARCHAR(10), CHG_USER COMPUTED BY (AUTHOR));
+CREATE VIEW STAFF_SALES (EMPLOYEE_ID, EMPLOYEE_NAME, SALES) AS
+  SELECT E.EMPLOYEE_ID, E.EMPLOYEE_NAME, COUNT(*) FROM EMPLOYEE E JOIN SALES S ON S.EMPLOYEE_ID = E.EMPLOYEE_ID
+  GROUP BY E.EMPLOYEE_ID, E.EMPLOYEE_NAME;
+CREATE VIEW VIEW_SALES AS SELECT SALE_NO, EMPLOYEE_ID, CHG_USER FROM SALES;
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A001');
+INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
+INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾', 'O''NEIL');
+INSERT INTO EMPLOYEE VALUES ('', '無代號', '');
+INSERT INTO SALES VALUES (1, 'A002', 'A002');
+INSERT INTO SALES VALUES (2, 'A002', 'A001');
+INSERT INTO SALES VALUES (3, 'A001', 'A002');
+INSERT INTO SALES VALUES (4, 'O''NEIL', 'O''NEIL');
+INSERT INTO SALES VALUES (5, '', '');
+INSERT INTO ATTENDANCE VALUES ('A002', 1);
+INSERT INTO ATTENDANCE VALUES ('A0021', 2);
+INSERT INTO "MixedCase" VALUES ('A002', 'mixed');
+INSERT INTO VIEW_ARCHIVE VALUES ('A002', 'A002');
+INSERT INTO STOCK VALUES (10, 'A002');
+INSERT INTO STOCK VALUES (11, 'B999');
+INSERT INTO NOTES VALUES (1, 'A002');
+)");
+
+const QStringList kTables{QStringLiteral("ATTENDANCE"), QStringLiteral("EMPLOYEE"), QStringLiteral("\"MixedCase\""),
+                          QStringLiteral("NOTES"), QStringLiteral("SALES"), QStringLiteral("STOCK"),
+                          QStringLiteral("VIEW_ARCHIVE")};
+
+const QString kDone = QStringLiteral("Information: 處理完成..!");
+
+}  // namespace
+
+class RenameRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void renamesEveryMatchingRowAndNothingElse();
+    void gaugeFollowsBothPasses();
+    void withoutChangedByTablesGaugeKeepsFirstPass();
+    void refusals_data();
+    void refusals();
+    void secondOkAfterCompletedRunIsRefused();
+    void codesAreStoredExactlyAsTyped_data();
+    void codesAreStoredExactlyAsTyped();
+    void failureInSecondPassChangesNothing();
+    void tooLongNewCodeChangesNothing();
+
+private:
+    QStringList snapshot();
+    void run(RecordingForm &form);
+    QString runExpectingError(RecordingForm &form);
+    std::unique_ptr<Workspace> ws_;
+    std::unique_ptr<Channels> db_;
+};
+
+void RenameRunTest::init()
+{
+    db_.reset();
+    ws_ = std::make_unique<Workspace>();
+    fixture::ConnectionOptions options;
+    options.database = ws_->makeDatabase(kShop);
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+}
+
+QStringList RenameRunTest::snapshot()
+{
+    Channels reader;  // its own connection: sees only what was committed
+    QStringList all;
+    for (const QString &table : kTables)
+        for (const QString &row : reader.rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table)))
+            all << table + u':' + row;
+    all.sort();
+    return all;
+}
+
+void RenameRunTest::run(RecordingForm &form)
+{
+    try {
+        rename::runRename(form, {db_->connection, db_->lookup, db_->statements});
+    } catch (const rename::SilentAbort &) {
+        form.messages << QStringLiteral("<aborted>");
+    }
+}
+
+QString RenameRunTest::runExpectingError(RecordingForm &form)
+{
+    try {
+        rename::runRename(form, {db_->connection, db_->lookup, db_->statements});
+    } catch (const db::DbError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+void RenameRunTest::renamesEveryMatchingRowAndNothingElse()
+{
+    QStringList expected = snapshot();
+    const QStringList renamed{
+        QStringLiteral("ATTENDANCE:A009      |1"),     QStringLiteral("EMPLOYEE:A009|林美惠|A001"),
+        QStringLiteral("\"MixedCase\":A009|mixed"),    QStringLiteral("SALES:1|A009|A009"),
+        QStringLiteral("SALES:2|A009|A001"),           QStringLiteral("SALES:3|A001|A009"),
+        QStringLiteral("STOCK:10|A009"),
+    };
+    const QStringList before{
+        QStringLiteral("ATTENDANCE:A002      |1"),     QStringLiteral("EMPLOYEE:A002|林美惠|A001"),
+        QStringLiteral("\"MixedCase\":A002|mixed"),    QStringLiteral("SALES:1|A002|A002"),
+        QStringLiteral("SALES:2|A002|A001"),           QStringLiteral("SALES:3|A001|A002"),
+        QStringLiteral("STOCK:10|A002"),
+    };
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const qsizetype at = expected.indexOf(before[i]);
+        QVERIFY2(at >= 0, qPrintable(before[i]));
+        expected[at] = renamed[i];
+    }
+    expected.sort();
+
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    run(form);
+    QCOMPARE(form.messages, QStringList{kDone});
+    QCOMPARE(snapshot(), expected);
+    // The fields keep their texts.
+    QCOMPARE(form.oldText, QStringLiteral("A002"));
+    QCOMPARE(form.newText, QStringLiteral("A009"));
+}
+
+void RenameRunTest::gaugeFollowsBothPasses()
+{
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    run(form);
+    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2", "value 3", "value 4",
+                                           "max 3", "value 0", "value 1", "value 2", "value 3"}));
+}
+
+void RenameRunTest::withoutChangedByTablesGaugeKeepsFirstPass()
+{
+    db_.reset();
+    fixture::ConnectionOptions options;
+    options.database = ws_->makeDatabase(QStringLiteral(
+        "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+        "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));"
+        "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');"
+        "INSERT INTO SALES VALUES ('A002');"), QStringLiteral("plain.fdb"));
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    run(form);
+    QCOMPARE(form.gaugeCalls, (QStringList{"max 2", "value 0", "value 1", "value 2"}));
+    QCOMPARE(form.messages, QStringList{kDone});
+    QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_ID FROM SALES")), QStringList{"A009"});
+}
+
+void RenameRunTest::refusals_data()
+{
+    QTest::addColumn<QString>("oldCode");
+    QTest::addColumn<QString>("newCode");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("newAfter");
+    QTest::addColumn<QString>("focus");
+    const QString blank = QStringLiteral("Warning: 新代號不可為空白..!");
+    const QString inUse = QStringLiteral("Warning: 新員工代號已存在於目前資料中..!");
+    const QString noOld = QStringLiteral("Warning: 原員工代號不存在目前資料中..!");
+    QTest::newRow("empty new code") << "A002" << "" << blank << "" << "";
+    QTest::newRow("blank new code") << "A002" << "   " << blank << "   " << "";
+    QTest::newRow("control characters only") << "A002" << " \t\n\r\x1f" << blank << " \t\n\r\x1f" << "";
+    QTest::newRow("new code in use") << "A002" << "A001" << inUse << "" << "old";
+    QTest::newRow("new code equal to old") << "A002" << "A002" << inUse << "" << "old";
+    QTest::newRow("empty old code") << "" << "A009" << noOld << "A009" << "old";
+    QTest::newRow("blank old code") << "  " << "A009" << noOld << "A009" << "old";
+    QTest::newRow("old code nobody holds") << "Z999" << "A009" << noOld << "A009" << "old";
+}
+
+void RenameRunTest::refusals()
+{
+    QFETCH(QString, oldCode);
+    QFETCH(QString, newCode);
+    QFETCH(QString, warning);
+    QFETCH(QString, newAfter);
+    QFETCH(QString, focus);
+    const QStringList before = snapshot();
+    RecordingForm form;
+    form.oldText = oldCode;
+    form.newText = newCode;
+    run(form);
+    QCOMPARE(form.messages, (QStringList{warning, QStringLiteral("<aborted>")}));
+    QCOMPARE(form.newText, newAfter);
+    QCOMPARE(form.oldText, oldCode);
+    QCOMPARE(form.focus, focus);
+    QVERIFY(form.gaugeCalls.isEmpty());
+    QCOMPARE(snapshot(), before);
+}
+
+void RenameRunTest::secondOkAfterCompletedRunIsRefused()
+{
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    run(form);
+    QCOMPARE(form.messages, QStringList{kDone});
+    const QStringList after = snapshot();
+    form.messages.clear();
+    run(form);
+    QCOMPARE(form.messages,
+             (QStringList{QStringLiteral("Warning: 新員工代號已存在於目前資料中..!"), QStringLiteral("<aborted>")}));
+    QCOMPARE(form.newText, QString());
+    QCOMPARE(snapshot(), after);
+}
+
+void RenameRunTest::codesAreStoredExactlyAsTyped_data()
+{
+    QTest::addColumn<QString>("oldCode");
+    QTest::addColumn<QString>("newCode");
+    QTest::addColumn<QString>("query");  // finds the renamed EMPLOYEE row by the new code
+    QTest::newRow("blanks around the new code") << "A002" << " A 9 " << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = ' A 9 '";
+    QTest::newRow("apostrophes in both codes") << "O'NEIL" << "O'BRIEN" << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = 'O''BRIEN'";
+    QTest::newRow("SQL in the new code") << "A002" << "x';DROP--" << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = 'x'';DROP--'";
+    QTest::newRow("Chinese new code") << "A002" << "門市甲" << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = '門市甲'";
+}
+
+void RenameRunTest::codesAreStoredExactlyAsTyped()
+{
+    QFETCH(QString, oldCode);
+    QFETCH(QString, newCode);
+    QFETCH(QString, query);
+    RecordingForm form;
+    form.oldText = oldCode;
+    form.newText = newCode;
+    run(form);
+    QCOMPARE(form.messages, QStringList{kDone});
+    QCOMPARE(db_->rows(query), QStringList{newCode});
+    QCOMPARE(db_->rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = ?"), {oldCode}), QStringList{"0"});
+    QVERIFY(db_->rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = ?"), {newCode}) != QStringList{"0"});
+}
+
+void RenameRunTest::failureInSecondPassChangesNothing()
+{
+    // STOCK refuses the code X999, and STOCK is only reached in the CHG_USER pass, after every
+    // EMPLOYEE_ID table and two CHG_USER tables were updated.
+    const QStringList before = snapshot();
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("X999");
+    const QString message = runExpectingError(form);
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: SQL Error\nSQL Server Error: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("STOCK")), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("\n所有更新已復原，資料未變更..!")), qPrintable(message));
+    QVERIFY(form.messages.isEmpty());
+    QCOMPARE(form.gaugeCalls.last(), QStringLiteral("value 3"));
+    QCOMPARE(snapshot(), before);
+    // The window's own connection is usable again and sees the old data.
+    QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'A002'")), QStringList{"林美惠"});
+}
+
+void RenameRunTest::tooLongNewCodeChangesNothing()
+{
+    const QStringList before = snapshot();
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A0000000009");  // 11 characters into VARCHAR(10)
+    const QString message = runExpectingError(form);
+    QVERIFY2(message.contains(QStringLiteral("truncation")), qPrintable(message));
+    QVERIFY(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
+    QCOMPARE(snapshot(), before);
+}
+
+QTEST_GUILESS_MAIN(RenameRunTest)
+#include "rename_run_test.moc"
