@@ -1,13 +1,11 @@
 // The program: one window, run until it is closed.
 #include "form_main.h"
-#include "skin_gauge.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    vondal::app::installGaugeAccessibility();
     vondal::app::TFormMain formMain;
     formMain.show();
     formMain.activateWindow();

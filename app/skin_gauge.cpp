@@ -14,6 +14,7 @@ SkinGauge::SkinGauge(const SkinData &skin, QWidget *parent) : QWidget(parent), s
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installGaugeAccessibility();
 }
 
 void SkinGauge::setMaximum(int maximum)

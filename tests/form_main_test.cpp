@@ -1,0 +1,502 @@
+// The real window on the offscreen platform, driven with keys and mouse, its dialogs answered by
+// the test, against a real database.
+#include "app/application_title.h"
+#include "app/caption_bar.h"
+#include "app/form_main.h"
+#include "app/skin_button.h"
+#include "app/skin_data.h"
+#include "app/skin_edit.h"
+#include "app/skin_form.h"
+#include "app/skin_gauge.h"
+#include "app/skin_label.h"
+#include "app/skin_panel.h"
+#include "channels.h"
+#include "dialog_answerer.h"
+#include "workspace.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace vondal;
+using namespace vondal::testing;
+
+namespace {
+
+// Three tables having EMPLOYEE_ID, two having CHG_USER.
+const QString kShop = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+CREATE TABLE ATTENDANCE (EMPLOYEE_ID VARCHAR(10), DAY_NO INTEGER);
+CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10) CHECK (CHG_USER IS NULL OR CHG_USER <> 'X999'));
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');
+INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
+INSERT INTO SALES VALUES (1, 'A002', 'A002');
+INSERT INTO ATTENDANCE VALUES ('A002', 1);
+INSERT INTO STOCK VALUES (1, 'A002');
+)");
+
+const QString kDone = QStringLiteral("Information: 處理完成..!");
+const QString kOldMissing = QStringLiteral("Warning: 原員工代號不存在目前資料中..!");
+const QString kNewInUse = QStringLiteral("Warning: 新員工代號已存在目前資料中..!");
+
+}  // namespace
+
+class FormMainTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensWithDesignedLayout();
+    void controlsAreVisibleToAssistiveTechnology();
+    void tabOrderCyclesThroughFieldsAndButtons();
+    void enterAndEscapeStayInTheFields();
+    void fieldsKeepPastedLineBreaksAndSelectAllOnFocus();
+    void oldCodeExitShowsNameOrWarns();
+    void tabFromFailingFieldShowsOneDialog();
+    void clickOnOkWithRejectedNewCodeIsDropped();
+    void clickOnExitWithRejectedOldCodeKeepsProgramRunning();
+    void buttonKeys();
+    void renameByMouseAdvancesGaugeWithImmediateRepaints();
+    void databaseErrorShowsErrorBoxAndChangesNothing();
+    void connectionFailureKeepsFieldsAndWindowUsable();
+    void characterOutsideCodePageShowsError();
+    void dialogsCloseWithEnterOrEscape_data();
+    void dialogsCloseWithEnterOrEscape();
+    void captionButtons();
+    void exitAndCloseEndTheProgram();
+
+private:
+    void typeInto(QWidget *field, const QString &text);
+    QStringList committed(const QString &sql);
+    std::unique_ptr<Workspace> ws_;
+    std::unique_ptr<app::TFormMain> form_;
+};
+
+void FormMainTest::init()
+{
+    ws_ = std::make_unique<Workspace>();
+    fixture::ConnectionOptions options;
+    options.database = ws_->makeDatabase(kShop);
+    ws_->useConnection(options);
+    form_ = std::make_unique<app::TFormMain>();
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void FormMainTest::cleanup()
+{
+    form_.reset();
+    ws_.reset();
+}
+
+void FormMainTest::typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, text);
+}
+
+QStringList FormMainTest::committed(const QString &sql)
+{
+    Channels reader;
+    return reader.rows(sql);
+}
+
+void FormMainTest::opensWithDesignedLayout()
+{
+    app::TFormMain &f = *form_;
+    QCOMPARE(f.windowTitle(), QStringLiteral("員工代號更新"));
+    QCOMPARE(f.bsSkinLabel1->text(), QStringLiteral("原員工代號"));
+    QCOMPARE(f.bsSkinLabel2->text(), QStringLiteral("新員工代號"));
+    QCOMPARE(f.bsSkinButton1->text(), QStringLiteral("確定"));
+    QCOMPARE(f.bsSkinButton2->text(), QStringLiteral("離開"));
+    const qreal s = f.bsSkinData1->scale();
+    auto designed = [s](int l, int t, int w, int h) { return QRect(qRound(l * s), qRound(t * s), qRound(w * s), qRound(h * s)); };
+    QCOMPARE(f.bsSkinPanel1->geometry(), designed(0, 0, 507, 41));
+    QCOMPARE(f.bsSkinPanel2->geometry(), designed(0, 41, 507, 133));
+    QCOMPARE(f.bsSkinPanel3->geometry(), designed(0, 174, 507, 41));
+    QCOMPARE(f.bsSkinEdit1->geometry(), designed(128, 24, 121, 20));
+    QCOMPARE(f.bsSkinEdit2->geometry(), designed(128, 56, 121, 20));
+    QCOMPARE(f.bsSkinEdit3->geometry(), designed(248, 24, 217, 20));
+    QCOMPARE(f.bsSkinLabel1->geometry(), designed(32, 24, 75, 21));
+    QCOMPARE(f.bsSkinGauge1->geometry(), designed(1, 112, 505, 20));
+    QCOMPARE(f.bsSkinButton1->geometry(), designed(160, 8, 75, 25));
+    QCOMPARE(f.bsSkinButton2->geometry(), designed(272, 8, 75, 25));
+    QCOMPARE(f.bsSkinGauge1->minimum(), 0);
+    QCOMPARE(f.bsSkinGauge1->maximum(), 100);
+    QCOMPARE(f.bsSkinGauge1->value(), 50);
+    QVERIFY(f.bsSkinEdit1->hasFocus());
+    QVERIFY(f.bsSkinEdit1->text().isEmpty() && f.bsSkinEdit2->text().isEmpty() && f.bsSkinEdit3->text().isEmpty());
+    QVERIFY(!f.SQLConnection1.connected());
+    // Centred on the desktop.
+    const QRect desktop = f.screen()->availableGeometry();
+    QVERIFY(qAbs(f.frameGeometry().center().x() - desktop.center().x()) <= 1);
+    // Growing the window stretches the middle panel; the strips and the gauge follow.
+    f.resize(f.width() + 100, f.height() + 60);
+    QCOMPARE(f.bsSkinPanel2->height(), qRound(133 * s) + 60);
+    QCOMPARE(f.bsSkinGauge1->geometry().bottom(), f.bsSkinPanel2->height() - 1 - qRound(1 * s));
+    QCOMPARE(f.bsSkinGauge1->width(), f.bsSkinPanel2->width() - 2 * qRound(1 * s));
+}
+
+void FormMainTest::controlsAreVisibleToAssistiveTechnology()
+{
+    struct Expected {
+        QWidget *widget;
+        QAccessible::Role role;
+        QString name;
+    };
+    app::TFormMain &f = *form_;
+    const QList<Expected> expected{
+        {f.bsSkinEdit1, QAccessible::EditableText, QStringLiteral("原員工代號")},
+        {f.bsSkinEdit2, QAccessible::EditableText, QStringLiteral("新員工代號")},
+        {f.bsSkinEdit3, QAccessible::EditableText, QStringLiteral("員工姓名")},
+        {f.bsSkinButton1, QAccessible::Button, QStringLiteral("確定")},
+        {f.bsSkinButton2, QAccessible::Button, QStringLiteral("離開")},
+        {f.bsSkinLabel1, QAccessible::StaticText, QStringLiteral("原員工代號")},
+        {f.bsSkinGauge1, QAccessible::ProgressBar, QStringLiteral("處理進度")},
+    };
+    for (const Expected &e : expected) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(e.widget);
+        QVERIFY2(iface, qPrintable(e.widget->objectName()));
+        QCOMPARE(iface->role(), e.role);
+        QCOMPARE(iface->text(QAccessible::Name), e.name);
+    }
+    QAccessibleInterface *gauge = QAccessible::queryAccessibleInterface(f.bsSkinGauge1);
+    QVERIFY(gauge->valueInterface());
+    QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 50);
+    for (auto *button : f.bsBusinessSkinForm1->captionBar()->findChildren<app::CaptionButton *>()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+    }
+}
+
+void FormMainTest::tabOrderCyclesThroughFieldsAndButtons()
+{
+    app::TFormMain &f = *form_;
+    const QList<QWidget *> order{f.bsSkinEdit2, f.bsSkinEdit3, f.bsSkinButton1, f.bsSkinButton2, f.bsSkinEdit1};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void FormMainTest::enterAndEscapeStayInTheFields()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    QSignalSpy okClicks(f.bsSkinButton1, &QAbstractButton::clicked);
+    for (QWidget *field : {static_cast<QWidget *>(f.bsSkinEdit1), static_cast<QWidget *>(f.bsSkinEdit2)}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        QTest::keyClick(field, Qt::Key_Escape);
+    }
+    QCOMPARE(okClicks.count(), 0);
+    QVERIFY(f.isVisible());
+    QVERIFY(answerer.seen.isEmpty());
+    QVERIFY(f.bsSkinEdit2->text().isEmpty());
+}
+
+void FormMainTest::fieldsKeepPastedLineBreaksAndSelectAllOnFocus()
+{
+    app::TFormMain &f = *form_;
+    QApplication::clipboard()->setText(QStringLiteral("A0\n02"));
+    f.bsSkinEdit3->setFocus();
+    QTest::keyClick(f.bsSkinEdit3, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.bsSkinEdit3->text(), QStringLiteral("A0\n02"));
+    f.bsSkinEdit1->setFocus();
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QTest::keyClick(f.bsSkinEdit2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit3);
+    QCOMPARE(f.bsSkinEdit3->selectedText(), QStringLiteral("A0\n02"));
+    // Also when the focus comes back by other means than Tab.
+    f.bsSkinEdit1->setText(QStringLiteral("B002"));
+    f.bsSkinEdit1->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(f.bsSkinEdit1->selectedText(), QStringLiteral("B002"));
+}
+
+void FormMainTest::oldCodeExitShowsNameOrWarns()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    typeInto(f.bsSkinEdit1, QStringLiteral("A001"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(f.bsSkinEdit3->text(), QStringLiteral("陳大文"));
+    QVERIFY(answerer.seen.isEmpty());
+
+    // Emptying the field and leaving it keeps the previous name.
+    f.bsSkinEdit1->setFocus();
+    f.bsSkinEdit1->clear();
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(f.bsSkinEdit3->text(), QStringLiteral("陳大文"));
+
+    typeInto(f.bsSkinEdit1, QStringLiteral("Z999"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(answerer.seen, QStringList{kOldMissing});
+    QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Warning")});
+    QVERIFY(f.bsSkinEdit1->text().isEmpty());
+    QVERIFY(f.bsSkinEdit3->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit1);
+    // The dialog stood centred on the screen.
+    const QPoint centre = f.screen()->availableGeometry().center();
+    QVERIFY(qAbs(answerer.geometries.first().center().x() - centre.x()) <= 1);
+}
+
+void FormMainTest::tabFromFailingFieldShowsOneDialog()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    f.bsSkinEdit2->setText(QStringLiteral("A001"));  // in use, but not yet checked
+    typeInto(f.bsSkinEdit1, QStringLiteral("Z999"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(answerer.seen, QStringList{kOldMissing});
+    QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit1);
+    QCOMPARE(f.bsSkinEdit2->text(), QStringLiteral("A001"));
+}
+
+void FormMainTest::clickOnOkWithRejectedNewCodeIsDropped()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    QSignalSpy okClicks(f.bsSkinButton1, &QAbstractButton::clicked);
+    typeInto(f.bsSkinEdit1, QStringLiteral("A002"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QTest::keyClicks(f.bsSkinEdit2, QStringLiteral("A001"));
+    QTest::mouseClick(f.bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList{kNewInUse});
+    QCOMPARE(okClicks.count(), 0);
+    QVERIFY(!f.bsSkinButton1->isDown());
+    QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit2);
+    QVERIFY(f.bsSkinEdit2->text().isEmpty());
+    QCOMPARE(f.bsSkinGauge1->value(), 50);
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID FROM SALES")), QStringList{"A002"});
+
+    // The field was cleared, so the next press goes through: the run refuses the blank code.
+    QTest::mouseClick(f.bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(okClicks.count(), 1);
+    QCOMPARE(answerer.seen.last(), QStringLiteral("Warning: 新代號不可為空白..!"));
+}
+
+void FormMainTest::clickOnExitWithRejectedOldCodeKeepsProgramRunning()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    typeInto(f.bsSkinEdit1, QStringLiteral("Z999"));
+    QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList{kOldMissing});
+    QVERIFY(f.isVisible());
+    QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton);  // the field is empty now: Exit works
+    QVERIFY(!f.isVisible());
+}
+
+void FormMainTest::buttonKeys()
+{
+    app::TFormMain &f = *form_;
+    QSignalSpy ok(f.bsSkinButton1, &QAbstractButton::clicked);
+    QSignalSpy exit(f.bsSkinButton2, &QAbstractButton::clicked);
+    DialogAnswerer answerer;
+    f.bsSkinButton1->setFocus();
+    QTest::keyPress(f.bsSkinButton1, Qt::Key_Space);
+    QVERIFY(f.bsSkinButton1->isDown());
+    QCOMPARE(ok.count(), 0);
+    QTest::keyRelease(f.bsSkinButton1, Qt::Key_Space);
+    QCOMPARE(ok.count(), 1);  // blank new code: warned
+    QVERIFY(!f.bsSkinButton1->isDown());
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+    QCOMPARE(ok.count(), 2);
+    for (auto [key, expected] : {std::pair{Qt::Key_Right, f.bsSkinButton2}, {Qt::Key_Down, f.bsSkinButton1},
+                                 {Qt::Key_Left, f.bsSkinButton2}, {Qt::Key_Up, f.bsSkinButton1}}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    QCOMPARE(exit.count(), 0);
+    QCOMPARE(answerer.seen.size(), 2);
+}
+
+void FormMainTest::renameByMouseAdvancesGaugeWithImmediateRepaints()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int *count;
+        explicit PaintCounter(int *c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    f.bsSkinGauge1->installEventFilter(&counter);
+    QList<int> values, paintsAtChange;
+    connect(f.bsSkinGauge1, &app::SkinGauge::valueChanged, this, [&](int value) {
+        values << value;
+        paintsAtChange << paints;
+    });
+
+    typeInto(f.bsSkinEdit1, QStringLiteral("A002"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(f.bsSkinEdit3->text(), QStringLiteral("林美惠"));
+    QTest::keyClicks(f.bsSkinEdit2, QStringLiteral("A009"));
+    QTest::mouseClick(f.bsSkinButton1, Qt::LeftButton);
+
+    QCOMPARE(answerer.seen, QStringList{kDone});
+    QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Information")});
+    QCOMPARE(values, (QList<int>{3, 0, 1, 2, 3, 2, 0, 1, 2}));
+    for (qsizetype i = 1; i < paintsAtChange.size(); ++i)
+        QVERIFY2(paintsAtChange[i] > paintsAtChange[i - 1], "the gauge did not repaint at once");
+    QCOMPARE(f.bsSkinGauge1->maximum(), 2);
+    QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("A002"));
+    QCOMPARE(f.bsSkinEdit2->text(), QStringLiteral("A009"));
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID, CHG_USER FROM SALES")), QStringList{"A009|A009"});
+    QCOMPARE(committed(QStringLiteral("SELECT CHG_USER FROM STOCK")), QStringList{"A009"});
+
+    // After the run the new code is in use and the old one is gone.
+    f.bsSkinEdit2->setFocus();
+    QTest::keyClick(f.bsSkinEdit2, Qt::Key_Backtab);
+    QCOMPARE(answerer.seen.last(), kNewInUse);
+    f.bsSkinEdit1->setFocus();
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(answerer.seen.last(), kOldMissing);
+    QVERIFY(f.bsSkinEdit1->text().isEmpty() && f.bsSkinEdit3->text().isEmpty());
+}
+
+void FormMainTest::databaseErrorShowsErrorBoxAndChangesNothing()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    f.bsSkinEdit1->setText(QStringLiteral("A002"));
+    f.bsSkinEdit2->setText(QStringLiteral("X999"));  // STOCK's check refuses it in the second pass
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString shown = answerer.seen.first();
+    QVERIFY2(shown.startsWith(app::applicationTitle() + QStringLiteral(": dbExpress Error: SQL Error\nSQL Server Error: ")),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("\n所有更新已復原，資料未變更..!")), qPrintable(shown));
+    QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Error")});
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID, CHG_USER FROM SALES")), QStringList{"A002|A002"});
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"A001", "A002"}));
+    QCOMPARE(f.bsSkinEdit2->text(), QStringLiteral("X999"));
+    // The window stays usable: a corrected code renames.
+    f.bsSkinEdit2->setText(QStringLiteral("A010"));
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+    QCOMPARE(answerer.seen.last(), kDone);
+    QCOMPARE(committed(QStringLiteral("SELECT CHG_USER FROM STOCK")), QStringList{"A010"});
+}
+
+void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()
+{
+    form_.reset();
+    const QString missing = ws_->path(QStringLiteral("gone/dbxconnections.ini"));
+    fixture::pointSettingsAt(ws_->path(QStringLiteral("config")), missing);
+    form_ = std::make_unique<app::TFormMain>();
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    typeInto(f.bsSkinEdit1, QStringLiteral("A001"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(answerer.seen,
+             QStringList{app::applicationTitle() + QStringLiteral(": Driver/Connection Registry File '%1' not found.").arg(missing)});
+    QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("A001"));
+    QVERIFY(f.isVisible());
+}
+
+void FormMainTest::characterOutsideCodePageShowsError()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    f.bsSkinEdit1->setText(QStringLiteral("A\U0001F600"));  // as pasted: keys cannot type it
+    f.bsSkinEdit1->setFocus();
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY2(answerer.seen.first().contains(QStringLiteral("U+1F600")), qPrintable(answerer.seen.first()));
+    QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("A\U0001F600"));
+}
+
+void FormMainTest::dialogsCloseWithEnterOrEscape_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void FormMainTest::dialogsCloseWithEnterOrEscape()
+{
+    QFETCH(int, key);
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer(key);
+    typeInto(f.bsSkinEdit1, QStringLiteral("Z999"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(answerer.seen, QStringList{kOldMissing});
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(f.isVisible());
+}
+
+void FormMainTest::captionButtons()
+{
+    app::TFormMain &f = *form_;
+    app::SkinForm &frame = *f.bsBusinessSkinForm1;
+    const QRect normal = f.geometry();
+    frame.toggleRollUp();
+    QVERIFY(frame.rolledUp());
+    QVERIFY(!f.bsSkinPanel2->isVisible());
+    QCOMPARE(f.height(), frame.frameSize().height());
+    frame.toggleRollUp();
+    QCOMPARE(f.geometry(), normal);
+    QVERIFY(f.bsSkinPanel2->isVisible());
+    frame.toggleMaximize();
+    QCOMPARE(f.geometry(), f.screen()->availableGeometry());
+    frame.toggleMaximize();
+    QCOMPARE(f.geometry(), normal);
+    QCOMPARE(f.minimumSize(), frame.frameSize());
+    QCOMPARE(f.maximumSize(), f.screen()->availableGeometry().size());
+
+    // The system menu is a popup: opening it runs no field check.
+    DialogAnswerer answerer;
+    typeInto(f.bsSkinEdit1, QStringLiteral("Z999"));
+    QTimer::singleShot(50, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    frame.showSystemMenu();
+    QVERIFY(answerer.seen.isEmpty());
+    QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("Z999"));
+}
+
+void FormMainTest::exitAndCloseEndTheProgram()
+{
+    // The program's own loop ends with exit code 0 when the window closes, either way.
+    const auto runUntilClosed = [](const std::function<void()> &closeIt) {
+        QTimer::singleShot(0, closeIt);
+        QTimer::singleShot(10000, [] { QApplication::exit(99); });  // a window that never closes
+        return QApplication::exec();
+    };
+    QCOMPARE(runUntilClosed([this] { QTest::mouseClick(form_->bsSkinButton2, Qt::LeftButton); }), 0);
+    QVERIFY(!form_->isVisible());
+
+    init();
+    app::CaptionButton *close = nullptr;
+    for (auto *button : form_->bsBusinessSkinForm1->captionBar()->findChildren<app::CaptionButton *>())
+        if (button->glyph() == app::CaptionGlyph::Close)
+            close = button;
+    QVERIFY(close);
+    QCOMPARE(runUntilClosed([close] { QTest::mouseClick(close, Qt::LeftButton); }), 0);
+    QVERIFY(!form_->isVisible());
+}
+
+QTEST_MAIN(FormMainTest)
+#include "form_main_test.moc"
