@@ -89,6 +89,18 @@ void ConnectionOpeningTest::failingStepReportsItsText_data()
     QTest::newRow("BlobSize not an integer") << good + QStringLiteral("BlobSize=all\n") << drivers
                                              << QStringLiteral("'all' is not a valid integer value");
     QTest::newRow("opens") << good << drivers << QStringLiteral("<opened>");
+    const QString garbage = QString::fromLatin1(QByteArray("\x01\x02garbage\xff\xfe=\x00[[]\n=\n", 18));
+    QTest::newRow("connections file of garbage") << garbage << drivers << QStringLiteral("Missing DriverName property");
+    QTest::newRow("drivers file of garbage") << good << garbage << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
+    QTest::newRow("huge line before the section") << QString(1 << 20, u'x') + u'\n' + good << drivers << QStringLiteral("<opened>");
+    QTest::newRow("huge driver name")
+        << good << QStringLiteral("[Interbase]\nLibraryName=%1\nVendorLib=libfbclient.so.2\nGetDriverFunc=f\n").arg(QString(5000, u'L'))
+        << QStringLiteral("Unable to Load %1").arg(QString(5000, u'L'));
+    QTest::newRow("duplicate sections: first value wins")
+        << QStringLiteral("[Vondal]\nDriverName=Interbase\nDatabase=%DB%\n[Other]\nx=1\n[VONDAL]\nDriverName=Oracle\nSQLDialect=3\n")
+        << drivers << QStringLiteral("<opened>");
+    QTest::newRow("duplicate driver sections")
+        << good << drivers + QStringLiteral("[Interbase]\nVendorLib=libnothing.so\n") << QStringLiteral("<opened>");
 }
 
 void ConnectionOpeningTest::failingStepReportsItsText()

@@ -71,6 +71,8 @@ private slots:
     void codesAreStoredExactlyAsTyped_data();
     void codesAreStoredExactlyAsTyped();
     void failureInSecondPassChangesNothing();
+    void badInput_data();
+    void badInput();
     void tooLongNewCodeChangesNothing();
 
 private:
@@ -283,6 +285,57 @@ void RenameRunTest::failureInSecondPassChangesNothing()
     QCOMPARE(snapshot(), before);
     // The window's own connection is usable again and sees the old data.
     QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'A002'")), QStringList{"林美惠"});
+}
+
+void RenameRunTest::badInput_data()
+{
+    // outcome: "done", "warning: <text>" or "error: <part of the text>"; anything but done
+    // must leave every table as it was.
+    QTest::addColumn<QString>("oldCode");
+    QTest::addColumn<QString>("newCode");
+    QTest::addColumn<QString>("outcome");
+    const QString tooLong = QStringLiteral("error: truncation");
+    QTest::newRow("semicolon") << "A002" << "A;9" << "done";
+    QTest::newRow("SQL fragment") << "A002" << "x'--;DROP" << "done";
+    QTest::newRow("double quote") << "A002" << "\"A9\"" << "done";
+    QTest::newRow("control character inside") << "A002" << "A\tB\x01" << "done";
+    QTest::newRow("SQL longer than the column") << "A002" << "'); DELETE FROM EMPLOYEE; --" << tooLong;
+    QTest::newRow("10,000 characters new") << "A002" << QString(10000, u'N') << tooLong;
+    QTest::newRow("10,000 characters old") << QString(10000, u'A') << "A009" << "warning: 原員工代號不存在目前資料中..!";
+    QTest::newRow("outside code page 950 new") << "A002" << "A\U0001F600" << "error: U+1F600";
+    QTest::newRow("outside code page 950 old") << "A\u0100" << "A009" << "error: U+0100";
+}
+
+void RenameRunTest::badInput()
+{
+    QFETCH(QString, oldCode);
+    QFETCH(QString, newCode);
+    QFETCH(QString, outcome);
+    const QStringList before = snapshot();
+    RecordingForm form;
+    form.oldText = oldCode;
+    form.newText = newCode;
+    QString error;
+    try {
+        rename::runRename(form, {db_->connection, db_->lookup, db_->statements});
+    } catch (const rename::SilentAbort &) {
+    } catch (const db::DbError &e) {
+        error = e.message();
+    }
+    if (outcome == QStringLiteral("done")) {
+        QCOMPARE(form.messages, QStringList{kDone});
+        QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?"), {newCode}),
+                 QStringList{QStringLiteral("林美惠")});
+        return;
+    }
+    if (outcome.startsWith(QStringLiteral("warning: "))) {
+        QCOMPARE(form.messages, QStringList{QStringLiteral("Warning: ") + outcome.mid(9)});
+    } else {
+        QVERIFY(form.messages.isEmpty());
+        QVERIFY2(error.contains(outcome.mid(7)), qPrintable(error));
+        QVERIFY(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
+    }
+    QCOMPARE(snapshot(), before);
 }
 
 void RenameRunTest::tooLongNewCodeChangesNothing()
