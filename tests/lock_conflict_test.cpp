@@ -1,0 +1,175 @@
+// A rename meeting a row that another transaction holds: it waits and then completes or fails
+// cleanly, or with WaitOnLocks off fails at once; it never leaves a table half renamed.
+#include "channels.h"
+#include "db/db_error.h"
+#include "db/transaction_scope.h"
+#include "recording_form.h"
+#include "rename/rename_run.h"
+#include "workspace.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using namespace vondal;
+using namespace vondal::testing;
+
+namespace {
+
+const QString kShop = QStringLiteral(
+    "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));"
+    "CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10), NOTE VARCHAR(20));"
+    "CREATE TABLE ZONES (ZONE_NO INTEGER, CHG_USER VARCHAR(10));"
+    "COMMIT;"
+    "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A002');"
+    "INSERT INTO SALES VALUES (1, 'A002', 'A002', NULL);"
+    "INSERT INTO SALES VALUES (2, 'A001', 'A002', NULL);"
+    "INSERT INTO ZONES VALUES (1, 'A002');");
+
+const QString kCodes = QStringLiteral(
+    "SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES "
+    "UNION ALL SELECT 'Z', '', CHG_USER FROM ZONES ORDER BY 1, 2, 3");
+
+// Another user's transaction on its own thread: it updates SALES row 2 (which carries the old
+// code in CHG_USER), holds it until released, then commits or rolls back.
+class OtherTransaction {
+public:
+    explicit OtherTransaction(bool commit)
+    {
+        worker_ = std::thread([this, commit] {
+            Channels other;
+            {
+                db::TransactionScope scope(other.connection);
+                other.statements.execute(QStringLiteral("UPDATE SALES SET NOTE = 'held' WHERE SALE_NO = 2"));
+                holding_.set_value();
+                release_.get_future().wait();
+                if (commit)
+                    scope.commit();
+            }
+            ended_ = true;
+        });
+        holding_.get_future().wait();
+    }
+    ~OtherTransaction()
+    {
+        releaseNow();
+        worker_.join();
+    }
+    void releaseAfter(int milliseconds)
+    {
+        releaser_ = std::thread([this, milliseconds] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            releaseNow();
+        });
+        releaser_.detach();
+    }
+    void releaseNow()
+    {
+        if (!released_.exchange(true))
+            release_.set_value();
+    }
+    bool ended() const { return ended_; }
+    bool released() const { return released_; }
+
+private:
+    std::promise<void> holding_;
+    std::promise<void> release_;
+    std::atomic<bool> released_{false};
+    std::atomic<bool> ended_{false};
+    std::thread worker_;
+    std::thread releaser_;
+};
+
+}  // namespace
+
+class LockConflictTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void waitsThenCompletesWhenOtherRollsBack();
+    void waitsThenFailsWhenOtherCommits();
+    void failsAtOnceWithoutWaiting();
+
+private:
+    void useConnection(bool waitOnLocks);
+    QString runRename(RecordingForm &form);
+    std::unique_ptr<Workspace> ws_;
+    QString database_;
+};
+
+void LockConflictTest::init()
+{
+    ws_ = std::make_unique<Workspace>();
+    database_ = ws_->makeDatabase(kShop);
+}
+
+void LockConflictTest::useConnection(bool waitOnLocks)
+{
+    fixture::ConnectionOptions options;
+    options.database = database_;
+    options.waitOnLocks = waitOnLocks;
+    ws_->useConnection(options);
+}
+
+QString LockConflictTest::runRename(RecordingForm &form)
+{
+    Channels db;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    try {
+        rename::runRename(form, {db.connection, db.lookup, db.statements});
+    } catch (const db::DbError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+void LockConflictTest::waitsThenCompletesWhenOtherRollsBack()
+{
+    useConnection(true);
+    OtherTransaction other(false);
+    other.releaseAfter(300);
+    RecordingForm form;
+    QCOMPARE(runRename(form), QString());
+    QVERIFY2(other.released(), "the run did not wait for the other transaction");
+    QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
+    Channels reader;
+    QCOMPARE(reader.rows(kCodes), (QStringList{"E|A009|A009", "S|A001|A009", "S|A009|A009", "Z||A009"}));
+}
+
+void LockConflictTest::waitsThenFailsWhenOtherCommits()
+{
+    useConnection(true);
+    Channels reader;
+    const QStringList before = reader.rows(kCodes);
+    OtherTransaction other(true);
+    other.releaseAfter(300);
+    RecordingForm form;
+    const QString message = runRename(form);
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("update conflicts with concurrent update")), qPrintable(message));
+    QVERIFY(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
+    QVERIFY(form.messages.isEmpty());
+    QCOMPARE(reader.rows(kCodes), before);
+    QCOMPARE(reader.rows(QStringLiteral("SELECT NOTE FROM SALES WHERE SALE_NO = 2")), QStringList{"held"});
+}
+
+void LockConflictTest::failsAtOnceWithoutWaiting()
+{
+    useConnection(false);
+    Channels reader;
+    const QStringList before = reader.rows(kCodes);
+    OtherTransaction other(false);  // held until this test ends
+    RecordingForm form;
+    const QString message = runRename(form);
+    // Firebird 3 reports a no-wait conflict on a row as an update conflict with the holder.
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("concurrent transaction")), qPrintable(message));
+    QVERIFY(!other.ended());
+    QCOMPARE(reader.rows(kCodes), before);
+}
+
+QTEST_GUILESS_MAIN(LockConflictTest)
+#include "lock_conflict_test.moc"
