@@ -39,12 +39,14 @@ struct LoginParams {
     std::string roleName;
     std::string charSet;  // empty: no connection character set, bytes pass unconverted
     int dialect = 3;
-    unsigned pageBuffers = 0;  // 0: the database's own page cache size
 };
 
 struct TransactionOptions {
     bool waitOnLocks = true;
     bool readCommitted = true;
+    // Off for a transaction that is only ever committed or rolled back as a whole: the engine
+    // then keeps no in-memory undo log of every row it changes.
+    bool undoLog = true;
 };
 
 using Field = std::optional<std::string>;  // nullopt is SQL NULL

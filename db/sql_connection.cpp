@@ -62,7 +62,6 @@ void SqlConnection::open()
     std::unique_ptr<driver::Driver> driver = loadDriver(driverSettings);
     ConnectionSettings settings = ConnectionSettings::fromParams(*params_);
     TextCodec codec = TextCodec::forServerCharSet(settings.serverCharSet);
-    settings.login.pageBuffers = pageBuffers_;
     try {
         attachment_ = driver->attach(settings.login);
     } catch (const driver::DriverError &error) {
@@ -172,7 +171,7 @@ std::uint64_t SqlConnection::execute(const QString &sql, const QStringList &para
     return affected;
 }
 
-void SqlConnection::beginScope()
+void SqlConnection::beginScope(bool undoLog)
 {
     if (scopeTransaction_)
         throw DbError(QStringLiteral("%1: a transaction is already open").arg(componentName_));
@@ -182,7 +181,9 @@ void SqlConnection::beginScope()
             retainedTransaction_->commit();
             retainedTransaction_.reset();
         }
-        scopeTransaction_ = attachment_->startTransaction(settings_->transactions);
+        driver::TransactionOptions options = settings_->transactions;
+        options.undoLog = undoLog;
+        scopeTransaction_ = attachment_->startTransaction(options);
     } catch (const driver::DriverError &error) {
         fail(error);
     }

@@ -34,14 +34,11 @@ public:
     void close();
     const TextCodec &codec() const;
 
-    // A page cache for this attachment, in pages; used from the next open on (0: the database's own).
-    void setPageBuffers(unsigned pages) { pageBuffers_ = pages; }
-
     std::vector<driver::Row> query(const QString &sql, const QStringList &params);
     std::uint64_t execute(const QString &sql, const QStringList &params);
 
     // Used by TransactionScope: while a scope is open every statement runs in its transaction.
-    void beginScope();
+    void beginScope(bool undoLog = true);
     void commitScope();
     void rollbackScope() noexcept;
     bool inScope() const { return scopeTransaction_ != nullptr; }
@@ -61,7 +58,6 @@ private:
     std::optional<QList<IniEntry>> params_;  // loaded once per run
     std::optional<ConnectionSettings> settings_;
     std::optional<TextCodec> codec_;
-    unsigned pageBuffers_ = 0;
     // Declared in the order they must be destroyed in reverse: transactions before the
     // attachment, the attachment before the driver that made it.
     std::unique_ptr<driver::Driver> driver_;

@@ -8,7 +8,13 @@ namespace vondal::db {
 
 class TransactionScope {
 public:
-    explicit TransactionScope(SqlConnection &connection) : connection_(connection) { connection_.beginScope(); }
+    enum class UndoLog { Kept, Skipped };
+    // UndoLog::Skipped suits a scope whose statements only ever stand or fall together: a failed
+    // statement is still undone by itself, and a rollback still discards everything.
+    explicit TransactionScope(SqlConnection &connection, UndoLog undoLog = UndoLog::Kept) : connection_(connection)
+    {
+        connection_.beginScope(undoLog == UndoLog::Kept);
+    }
     ~TransactionScope() { connection_.rollbackScope(); }
     TransactionScope(const TransactionScope &) = delete;
     TransactionScope &operator=(const TransactionScope &) = delete;

@@ -66,7 +66,8 @@ void runRename(FormPort &form, RenameChannels channels)
     // A connection that cannot open has changed nothing: its own text says enough.
     channels.connection.open();
     try {
-        db::TransactionScope transaction(channels.connection);
+        // The run stands or falls as a whole, so the engine needs no undo log of every row.
+        db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
         checkCodes(form, channels.lookup);
         renamePass(form, channels, CodeColumn::EmployeeId);
         renamePass(form, channels, CodeColumn::ChangedBy);

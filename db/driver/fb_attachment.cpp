@@ -62,6 +62,8 @@ std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOpt
             tpb->insertTag(&status, isc_tpb_concurrency);
         }
         tpb->insertTag(&status, options.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+        if (!options.undoLog)
+            tpb->insertTag(&status, isc_tpb_no_auto_undo);
         Firebird::ITransaction *transaction = attachment_->startTransaction(
             &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
         return std::make_unique<FbTransaction>(client_, transaction);

@@ -1,0 +1,226 @@
+// The rename benchmark: the program's rename run against the ways an administrator would rename
+// by hand, on fresh copies of one synthetic installation, embedded and over a loopback server;
+// a scaling series; and the old-code lookup's latency.
+//   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
+//                [--no-embedded] [--no-server] [--no-scaling] [--no-lookups]
+#include "contenders.h"
+#include "db/client_data_set.h"
+#include "fixture/database_fixture.h"
+#include "fixture/firebird_server.h"
+#include "fixture/settings_fixture.h"
+#include "rename/employee_lookup.h"
+#include "stats.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace vondal;
+using namespace vondal::bench;
+
+namespace {
+
+bool enabled[5] = {true, true, true, true, true};
+
+QString makeMaster(const QString &dir, const fixture::ShopShape &shape)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("master-%1x%2.fdb").arg(shape.tables).arg(shape.rows));
+    if (!QFile::exists(path)) {
+        QElapsedTimer clock;
+        clock.start();
+        fixture::createDatabase(path, fixture::syntheticShopScript(shape));
+        std::printf("  (generated %d tables x %d rows in %.1f s, %.0f MB)\n", shape.tables, shape.rows,
+                    clock.elapsed() / 1000.0, QFileInfo(path).size() / 1048576.0);
+        std::fflush(stdout);
+    }
+    return path;
+}
+
+// Times one contender on a fresh copy and checks what it did.
+double timeOnCopy(const Contender &contender, const QString &master, const QString &copy,
+                  const fixture::FirebirdServer *server, const fixture::ShopShape &shape, long long oldCodes)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(master, copy))
+        throw std::runtime_error("cannot copy the master database");
+    const Target target{server ? server->url(copy) : copy, server ? fixture::FirebirdServer::password() : QString()};
+    const double seconds = contender.run(target, shape);
+    const CodeCounts counts = countCodes(target, shape);
+    const bool right = contender.renames ? counts.oldCode == 0 && counts.newCode == oldCodes
+                                         : counts.oldCode == oldCodes && counts.newCode == 0;
+    if (!right)
+        throw std::runtime_error(QStringLiteral("%1 left %2 old and %3 new codes (expected %4)")
+                                     .arg(contender.name).arg(counts.oldCode).arg(counts.newCode).arg(oldCodes)
+                                     .toStdString());
+    QFile::remove(copy);
+    return seconds;
+}
+
+// Rounds alternate the contenders' order so no one always runs first or last. Returns the medians.
+std::vector<double> compare(const QString &title, const QString &dir, const fixture::ShopShape &shape, int rounds,
+                            const fixture::FirebirdServer *server)
+{
+    const QString master = makeMaster(dir, shape);
+    const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
+    std::vector<std::vector<double>> times(5);
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < 5; ++i) {
+            const int c = (i + round) % 5;
+            if (!enabled[c])
+                continue;
+            times[c].push_back(timeOnCopy(kContenders[c], master, QDir(dir).filePath(QStringLiteral("run.fdb")), server,
+                                          shape, oldCodes));
+        }
+    std::printf("\n%s: %d tables x %d rows, %lld old codes, %d rounds, fresh copy each run (verified)\n",
+                qPrintable(title), shape.tables, shape.rows, oldCodes, rounds);
+    std::printf("  %-20s %9s %9s %9s %12s\n", "contender", "median s", "min s", "max s", "ours/this");
+    std::vector<double> medians;
+    for (int c = 0; c < 5; ++c)
+        medians.push_back(summarize(times[c]).median);
+    for (int c = 0; c < 5; ++c) {
+        if (!enabled[c])
+            continue;
+        const Summary s = summarize(times[c]);
+        std::printf("  %-20s %9.3f %9.3f %9.3f %12.2f\n", qPrintable(kContenders[c].name), s.median, s.min, s.max,
+                    medians[0] / s.median);
+    }
+    std::fflush(stdout);
+    return medians;
+}
+
+void scaling(const QString &dir, int rounds)
+{
+    std::printf("\nScaling (embedded, ours, median of %d; rows scanned = tables x rows x 2 columns)\n", rounds);
+    std::printf("  %7s %7s %10s %12s %14s\n", "tables", "rows", "ours s", "isql-1 s", "ours ns/row");
+    const std::vector<std::pair<int, int>> shapes{{50, 5000}, {200, 5000}, {800, 5000}, {200, 1000}, {200, 20000}};
+    std::map<int, double> byRows;  // at 200 tables
+    for (auto [tables, rows] : shapes) {
+        fixture::ShopShape shape;
+        shape.tables = tables;
+        shape.rows = rows;
+        const QString master = makeMaster(dir, shape);
+        const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
+        std::vector<double> ours, isql;
+        for (int r = 0; r < rounds; ++r) {
+            ours.push_back(timeOnCopy(kContenders[0], master, QDir(dir).filePath(QStringLiteral("run.fdb")), nullptr, shape, oldCodes));
+            isql.push_back(timeOnCopy(kContenders[1], master, QDir(dir).filePath(QStringLiteral("run.fdb")), nullptr, shape, oldCodes));
+        }
+        const double median = summarize(ours).median;
+        std::printf("  %7d %7d %10.3f %12.3f %14.1f\n", tables, rows, median, summarize(isql).median,
+                    median * 1e9 / (2.0 * tables * rows));
+        std::fflush(stdout);
+        if (tables == 200)
+            byRows[rows] = median;
+        QFile::remove(master);
+    }
+    // Least squares over the rows series: the intercept is what a run costs with empty tables.
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (auto [rows, seconds] : byRows) {
+        n += 1, sx += rows, sy += seconds, sxx += double(rows) * rows, sxy += rows * seconds;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double intercept = (sy - slope * sx) / n;
+    std::printf("  fixed cost per UPDATE statement (intercept of the rows series / 401 statements): %.2f ms\n",
+                intercept * 1000 / 401);
+}
+
+void lookups(const QString &dir)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("employees.fdb"));
+    if (!QFile::exists(path))
+        fixture::createDatabase(path, QStringLiteral(
+            "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));\n"
+            "SET TERM ^ ;\n"
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN\n"
+            "  INSERT INTO EMPLOYEE VALUES ('E' || LPAD(:I, 6, '0'), '員工' || :I); I = I + 1; END END^\n"
+            "SET TERM ; ^\n"));
+    fixture::ConnectionOptions options;
+    options.database = path;
+    const QString file = QDir(dir).filePath(QStringLiteral("lookup-connections.ini"));
+    fixture::writeFile(file, fixture::connectionsFileText(options).toUtf8());
+    fixture::pointSettingsAt(QDir(dir).filePath(QStringLiteral("config")), file);
+    db::SqlConnection connection;
+    db::SqlDataSet dataSet(connection);
+    db::DataSetProvider provider(dataSet);
+    db::ClientDataSet lookup(provider);
+    QRandomGenerator random(42);
+    auto code = [&] { return QStringLiteral("E%1").arg(random.bounded(100000), 6, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 50; ++i)
+        rename::lookupEmployee(lookup, code());
+    std::vector<double> micros;
+    for (int i = 0; i < 1000; ++i) {
+        const QString c = code();
+        QElapsedTimer clock;
+        clock.start();
+        if (!rename::lookupEmployee(lookup, c))
+            throw std::runtime_error("lookup found nothing");
+        micros.push_back(clock.nsecsElapsed() / 1000.0);
+    }
+    std::printf("\nOld-code lookup, embedded, EMPLOYEE of 100,000 rows, 1,000 warm lookups: median %.0f us, p99 %.0f us\n",
+                percentile(micros, 0.5), percentile(micros, 0.99));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"tables", "tables", "n", "200"}, {"rows", "rows per table", "n", "5000"},
+                       {"rounds", "rounds", "n", "5"}, {"workdir", "work folder", "dir"},
+                       {"no-embedded", "skip embedded"}, {"no-server", "skip server"},
+                       {"no-scaling", "skip scaling"}, {"no-lookups", "skip lookups"},
+                       {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
+    parser.addHelpOption();
+    parser.process(application);
+    fixture::ShopShape shape;
+    shape.tables = parser.value("tables").toInt();
+    shape.rows = parser.value("rows").toInt();
+    const int rounds = std::max(1, parser.value("rounds").toInt());
+    if (parser.isSet("contenders")) {
+        std::fill(std::begin(enabled), std::end(enabled), false);
+        for (const QString &c : parser.value("contenders").split(u','))
+            enabled[qBound(0, c.toInt(), 4)] = true;
+        enabled[0] = enabled[1] = true;  // the headline ratio needs both
+    }
+    QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("vondal-bench-XXXXXX")));
+    const QString dir = parser.isSet("workdir") ? parser.value("workdir") : scratch.path();
+    QDir().mkpath(dir);
+
+    try {
+        std::vector<double> embedded, server;
+        if (!parser.isSet("no-embedded"))
+            embedded = compare(QStringLiteral("Rename, embedded engine"), dir, shape, rounds, nullptr);
+        if (!parser.isSet("no-server")) {
+            QString reason;
+            if (!fixture::FirebirdServer::available(&reason)) {
+                std::printf("\nserver: skipped (%s)\n", qPrintable(reason));
+            } else {
+                fixture::FirebirdServer firebird;
+                if (!firebird.start())
+                    throw std::runtime_error("the Firebird server did not start");
+                server = compare(QStringLiteral("Rename, server on loopback"), dir, shape, rounds, &firebird);
+            }
+        }
+        if (!parser.isSet("no-scaling"))
+            scaling(dir, 3);
+        if (!parser.isSet("no-lookups"))
+            lookups(dir);
+        std::printf("\n");
+        if (!embedded.empty())
+            std::printf("ours/isql-one-commit embedded: %.2f\n", embedded[0] / embedded[1]);
+        if (!server.empty())
+            std::printf("ours/isql-one-commit server: %.2f\n", server[0] / server[1]);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "contenders.h"
+
+#include "db/client_data_set.h"
+#include "db/sql_query.h"
+#include "db/transaction_scope.h"
+#include "fixture/settings_fixture.h"
+#include "rename/form_port.h"
+#include "rename/rename_run.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <stdexcept>
+
+namespace vondal::bench {
+namespace {
+
+struct Channels {
+    db::SqlConnection connection;
+    db::SqlDataSet dataSet{connection};
+    db::DataSetProvider provider{dataSet};
+    db::ClientDataSet lookup{provider};
+    db::SqlQuery statements{connection};
+};
+
+// The window's part in a run, without a window.
+struct HeadlessForm : rename::FormPort {
+    QString oldText, newText;
+    int gauge = 50;
+    QString oldCode() const override { return oldText; }
+    QString newCode() const override { return newText; }
+    void setOldCode(const QString &text) override { oldText = text; }
+    void setNewCode(const QString &text) override { newText = text; }
+    void setEmployeeName(const QString &) override {}
+    void focusOldCode() override {}
+    void focusNewCode() override {}
+    void setGaugeMaximum(int) override {}
+    void setGaugeValue(int value) override { gauge = value; }
+    int gaugeValue() const override { return gauge; }
+    void showMessage(const QString &text, rename::MessageKind kind) override
+    {
+        if (kind == rename::MessageKind::Warning)
+            throw std::runtime_error(("warned: " + text).toStdString());
+    }
+};
+
+QStringList isqlLogin(const Target &target)
+{
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA")};
+    if (!target.password.isEmpty())
+        args << QStringLiteral("-password") << target.password;
+    return args << target.database;
+}
+
+double timeIsql(const Target &target, const QString &script)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        throw std::runtime_error("cannot write the isql script");
+    file.write(script.toUtf8());
+    file.flush();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral("isql-fb"), isqlLogin(target) << QStringLiteral("-i") << file.fileName());
+    process.waitForFinished(-1);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const QByteArray output = process.readAll();
+    if (process.exitCode() != 0 || output.contains("Statement failed"))
+        throw std::runtime_error("isql-fb failed: " + output.toStdString());
+    return seconds;
+}
+
+QString updates(const fixture::ShopShape &shape, bool commitEach)
+{
+    // The catalog's order: EMPLOYEE sorts before the T tables in the first pass.
+    QString script;
+    for (const char *column : {"EMPLOYEE_ID", "CHG_USER"}) {
+        QStringList tables;
+        if (QLatin1String(column) == QLatin1String("EMPLOYEE_ID"))
+            tables << QStringLiteral("EMPLOYEE");
+        for (int t = 1; t <= shape.tables; ++t)
+            tables << fixture::tableName(t);
+        for (const QString &table : tables) {
+            script += QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE %2 = '%4';\n")
+                          .arg(table, QLatin1String(column), QLatin1String(kNewCode), shape.oldCode);
+            if (commitEach)
+                script += QStringLiteral("COMMIT;\n");
+        }
+    }
+    return script + QStringLiteral("COMMIT;\n");
+}
+
+void useConnection(const Target &target)
+{
+    fixture::ConnectionOptions options;
+    options.database = target.database;
+    if (!target.password.isEmpty())
+        options.password = target.password;
+    const QString file = QDir::temp().filePath(QStringLiteral("vondal-bench-connections.ini"));
+    fixture::writeFile(file, fixture::connectionsFileText(options).toUtf8());
+    fixture::pointSettingsAt(QDir::temp().filePath(QStringLiteral("vondal-bench-config")), file);
+}
+
+double ours(const Target &target, const fixture::ShopShape &shape)
+{
+    useConnection(target);
+    Channels db;
+    HeadlessForm form;
+    form.oldText = shape.oldCode;
+    form.newText = QLatin1String(kNewCode);
+    QElapsedTimer clock;
+    clock.start();
+    db.connection.open();
+    rename::runRename(form, {db.connection, db.lookup, db.statements});
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double isqlOneCommit(const Target &target, const fixture::ShopShape &shape)
+{
+    return timeIsql(target, updates(shape, false));
+}
+
+double isqlCommitEach(const Target &target, const fixture::ShopShape &shape)
+{
+    return timeIsql(target, updates(shape, true));
+}
+
+double executeBlock(const Target &target, const fixture::ShopShape &shape)
+{
+    const QString block = QStringLiteral(R"(SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE T VARCHAR(63);
+BEGIN
+  FOR SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF
+      JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME
+      WHERE RF.RDB$FIELD_NAME = 'EMPLOYEE_ID' AND RF.RDB$RELATION_NAME NOT LIKE 'VIEW%%'
+        AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
+      ORDER BY RF.RDB$RELATION_NAME INTO :T DO
+    EXECUTE STATEMENT ('UPDATE "' || T || '" SET EMPLOYEE_ID = ? WHERE EMPLOYEE_ID = ?') ('%1', '%2');
+  FOR SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF
+      JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME
+      WHERE RF.RDB$FIELD_NAME = 'CHG_USER' AND RF.RDB$RELATION_NAME NOT LIKE 'VIEW%%'
+        AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
+      ORDER BY RF.RDB$RELATION_NAME INTO :T DO
+    EXECUTE STATEMENT ('UPDATE "' || T || '" SET CHG_USER = ? WHERE CHG_USER = ?') ('%1', '%2');
+END^
+SET TERM ; ^
+COMMIT;
+)");
+    return timeIsql(target, QString(block).replace(QStringLiteral("%%"), QStringLiteral("%"))
+                                .replace(QStringLiteral("%1"), QLatin1String(kNewCode))
+                                .replace(QStringLiteral("%2"), shape.oldCode));
+}
+
+double lowerBound(const Target &target, const fixture::ShopShape &shape)
+{
+    useConnection(target);
+    Channels db;
+    QElapsedTimer clock;
+    clock.start();
+    db.connection.open();
+    db::TransactionScope scope(db.connection);
+    for (const char *column : {"EMPLOYEE_ID", "CHG_USER"})
+        for (int t = 1; t <= shape.tables; ++t)
+            db.lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(fixture::tableName(t), QLatin1String(column)),
+                             {shape.oldCode});
+    scope.commit();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+const Contender kContenders[5] = {
+    {QStringLiteral("ours"), ours, true},
+    {QStringLiteral("isql, one commit"), isqlOneCommit, true},
+    {QStringLiteral("isql, commit each"), isqlCommitEach, true},
+    {QStringLiteral("execute block"), executeBlock, true},
+    {QStringLiteral("count only (bound)"), lowerBound, false},
+};
+
+CodeCounts countCodes(const Target &target, const fixture::ShopShape &shape)
+{
+    useConnection(target);
+    Channels db;
+    CodeCounts counts;
+    for (int t = 1; t <= shape.tables; ++t) {
+        db.lookup.lookup(QStringLiteral("SELECT SUM(IIF(EMPLOYEE_ID = ?, 1, 0)) + SUM(IIF(CHG_USER = ?, 1, 0)), "
+                                        "SUM(IIF(EMPLOYEE_ID = ?, 1, 0)) + SUM(IIF(CHG_USER = ?, 1, 0)) FROM %1")
+                             .arg(fixture::tableName(t)),
+                         {shape.oldCode, shape.oldCode, QLatin1String(kNewCode), QLatin1String(kNewCode)});
+        counts.oldCode += db.lookup.fieldAsString(0).toLongLong();
+        counts.newCode += db.lookup.fieldAsString(1).toLongLong();
+    }
+    return counts;
+}
+
+}  // namespace vondal::bench

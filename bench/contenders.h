@@ -1,0 +1,32 @@
+// The ways to rename a code across an installation that the benchmark times against each other,
+// each on its own fresh copy of the same database.
+#pragma once
+
+#include "fixture/synthetic_shop.h"
+
+#include <QString>
+
+namespace vondal::bench {
+
+struct Target {
+    QString database;  // what the connections file and isql are given: a path or host/port:path
+    QString password;  // empty for the embedded engine
+};
+
+struct Contender {
+    QString name;
+    // Runs once against the target and returns the seconds it took.
+    double (*run)(const Target &target, const fixture::ShopShape &shape);
+    bool renames;  // false for the lower bound, which only reads
+};
+
+extern const Contender kContenders[5];
+constexpr const char *kNewCode = "NEW01";
+
+// Counts of the old and the new code over every code column of the synthetic tables.
+struct CodeCounts {
+    long long oldCode = 0, newCode = 0;
+};
+CodeCounts countCodes(const Target &target, const fixture::ShopShape &shape);
+
+}  // namespace vondal::bench
