@@ -4,7 +4,7 @@
 //   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
 //                [--no-embedded] [--no-server] [--no-scaling] [--no-lookups]
 #include "contenders.h"
-#include "db/client_data_set.h"
+#include "fixture/channels.h"
 #include "fixture/database_fixture.h"
 #include "fixture/firebird_server.h"
 #include "fixture/settings_fixture.h"
@@ -146,10 +146,8 @@ void lookups(const QString &dir)
     const QString file = QDir(dir).filePath(QStringLiteral("lookup-connections.ini"));
     fixture::writeFile(file, fixture::connectionsFileText(options).toUtf8());
     fixture::pointSettingsAt(QDir(dir).filePath(QStringLiteral("config")), file);
-    db::SqlConnection connection;
-    db::SqlDataSet dataSet(connection);
-    db::DataSetProvider provider(dataSet);
-    db::ClientDataSet lookup(provider);
+    fixture::Channels db;
+    db::ClientDataSet &lookup = db.lookup;
     QRandomGenerator random(42);
     auto code = [&] { return QStringLiteral("E%1").arg(random.bounded(100000), 6, 10, QLatin1Char('0')); };
     for (int i = 0; i < 50; ++i)

@@ -3,8 +3,9 @@
 #include "db/client_data_set.h"
 #include "db/sql_query.h"
 #include "db/transaction_scope.h"
+#include "fixture/channels.h"
+#include "fixture/recording_form.h"
 #include "fixture/settings_fixture.h"
-#include "rename/form_port.h"
 #include "rename/rename_run.h"
 
 #include <QDir>
@@ -16,35 +17,6 @@
 
 namespace vondal::bench {
 namespace {
-
-struct Channels {
-    db::SqlConnection connection;
-    db::SqlDataSet dataSet{connection};
-    db::DataSetProvider provider{dataSet};
-    db::ClientDataSet lookup{provider};
-    db::SqlQuery statements{connection};
-};
-
-// The window's part in a run, without a window.
-struct HeadlessForm : rename::FormPort {
-    QString oldText, newText;
-    int gauge = 50;
-    QString oldCode() const override { return oldText; }
-    QString newCode() const override { return newText; }
-    void setOldCode(const QString &text) override { oldText = text; }
-    void setNewCode(const QString &text) override { newText = text; }
-    void setEmployeeName(const QString &) override {}
-    void focusOldCode() override {}
-    void focusNewCode() override {}
-    void setGaugeMaximum(int) override {}
-    void setGaugeValue(int value) override { gauge = value; }
-    int gaugeValue() const override { return gauge; }
-    void showMessage(const QString &text, rename::MessageKind kind) override
-    {
-        if (kind == rename::MessageKind::Warning)
-            throw std::runtime_error(("warned: " + text).toStdString());
-    }
-};
 
 QStringList isqlLogin(const Target &target)
 {
@@ -108,15 +80,18 @@ void useConnection(const Target &target)
 double ours(const Target &target, const fixture::ShopShape &shape)
 {
     useConnection(target);
-    Channels db;
-    HeadlessForm form;
+    fixture::Channels db;
+    fixture::RecordingForm form;
     form.oldText = shape.oldCode;
     form.newText = QLatin1String(kNewCode);
     QElapsedTimer clock;
     clock.start();
     db.connection.open();
     rename::runRename(form, {db.connection, db.lookup, db.statements});
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
+        throw std::runtime_error(("the rename run said: " + form.messages.join(u'\n')).toStdString());
+    return seconds;
 }
 
 double isqlOneCommit(const Target &target, const fixture::ShopShape &shape)
@@ -159,7 +134,7 @@ COMMIT;
 double lowerBound(const Target &target, const fixture::ShopShape &shape)
 {
     useConnection(target);
-    Channels db;
+    fixture::Channels db;
     QElapsedTimer clock;
     clock.start();
     db.connection.open();
@@ -185,7 +160,7 @@ const Contender kContenders[5] = {
 CodeCounts countCodes(const Target &target, const fixture::ShopShape &shape)
 {
     useConnection(target);
-    Channels db;
+    fixture::Channels db;
     CodeCounts counts;
     for (int t = 1; t <= shape.tables; ++t) {
         db.lookup.lookup(QStringLiteral("SELECT SUM(IIF(EMPLOYEE_ID = ?, 1, 0)) + SUM(IIF(CHG_USER = ?, 1, 0)), "

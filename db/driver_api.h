@@ -39,6 +39,9 @@ struct LoginParams {
     std::string roleName;
     std::string charSet;  // empty: no connection character set, bytes pass unconverted
     int dialect = 3;
+    // Engine settings for this attachment, in firebird.conf syntax ("Name = value" lines). The
+    // embedded engine applies database-level ones when it opens the database; a server ignores them.
+    std::string engineConfig;
 };
 
 struct TransactionOptions {

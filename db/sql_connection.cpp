@@ -3,6 +3,7 @@
 #include "config_paths.h"
 #include "db_error.h"
 #include "driver_loader.h"
+#include "page_cache.h"
 
 #include <QFileInfo>
 
@@ -62,6 +63,8 @@ void SqlConnection::open()
     std::unique_ptr<driver::Driver> driver = loadDriver(driverSettings);
     ConnectionSettings settings = ConnectionSettings::fromParams(*params_);
     TextCodec codec = TextCodec::forServerCharSet(settings.serverCharSet);
+    if (const unsigned pages = pageCacheFor(QByteArray::fromStdString(settings.login.database)))
+        settings.login.engineConfig = "DefaultDbCachePages = " + std::to_string(pages);
     try {
         attachment_ = driver->attach(settings.login);
     } catch (const driver::DriverError &error) {

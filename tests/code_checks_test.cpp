@@ -1,6 +1,6 @@
 // The checks run when the focus leaves the old-code and new-code fields, on a real database.
-#include "channels.h"
-#include "recording_form.h"
+#include "fixture/channels.h"
+#include "fixture/recording_form.h"
 #include "rename/code_checks.h"
 #include "workspace.h"
 
@@ -8,6 +8,7 @@
 
 using namespace vondal;
 using namespace vondal::testing;
+using namespace vondal::fixture;
 
 namespace {
 

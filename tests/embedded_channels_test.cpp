@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/sql_query.h"
 #include "db/transaction_scope.h"
+#include "fixture/channels.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -11,6 +12,7 @@
 
 using namespace vondal;
 using vondal::testing::Workspace;
+using vondal::fixture::Channels;
 
 namespace {
 
@@ -33,15 +35,6 @@ INSERT INTO NUMBERS VALUES (42, 12.50, DATE '2026-12-15', '長備註');
 )");
 
 const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
-
-// The five data-access objects of the program, wired the same way.
-struct Channels {
-    db::SqlConnection connection;
-    db::SqlDataSet dataSet{connection};
-    db::DataSetProvider provider{dataSet};
-    db::ClientDataSet lookup{provider};
-    db::SqlQuery statements{connection};
-};
 
 QString errorOf(const std::function<void()> &action)
 {

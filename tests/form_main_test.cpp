@@ -10,7 +10,7 @@
 #include "app/skin_gauge.h"
 #include "app/skin_label.h"
 #include "app/skin_panel.h"
-#include "channels.h"
+#include "fixture/channels.h"
 #include "dialog_answerer.h"
 #include "workspace.h"
 
@@ -25,6 +25,7 @@
 
 using namespace vondal;
 using namespace vondal::testing;
+using namespace vondal::fixture;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // A rename meeting a row that another transaction holds: it waits and then completes or fails
 // cleanly, or with WaitOnLocks off fails at once; it never leaves a table half renamed.
-#include "channels.h"
+#include "fixture/channels.h"
 #include "db/db_error.h"
 #include "db/transaction_scope.h"
-#include "recording_form.h"
+#include "fixture/recording_form.h"
 #include "rename/rename_run.h"
 #include "workspace.h"
 
@@ -15,6 +15,7 @@
 
 using namespace vondal;
 using namespace vondal::testing;
+using namespace vondal::fixture;
 
 namespace {
 

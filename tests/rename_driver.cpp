@@ -2,7 +2,7 @@
 //   rename_driver OLD_CODE NEW_CODE
 // Configuration comes from the per-user settings, as for the program. Prints "progress N" as the
 // gauge advances, then "done", "warning: TEXT" (exit 2) or "error: TEXT" (exit 1).
-#include "channels.h"
+#include "fixture/channels.h"
 #include "db/db_error.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     ConsoleForm form;
     form.oldText = args[1];
     form.newText = args[2];
-    vondal::testing::Channels db;
+    vondal::fixture::Channels db;
     try {
         vondal::rename::runRename(form, {db.connection, db.lookup, db.statements});
     } catch (const vondal::rename::SilentAbort &) {

@@ -1,8 +1,8 @@
 // The rename run on real databases: what it changes, what it leaves alone, how it refuses, and
 // that a failure anywhere leaves every table as it was.
-#include "channels.h"
+#include "fixture/channels.h"
 #include "db/db_error.h"
-#include "recording_form.h"
+#include "fixture/recording_form.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "workspace.h"
@@ -13,6 +13,7 @@
 
 using namespace vondal;
 using namespace vondal::testing;
+using namespace vondal::fixture;
 
 namespace {
 

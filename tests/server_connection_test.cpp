@@ -3,22 +3,16 @@
 #include "db/db_error.h"
 #include "db/sql_query.h"
 #include "server_test_main.h"
+#include "fixture/channels.h"
 #include "workspace.h"
 
 #include <QTest>
 
 using namespace vondal;
 using vondal::testing::Workspace;
+using vondal::fixture::Channels;
 
 namespace {
-
-struct Channels {
-    db::SqlConnection connection;
-    db::SqlDataSet dataSet{connection};
-    db::DataSetProvider provider{dataSet};
-    db::ClientDataSet lookup{provider};
-    db::SqlQuery statements{connection};
-};
 
 const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
 

@@ -1,9 +1,9 @@
 // Faults against a Firebird server on loopback: the program killed in the middle of a rename,
 // and the server stopped in the middle of one. Every table must end entirely old or entirely new.
-#include "channels.h"
+#include "fixture/channels.h"
 #include "db/db_error.h"
 #include "fixture/synthetic_shop.h"
-#include "recording_form.h"
+#include "fixture/recording_form.h"
 #include "rename/rename_run.h"
 #include "server_test_main.h"
 #include "workspace.h"
@@ -15,6 +15,7 @@
 
 using namespace vondal;
 using namespace vondal::testing;
+using namespace vondal::fixture;
 
 namespace {
 

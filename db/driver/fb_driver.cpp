@@ -21,6 +21,8 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
         if (!params.charSet.empty())
             dpb->insertString(&status, isc_dpb_lc_ctype, params.charSet.c_str());
         dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+        if (!params.engineConfig.empty())
+            dpb->insertString(&status, isc_dpb_config, params.engineConfig.c_str());
         Firebird::IAttachment *attachment = client_->provider()->attachDatabase(
             &status, params.database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
         return std::make_unique<FbAttachment>(*client_, attachment, params.dialect);

@@ -1,0 +1,19 @@
+// The page cache to ask for when the embedded engine opens a database. A rename reads and
+// rewrites every table that holds a code, twice (once per column); when the whole database fits
+// in the cache, the engine reads each page once and writes it once, at commit, instead of
+// writing pages out and reading them back between the passes. Bounded, so a large database
+// cannot take the machine's memory.
+#pragma once
+
+#include <QByteArray>
+
+namespace vondal::db {
+
+constexpr qint64 kPageCacheLimitBytes = 512LL * 1024 * 1024;
+
+// Pages for a database given as a local path: enough for the whole file, within the limit,
+// never below the engine's usual 2048. 0 for a database on a server, whose cache the server
+// configures, or for a file that is not a Firebird database.
+unsigned pageCacheFor(const QByteArray &database);
+
+}  // namespace vondal::db
