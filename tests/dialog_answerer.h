@@ -4,6 +4,7 @@
 
 #include "app/skin_message.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -22,6 +23,7 @@ public:
     QStringList seen;
     QList<QRect> geometries;
     QStringList iconNames;
+    QStringList accessibility;  // "role name" of each dialog as assistive technology sees it
 
 private:
     void poll()
@@ -34,6 +36,8 @@ private:
         geometries << dialog->frameGeometry();
         if (QWidget *icon = dialog->findChild<QWidget *>(QStringLiteral("icon")))
             iconNames << icon->accessibleName();
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(dialog))
+            accessibility << QStringLiteral("%1 %2").arg(int(iface->role())).arg(iface->text(QAccessible::Name));
         QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
         QTest::keyClick(target, static_cast<Qt::Key>(key_));
     }

@@ -243,6 +243,7 @@ void FormMainTest::oldCodeExitShowsNameOrWarns()
     QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
     QCOMPARE(answerer.seen, QStringList{kOldMissing});
     QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Warning")});
+    QCOMPARE(answerer.accessibility, QStringList{QStringLiteral("%1 Warning").arg(int(QAccessible::Dialog))});
     QVERIFY(f.bsSkinEdit1->text().isEmpty());
     QVERIFY(f.bsSkinEdit3->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit1);
