@@ -4,6 +4,7 @@
 #include "db/sql_query.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
+#include "error_of.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -12,6 +13,7 @@
 
 using namespace vondal;
 using vondal::testing::Workspace;
+using vondal::testing::errorOf;
 using vondal::fixture::Channels;
 
 namespace {
@@ -35,16 +37,6 @@ INSERT INTO NUMBERS VALUES (42, 12.50, DATE '2026-12-15', '長備註');
 )");
 
 const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const db::DbError &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 }  // namespace
 

@@ -4,27 +4,19 @@
 #include "db/sql_query.h"
 #include "server_test_main.h"
 #include "fixture/channels.h"
+#include "error_of.h"
 #include "workspace.h"
 
 #include <QTest>
 
 using namespace vondal;
 using vondal::testing::Workspace;
+using vondal::testing::errorOf;
 using vondal::fixture::Channels;
 
 namespace {
 
 const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const db::DbError &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 }  // namespace
 

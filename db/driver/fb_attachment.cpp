@@ -48,6 +48,13 @@ FbAttachment::~FbAttachment()
     }
 }
 
+Firebird::IStatement *FbAttachment::prepare(Firebird::ITransaction *transaction, const std::string &sql)
+{
+    Status status(client_);
+    return attachment_->prepare(&status, transaction, 0, sql.c_str(), dialect_,
+                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+}
+
 std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOptions &options)
 {
     try {
@@ -79,8 +86,7 @@ std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string
     try {
         Status status(client_);
         Firebird::ITransaction *tra = handleOf(transaction);
-        PreparedStatement statement(client_, attachment_->prepare(&status, tra, 0, sql.c_str(), dialect_,
-                                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        PreparedStatement statement(client_, prepare(tra, sql));
         InputMessage input(client_, statement.get(), params);
         if (input.hasValueTooLong())
             return {};
@@ -108,8 +114,7 @@ std::uint64_t FbAttachment::execute(Transaction &transaction, const std::string 
     try {
         Status status(client_);
         Firebird::ITransaction *tra = handleOf(transaction);
-        PreparedStatement statement(client_, attachment_->prepare(&status, tra, 0, sql.c_str(), dialect_,
-                                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        PreparedStatement statement(client_, prepare(tra, sql));
         InputMessage input(client_, statement.get(), params);
         statement->execute(&status, tra, input.metadata(), input.buffer(), nullptr, nullptr);
         return statement->getAffectedRecords(&status);

@@ -19,6 +19,8 @@ public:
                           const std::vector<std::string> &params) override;
 
 private:
+    // Prepared afresh every time: the program's statements differ from table to table.
+    Firebird::IStatement *prepare(Firebird::ITransaction *transaction, const std::string &sql);
     const FbClient &client_;
     Firebird::IAttachment *attachment_;
     int dialect_;
