@@ -71,6 +71,7 @@ private slots:
     void dialogsCloseWithEnterOrEscape_data();
     void dialogsCloseWithEnterOrEscape();
     void captionButtons();
+    void dragCaptionMovesAndBorderResizes();
     void exitAndCloseEndTheProgram();
 
 private:
@@ -477,6 +478,31 @@ void FormMainTest::captionButtons()
     frame.showSystemMenu();
     QVERIFY(answerer.seen.isEmpty());
     QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("Z999"));
+}
+
+void FormMainTest::dragCaptionMovesAndBorderResizes()
+{
+    app::TFormMain &f = *form_;
+    QWidget *caption = f.bsBusinessSkinForm1->captionBar();
+    const QPoint start = f.pos();
+    const QPoint grip(caption->width() / 2, caption->height() / 2);
+    QTest::mousePress(caption, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(caption, grip + QPoint(40, 25));
+    QTest::mouseRelease(caption, Qt::LeftButton, {}, grip + QPoint(40, 25));
+    QCOMPARE(f.pos(), start + QPoint(40, 25));
+
+    // The right border widens the window; it cannot shrink below the frame's own size.
+    const QSize size = f.size();
+    const QPoint border(f.width() - 2, f.height() / 2);
+    QTest::mousePress(&f, Qt::LeftButton, {}, border);
+    QTest::mouseMove(&f, border + QPoint(30, 0));
+    QTest::mouseRelease(&f, Qt::LeftButton, {}, border + QPoint(30, 0));
+    QCOMPARE(f.size(), size + QSize(30, 0));
+    const QPoint newBorder(f.width() - 2, f.height() / 2);
+    QTest::mousePress(&f, Qt::LeftButton, {}, newBorder);
+    QTest::mouseMove(&f, newBorder - QPoint(5000, 0));
+    QTest::mouseRelease(&f, Qt::LeftButton, {}, newBorder - QPoint(5000, 0));
+    QCOMPARE(f.width(), f.bsBusinessSkinForm1->frameSize().width());
 }
 
 void FormMainTest::exitAndCloseEndTheProgram()
