@@ -176,23 +176,18 @@ void TFormMain::guarded(const std::function<void()> &handler)
     }
 }
 
-void TFormMain::bsSkinEdit1Exit()
+void TFormMain::runFieldCheck(void (*check)(rename::FormPort &, db::ClientDataSet &))
 {
     if (checking_)
         return;
     checking_ = true;
-    guarded([this] { rename::checkOldCodeOnExit(*this, ClientDataSet1); });
+    guarded([this, check] { check(*this, ClientDataSet1); });
     checking_ = false;
 }
 
-void TFormMain::bsSkinEdit2Exit()
-{
-    if (checking_)
-        return;
-    checking_ = true;
-    guarded([this] { rename::checkNewCodeOnExit(*this, ClientDataSet1); });
-    checking_ = false;
-}
+void TFormMain::bsSkinEdit1Exit() { runFieldCheck(rename::checkOldCodeOnExit); }
+
+void TFormMain::bsSkinEdit2Exit() { runFieldCheck(rename::checkNewCodeOnExit); }
 
 void TFormMain::bsSkinButton1Click()
 {

@@ -70,6 +70,8 @@ private:
     void centreOnDesktop();
     // Runs a handler: a silent abort ends it quietly, any other error shows the error box.
     void guarded(const std::function<void()> &handler);
+    // A field's exit check, never two at once: a failing check must not start another.
+    void runFieldCheck(void (*check)(rename::FormPort &, db::ClientDataSet &));
 
     // FormPort
     QString oldCode() const override;
@@ -84,7 +86,7 @@ private:
     int gaugeValue() const override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
 
-    bool checking_ = false;  // one field check at a time: a failing check must not start another
+    bool checking_ = false;
 };
 
 }  // namespace vondal::app
