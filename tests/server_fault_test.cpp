@@ -134,13 +134,15 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
     QCOMPARE(stateOf(current, QStringLiteral("N00")), QStringLiteral("b"));
     current = QStringLiteral("N00");
 
-    int interrupted = 0;
-    for (int trial = 1; trial <= 12; ++trial) {
+    // Kill points from a tenth of a run to past its end, so that some land in the commit or after.
+    int interrupted = 0, renamed = 0;
+    const int trials = 14;
+    for (int trial = 1; trial <= trials; ++trial) {
         const QString next = QStringLiteral("N%1").arg(trial, 2, 10, QLatin1Char('0'));
         QProcess process;
         process.start(driver, {current, next});
         QVERIFY(process.waitForStarted());
-        QThread::msleep(static_cast<unsigned long>(runLength * trial / 12));
+        QThread::msleep(static_cast<unsigned long>(runLength * trial / 10));
         const bool wasRunning = process.state() == QProcess::Running;
         process.kill();  // SIGKILL
         QVERIFY(process.waitForFinished(30000));
@@ -151,12 +153,15 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
         const QString state = stateOf(current, next);
         QVERIFY2(state == QStringLiteral("a") || state == QStringLiteral("b"),
                  qPrintable(QStringLiteral("trial %1 left a mix:\n%2").arg(trial).arg(state)));
-        if (state == QStringLiteral("b"))
+        if (state == QStringLiteral("b")) {
             current = next;
+            ++renamed;
+        }
     }
-    qInfo("a whole run took %lld ms; %d of 12 kills interrupted a run", runLength, interrupted);
+    qInfo("a whole run took %lld ms; %d of %d kills interrupted a run; %d trials ended renamed", runLength,
+          interrupted, trials, renamed);
     // The kills must have hit runs in progress, not only finished ones.
-    QVERIFY2(interrupted >= 6, qPrintable(QStringLiteral("only %1 trials interrupted a run").arg(interrupted)));
+    QVERIFY2(interrupted >= 5, qPrintable(QStringLiteral("only %1 trials interrupted a run").arg(interrupted)));
 
     // Put the database back under its old code for the next case.
     QProcess back;
