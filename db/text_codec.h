@@ -17,7 +17,6 @@ public:
     // is ever sent with a character silently replaced.
     QByteArray encode(const QString &text) const;
     QString decode(const QByteArray &bytes) const;
-    const QByteArray &converterName() const { return converter_; }
 
 private:
     explicit TextCodec(QByteArray converter) : converter_(std::move(converter)) {}
