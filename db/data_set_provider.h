@@ -1,17 +1,20 @@
 // Feeds the in-memory result: runs the client's query text on its data set and hands over every
-// row, decoded to text.
+// row as the database sent it, with the converter that turns its text into the program's.
 #pragma once
 
 #include "sql_data_set.h"
 
 namespace vondal::db {
 
-using TextRow = QList<std::optional<QString>>;  // nullopt is SQL NULL
+struct ProvidedRows {
+    std::vector<driver::Row> rows;
+    TextCodec codec;
+};
 
 class DataSetProvider {
 public:
     explicit DataSetProvider(SqlDataSet &dataSet) : dataSet_(dataSet) {}
-    QList<TextRow> provide(const QString &sql, const QStringList &params);
+    ProvidedRows provide(const QString &sql, const QStringList &params);
 
 private:
     SqlDataSet &dataSet_;

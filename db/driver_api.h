@@ -22,14 +22,24 @@ enum class ErrorKind {
 
 class DriverError : public std::runtime_error {
 public:
+    // An error that the database reported, with its text (empty when it gave none).
     DriverError(ErrorKind kind, std::string serverMessage, std::vector<long> codes = {})
-        : std::runtime_error(serverMessage), kind_(kind), codes_(std::move(codes)) {}
+        : std::runtime_error(std::move(serverMessage)), kind_(kind), codes_(std::move(codes)), fromServer_(true) {}
+    // An error that the driver or client library found on this side, in the driver's own words.
+    static DriverError fromClient(ErrorKind kind, std::string description)
+    {
+        DriverError error(kind, std::move(description));
+        error.fromServer_ = false;
+        return error;
+    }
     ErrorKind kind() const { return kind_; }
     const std::vector<long> &codes() const { return codes_; }
+    bool fromServer() const { return fromServer_; }
 
 private:
     ErrorKind kind_;
     std::vector<long> codes_;
+    bool fromServer_;
 };
 
 struct LoginParams {
@@ -85,10 +95,13 @@ class Driver {
 public:
     virtual ~Driver() = default;
     virtual std::unique_ptr<Attachment> attach(const LoginParams &params) = 0;
+    // From now on SIGINT and SIGTERM are the program's to handle: the client library's engine no
+    // longer shuts itself down when one arrives, so the program can end in its own orderly way.
+    virtual void leaveSignalsToProgram() = 0;
 };
 
-// The entry function's signature. It loads the client library named by vendorLib; on failure it
-// returns false and leaves *driver untouched.
+// The entry function's signature. It loads the client library named by vendorLib; on any failure
+// it returns false and leaves *driver untouched (it never throws).
 using GetDriverFunc = bool (*)(const char *vendorLib, Driver **driver);
 
 }  // namespace vondal::driver

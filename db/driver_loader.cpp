@@ -8,8 +8,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 namespace vondal::db {
 namespace {
+
+std::atomic<bool> signalsLeftToProgram{false};
 
 void *openLibrary(const QByteArray &name)
 {
@@ -36,7 +40,12 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
     driver::Driver *made = nullptr;
     if (!entry(settings.vendorLib.constData(), &made) || !made)
         throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.vendorLib)));
-    return std::unique_ptr<driver::Driver>(made);
+    std::unique_ptr<driver::Driver> driver(made);
+    if (signalsLeftToProgram)
+        driver->leaveSignalsToProgram();
+    return driver;
 }
+
+void leaveSignalsToProgram() { signalsLeftToProgram = true; }
 
 }  // namespace vondal::db

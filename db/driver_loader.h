@@ -18,4 +18,8 @@ struct DriverSettings {
 // Raises DbError "Unable to Load %s" or "Unable to Find Procedure %s".
 std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings);
 
+// For a program that handles SIGINT and SIGTERM itself, before its first connection: every driver
+// loaded from then on leaves those signals to it instead of shutting its engine down.
+void leaveSignalsToProgram();
+
 }  // namespace vondal::db

@@ -10,6 +10,12 @@
 namespace vondal::db {
 namespace {
 
+void refuseEmpty(const QString &sql)
+{
+    if (sql.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Unable to execute Query"));
+}
+
 QString describe(driver::ErrorKind kind)
 {
     switch (kind) {
@@ -106,15 +112,20 @@ const TextCodec &SqlConnection::codec() const
 
 void SqlConnection::fail(const driver::DriverError &error)
 {
-    if (error.kind() == driver::ErrorKind::ConnectionLost)
+    const bool lost = error.kind() == driver::ErrorKind::ConnectionLost;
+    if (lost)
         dropAttachment();
-    const QByteArray serverText(error.what());
-    if (serverText.isEmpty()) {
+    const DbError::Cause cause = lost ? DbError::Cause::ConnectionLost : DbError::Cause::Other;
+    const QByteArray text(error.what());
+    if (!error.fromServer())
+        throw DbError(QStringLiteral("dbExpress Error: %1").arg(QString::fromUtf8(text)), cause);
+    if (text.isEmpty()) {
         const long code = error.codes().empty() ? 0 : error.codes().front();
-        throw DbError(QStringLiteral("dbExpress Error: Unknown Error Code '%1'").arg(code));
+        throw DbError(QStringLiteral("dbExpress Error: Unknown Error Code '%1'").arg(code), cause);
     }
-    const QString server = codec_ ? codec_->decode(serverText) : QString::fromLocal8Bit(serverText);
-    throw DbError(QStringLiteral("dbExpress Error: %1\nSQL Server Error: %2").arg(describe(error.kind()), server));
+    const QString server = codec_ ? codec_->decode(text) : QString::fromLocal8Bit(text);
+    throw DbError(QStringLiteral("dbExpress Error: %1\nSQL Server Error: %2").arg(describe(error.kind()), server),
+                  cause);
 }
 
 std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) const
@@ -126,10 +137,8 @@ std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) con
     return encoded;
 }
 
-void SqlConnection::run(const QString &sql, const Work &work)
+void SqlConnection::run(const Work &work)
 {
-    if (sql.trimmed().isEmpty())
-        throw DbError(QStringLiteral("Unable to execute Query"));
     open();
     try {
         if (scopeTransaction_)
@@ -157,19 +166,33 @@ void SqlConnection::runAutoCommitted(const Work &work)
 
 std::vector<driver::Row> SqlConnection::query(const QString &sql, const QStringList &params)
 {
+    refuseEmpty(sql);
+    open();
+    const std::string text = codec().encode(sql).toStdString();
+    const std::vector<std::string> values = encodeAll(params);
     std::vector<driver::Row> rows;
-    run(sql, [&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        rows = attachment.query(transaction, codec().encode(sql).toStdString(), encodeAll(params),
-                                settings_->queries);
+    run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
+        rows = attachment.query(transaction, text, values, settings_->queries);
     });
     return rows;
 }
 
 std::uint64_t SqlConnection::execute(const QString &sql, const QStringList &params)
 {
+    refuseEmpty(sql);
+    open();
+    return execute(EncodedSql{codec().encode(sql)}, params);
+}
+
+std::uint64_t SqlConnection::execute(const EncodedSql &sql, const QStringList &params)
+{
+    refuseEmpty(QString::fromLatin1(sql.bytes));
+    open();
+    const std::string text = sql.bytes.toStdString();
+    const std::vector<std::string> values = encodeAll(params);
     std::uint64_t affected = 0;
-    run(sql, [&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        affected = attachment.execute(transaction, codec().encode(sql).toStdString(), encodeAll(params));
+    run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
+        affected = attachment.execute(transaction, text, values);
     });
     return affected;
 }
@@ -200,7 +223,8 @@ void SqlConnection::commitScope()
     try {
         transaction->commit();
     } catch (const driver::DriverError &error) {
-        fail(error);  // the transaction object rolls back what is left as it goes
+        transaction.reset();  // rolls back whatever the server still holds of it
+        fail(error);
     }
 }
 
@@ -211,8 +235,12 @@ void SqlConnection::rollbackScope() noexcept
     std::unique_ptr<driver::Transaction> transaction = std::move(scopeTransaction_);
     try {
         transaction->rollback();
-    } catch (const driver::DriverError &) {
-        // A lost connection: the server discards the transaction's work by itself.
+    } catch (const driver::DriverError &error) {
+        // The server discards the transaction's work by itself; a lost connection is dropped so
+        // that the next use opens a new one at once.
+        transaction.reset();
+        if (error.kind() == driver::ErrorKind::ConnectionLost)
+            dropAttachment();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "connection_settings.h"
 #include "driver_api.h"
+#include "encoded_sql.h"
 #include "text_codec.h"
 
 #include <QString>
@@ -36,6 +37,7 @@ public:
 
     std::vector<driver::Row> query(const QString &sql, const QStringList &params);
     std::uint64_t execute(const QString &sql, const QStringList &params);
+    std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
     // Used by TransactionScope: while a scope is open every statement runs in its transaction.
     void beginScope(bool undoLog = true);
@@ -45,7 +47,9 @@ public:
 
 private:
     using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
-    void run(const QString &sql, const Work &work);
+    // Opens the connection if needed and runs the work in the scope's transaction, or in one of
+    // its own that commits when the work is done.
+    void run(const Work &work);
     void runAutoCommitted(const Work &work);
     std::vector<std::string> encodeAll(const QStringList &params) const;
     void loadParams();
@@ -58,8 +62,6 @@ private:
     std::optional<QList<IniEntry>> params_;  // loaded once per run
     std::optional<ConnectionSettings> settings_;
     std::optional<TextCodec> codec_;
-    // Declared in the order they must be destroyed in reverse: transactions before the
-    // attachment, the attachment before the driver that made it.
     std::unique_ptr<driver::Driver> driver_;
     std::unique_ptr<driver::Attachment> attachment_;
     std::unique_ptr<driver::Transaction> retainedTransaction_;

@@ -13,6 +13,10 @@ public:
     {
         return connection_.execute(sql, params);
     }
+    std::uint64_t execute(const EncodedSql &sql, const QStringList &params = {})
+    {
+        return connection_.execute(sql, params);
+    }
 
 private:
     SqlConnection &connection_;

@@ -11,5 +11,7 @@ inline const QString kNewCodeInUseOnRun = QStringLiteral("新員工代號已存�
 inline const QString kNewCodeBlank = QStringLiteral("新代號不可為空白..!");
 inline const QString kDone = QStringLiteral("處理完成..!");
 inline const QString kRolledBack = QStringLiteral("所有更新已復原，資料未變更..!");
+// The connection was lost while the commit was under way and the outcome could not be read back.
+inline const QString kOutcomeUnknown = QStringLiteral("無法確認更新是否已完成，請重新查詢原員工代號..!");
 
 }  // namespace vondal::rename::messages

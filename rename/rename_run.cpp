@@ -6,7 +6,10 @@
 #include "messages.h"
 #include "rename_statement.h"
 #include "silent_abort.h"
+#include "stop_request.h"
 #include "table_discovery.h"
+
+#include <optional>
 
 namespace vondal::rename {
 namespace {
@@ -33,6 +36,12 @@ void checkCodes(FormPort &form, db::ClientDataSet &lookup)
     }
 }
 
+void stopIfRequested()
+{
+    if (stopRequested())
+        throw Interrupted();
+}
+
 void renamePass(FormPort &form, RenameChannels channels, CodeColumn column)
 {
     findTablesHavingColumn(channels.lookup, column);
@@ -40,13 +49,64 @@ void renamePass(FormPort &form, RenameChannels channels, CodeColumn column)
         return;
     form.setGaugeMaximum(channels.lookup.recordCount());
     form.setGaugeValue(0);
-    const QString statementColumn = columnName(column);
+    const QByteArray statementColumn = columnName(column).toLatin1();
     while (!channels.lookup.eof()) {
+        stopIfRequested();
         form.setGaugeValue(form.gaugeValue() + 1);
-        channels.statements.execute(renameStatement(channels.lookup.fieldAsString(0), statementColumn),
+        // The table's name goes into the statement exactly as the catalog holds it.
+        channels.statements.execute(renameStatement(channels.lookup.fieldAsBytes(0), statementColumn),
                                     {form.newCode(), form.oldCode()});
         channels.lookup.next();
     }
+}
+
+db::DbError rolledBack(const db::DbError &error)
+{
+    return db::DbError(error.message() + u'\n' + messages::kRolledBack);
+}
+
+std::optional<db::DbError> commitReportingFailure(db::TransactionScope &transaction)
+{
+    try {
+        transaction.commit();
+    } catch (const db::DbError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+enum class CommitOutcome { Committed, NotCommitted, Unknown };
+
+// The run renamed EMPLOYEE in the same transaction as everything else, so the master table
+// tells whether a commit whose answer was lost went through. One new connection is tried.
+CommitOutcome readCommitOutcome(FormPort &form, db::ClientDataSet &lookup)
+{
+    try {
+        if (lookupEmployee(lookup, form.oldCode()))
+            return CommitOutcome::NotCommitted;
+        return lookupEmployee(lookup, form.newCode()) ? CommitOutcome::Committed : CommitOutcome::Unknown;
+    } catch (const db::DbError &error) {
+        qWarning("The rename's outcome could not be read back: %s", qPrintable(error.message()));
+        return CommitOutcome::Unknown;
+    }
+}
+
+// A commit that failed while its connection was alive rolled back. One that lost its
+// connection may have been made on the server all the same: never say "rolled back" without
+// having looked.
+void answerFailedCommit(FormPort &form, RenameChannels channels, const db::DbError &error)
+{
+    if (!error.connectionLost())
+        throw rolledBack(error);
+    switch (readCommitOutcome(form, channels.lookup)) {
+    case CommitOutcome::Committed:
+        return;
+    case CommitOutcome::NotCommitted:
+        throw rolledBack(error);
+    case CommitOutcome::Unknown:
+        break;
+    }
+    throw db::DbError(error.message() + u'\n' + messages::kOutcomeUnknown);
 }
 
 }  // namespace
@@ -65,16 +125,20 @@ void runRename(FormPort &form, RenameChannels channels)
         refuse(form, messages::kNewCodeBlank);
     // A connection that cannot open has changed nothing: its own text says enough.
     channels.connection.open();
+    std::optional<db::DbError> commitFailure;
     try {
         // The run stands or falls as a whole, so the engine needs no undo log of every row.
         db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
         checkCodes(form, channels.lookup);
         renamePass(form, channels, CodeColumn::EmployeeId);
         renamePass(form, channels, CodeColumn::ChangedBy);
-        transaction.commit();
+        stopIfRequested();
+        commitFailure = commitReportingFailure(transaction);
     } catch (const db::DbError &error) {
-        throw db::DbError(error.message() + u'\n' + messages::kRolledBack);
+        throw rolledBack(error);
     }
+    if (commitFailure)
+        answerFailedCommit(form, channels, *commitFailure);
     form.showMessage(messages::kDone, MessageKind::Information);
 }
 

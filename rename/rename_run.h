@@ -17,7 +17,10 @@ struct RenameChannels {
 };
 
 // Shows "處理完成..!" only after the commit. A failed check shows its warning and ends with
-// SilentAbort; a database error rolls everything back and is raised as DbError whose text says so.
+// SilentAbort; a database error rolls everything back and is raised as DbError whose text says so;
+// a stop request (see stop_request.h) rolls back and raises Interrupted. When the connection is
+// lost during the commit, the run looks again on a new connection: a commit that was made ends
+// as a success, and one whose outcome cannot be read back raises DbError that says so.
 void runRename(FormPort &form, RenameChannels channels);
 
 // True when nothing but blanks and control characters is left once they are trimmed.

@@ -2,18 +2,19 @@
 
 namespace vondal::rename {
 
-QString quotedIdentifier(const QString &catalogName)
+QByteArray quotedIdentifier(const QByteArray &catalogName)
 {
-    QString name = catalogName;
-    while (name.endsWith(u' '))
+    QByteArray name = catalogName;
+    while (name.endsWith(' '))
         name.chop(1);
-    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return '"' + name.replace('"', "\"\"") + '"';
 }
 
-QString renameStatement(const QString &catalogTableName, const QString &column)
+db::EncodedSql renameStatement(const QByteArray &catalogTableName, const QByteArray &column)
 {
-    const QString quotedColumn = quotedIdentifier(column);
-    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quotedIdentifier(catalogTableName), quotedColumn);
+    const QByteArray quotedColumn = quotedIdentifier(column);
+    return {"UPDATE " + quotedIdentifier(catalogTableName) + " SET " + quotedColumn + " = ? WHERE " + quotedColumn +
+            " = ?"};
 }
 
 }  // namespace vondal::rename

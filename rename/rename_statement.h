@@ -1,14 +1,17 @@
 // The UPDATE that renames a code in one table's column.
 #pragma once
 
-#include <QString>
+#include "db/encoded_sql.h"
+
+#include <QByteArray>
 
 namespace vondal::rename {
 
 // A catalog name as a delimited identifier: trailing blanks dropped, any '"' doubled, so a
-// mixed-case or odd name names exactly that table and can never change the statement.
-QString quotedIdentifier(const QString &catalogName);
+// mixed-case or odd name names exactly that table and can never change the statement. The name's
+// bytes are kept as the catalog gave them.
+QByteArray quotedIdentifier(const QByteArray &catalogName);
 // "UPDATE <table> SET <column> = ? WHERE <column> = ?": new code first, old code second.
-QString renameStatement(const QString &catalogTableName, const QString &column);
+db::EncodedSql renameStatement(const QByteArray &catalogTableName, const QByteArray &column);
 
 }  // namespace vondal::rename

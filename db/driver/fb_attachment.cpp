@@ -2,7 +2,6 @@
 
 #include "fb_error.h"
 #include "fb_messages.h"
-#include "fb_transaction.h"
 
 #include <ibase.h>
 
@@ -14,45 +13,14 @@ Firebird::ITransaction *handleOf(Transaction &transaction)
     return static_cast<FbTransaction &>(transaction).handle();
 }
 
-// Owns a prepared statement; free() releases it on success, release() otherwise.
-class PreparedStatement {
-public:
-    PreparedStatement(const FbClient &client, Firebird::IStatement *statement)
-        : client_(client), statement_(statement) {}
-    ~PreparedStatement()
-    {
-        try {
-            Status status(client_);
-            statement_->free(&status);
-        } catch (const Firebird::FbException &) {
-            statement_->release();
-        }
-    }
-    Firebird::IStatement *operator->() const { return statement_; }
-    Firebird::IStatement *get() const { return statement_; }
-
-private:
-    const FbClient &client_;
-    Firebird::IStatement *statement_;
-};
-
 }  // namespace
 
-FbAttachment::~FbAttachment()
-{
-    try {
-        Status status(client_);
-        attachment_->detach(&status);  // releases the object when it succeeds
-    } catch (const Firebird::FbException &) {
-        attachment_->release();
-    }
-}
-
-Firebird::IStatement *FbAttachment::prepare(Firebird::ITransaction *transaction, const std::string &sql)
+Owned<Firebird::IStatement> FbAttachment::prepare(Firebird::ITransaction *transaction, const std::string &sql)
 {
     Status status(client_);
-    return attachment_->prepare(&status, transaction, 0, sql.c_str(), dialect_,
-                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    return Owned<Firebird::IStatement>(
+        client_, handle()->prepare(&status, transaction, 0, sql.c_str(), dialect_,
+                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA));
 }
 
 std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOptions &options)
@@ -60,7 +28,7 @@ std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOpt
     try {
         Status status(client_);
         Disposed<Firebird::IXpbBuilder> tpb{
-            client_.util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0)};
+            client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0)};
         tpb->insertTag(&status, isc_tpb_write);
         if (options.readCommitted) {
             tpb->insertTag(&status, isc_tpb_read_committed);
@@ -71,11 +39,11 @@ std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOpt
         tpb->insertTag(&status, options.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
         if (!options.undoLog)
             tpb->insertTag(&status, isc_tpb_no_auto_undo);
-        Firebird::ITransaction *transaction = attachment_->startTransaction(
-            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        return std::make_unique<FbTransaction>(client_, transaction);
+        Owned<Firebird::ITransaction> transaction(
+            client_, handle()->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status)));
+        return std::make_unique<FbTransaction>(client_, attachment_, std::move(transaction));
     } catch (const Firebird::FbException &e) {
-        throw toDriverError(client_, e.getStatus());
+        throw toDriverError(*client_, e.getStatus());
     }
 }
 
@@ -86,25 +54,20 @@ std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string
     try {
         Status status(client_);
         Firebird::ITransaction *tra = handleOf(transaction);
-        PreparedStatement statement(client_, prepare(tra, sql));
+        Owned<Firebird::IStatement> statement = prepare(tra, sql);
         InputMessage input(client_, statement.get(), params);
         if (input.hasValueTooLong())
             return {};
         OutputMessage output(client_, statement.get());
-        Firebird::IResultSet *cursor = statement->openCursor(&status, tra, input.metadata(), input.buffer(),
-                                                             output.metadata(), 0);
+        Owned<Firebird::IResultSet> cursor(
+            client_, statement->openCursor(&status, tra, input.metadata(), input.buffer(), output.metadata(), 0));
         std::vector<Row> rows;
-        try {
-            while (cursor->fetchNext(&status, output.buffer()) == Firebird::IStatus::RESULT_OK)
-                rows.push_back(output.currentRow(client_, attachment_, tra, options));
-            cursor->close(&status);  // releases the cursor
-        } catch (...) {
-            cursor->release();
-            throw;
-        }
+        while (cursor->fetchNext(&status, output.buffer()) == Firebird::IStatus::RESULT_OK)
+            rows.push_back(output.currentRow(handle(), tra, options));
+        cursor.end([&](Firebird::IResultSet *done) { done->close(&status); });
         return rows;
     } catch (const Firebird::FbException &e) {
-        throw toDriverError(client_, e.getStatus());
+        throw toDriverError(*client_, e.getStatus());
     }
 }
 
@@ -114,12 +77,13 @@ std::uint64_t FbAttachment::execute(Transaction &transaction, const std::string 
     try {
         Status status(client_);
         Firebird::ITransaction *tra = handleOf(transaction);
-        PreparedStatement statement(client_, prepare(tra, sql));
+        Owned<Firebird::IStatement> statement = prepare(tra, sql);
         InputMessage input(client_, statement.get(), params);
+        input.refuseValueTooLongForClient();
         statement->execute(&status, tra, input.metadata(), input.buffer(), nullptr, nullptr);
         return statement->getAffectedRecords(&status);
     } catch (const Firebird::FbException &e) {
-        throw toDriverError(client_, e.getStatus());
+        throw toDriverError(*client_, e.getStatus());
     }
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "../driver_api.h"
-#include "fb_client.h"
+#include "fb_transaction.h"
 
 namespace vondal::driver::fb {
 
 class FbAttachment : public Attachment {
 public:
-    FbAttachment(const FbClient &client, Firebird::IAttachment *attachment, int dialect)
-        : client_(client), attachment_(attachment), dialect_(dialect) {}
-    ~FbAttachment() override;
+    FbAttachment(ClientPtr client, Owned<Firebird::IAttachment> attachment, int dialect)
+        : client_(std::move(client)),
+          attachment_(std::make_shared<Owned<Firebird::IAttachment>>(std::move(attachment))),
+          dialect_(dialect) {}
 
     std::unique_ptr<Transaction> startTransaction(const TransactionOptions &options) override;
     std::vector<Row> query(Transaction &transaction, const std::string &sql,
@@ -20,9 +21,11 @@ public:
 
 private:
     // Prepared afresh every time: the program's statements differ from table to table.
-    Firebird::IStatement *prepare(Firebird::ITransaction *transaction, const std::string &sql);
-    const FbClient &client_;
-    Firebird::IAttachment *attachment_;
+    Owned<Firebird::IStatement> prepare(Firebird::ITransaction *transaction, const std::string &sql);
+    Firebird::IAttachment *handle() const { return attachment_->get(); }
+
+    ClientPtr client_;
+    SharedAttachment attachment_;
     int dialect_;
 };
 

@@ -1,22 +1,41 @@
 #include "fb_client.h"
 
+#include <ibase.h>
+
 #include <dlfcn.h>
 
 namespace vondal::driver::fb {
+namespace {
 
-std::unique_ptr<FbClient> FbClient::load(const char *libraryName)
+// The answers of a shutdown callback, as the client library reads them.
+constexpr int kAgree = 0;
+constexpr int kDecline = 1;
+
+// Asked by the client library before its engine shuts down; a signal is the program's business.
+int declineSignalShutdown(const int reason, const int, void *)
 {
+    return reason == fb_shutrsn_signal ? kDecline : kAgree;
+}
+
+}  // namespace
+
+ClientPtr FbClient::load(const char *libraryName)
+{
+    // The client library keeps threads and handlers of its own that may run at any time, so it
+    // is never unloaded once loaded.
     void *handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return nullptr;
     using GetMaster = Firebird::IMaster *(*)();
     auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
-    Firebird::IMaster *master = getMaster ? getMaster() : nullptr;
-    if (!master) {
+    if (!getMaster) {
         dlclose(handle);
         return nullptr;
     }
-    return std::unique_ptr<FbClient>(new FbClient(handle, master));
+    Firebird::IMaster *master = getMaster();
+    if (!master)
+        return nullptr;
+    return ClientPtr(new FbClient(handle, master));
 }
 
 FbClient::FbClient(void *handle, Firebird::IMaster *master)
@@ -24,12 +43,17 @@ FbClient::FbClient(void *handle, Firebird::IMaster *master)
 {
 }
 
-FbClient::~FbClient()
+FbClient::~FbClient() { provider_->release(); }
+
+void FbClient::leaveSignalsToProgram() const
 {
-    provider_->release();
-    // The client library keeps threads and handlers of its own; unloading it while they may
-    // still run is unsafe, so the handle stays open for the life of the process.
-    (void)handle_;
+    using Register = ISC_STATUS (*)(ISC_STATUS *, FB_SHUTDOWN_CALLBACK, const int, void *);
+    auto registerCallback = reinterpret_cast<Register>(dlsym(handle_, "fb_shutdown_callback"));
+    if (!registerCallback)
+        return;
+    ISC_STATUS_ARRAY status{};
+    // Registering the same callback again only widens its mask, so asking twice is harmless.
+    registerCallback(status, declineSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
 }  // namespace vondal::driver::fb

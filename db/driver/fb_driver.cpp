@@ -2,16 +2,18 @@
 
 #include "fb_attachment.h"
 #include "fb_error.h"
-#include "fb_messages.h"
 
 #include <ibase.h>
+
+#include <cstdio>
+#include <exception>
 
 namespace vondal::driver::fb {
 
 std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
 {
     try {
-        Status status(*client_);
+        Status status(client_);
         Disposed<Firebird::IXpbBuilder> dpb{
             client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0)};
         dpb->insertString(&status, isc_dpb_user_name, params.userName.c_str());
@@ -23,9 +25,10 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
         dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
         if (!params.engineConfig.empty())
             dpb->insertString(&status, isc_dpb_config, params.engineConfig.c_str());
-        Firebird::IAttachment *attachment = client_->provider()->attachDatabase(
-            &status, params.database.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        return std::make_unique<FbAttachment>(*client_, attachment, params.dialect);
+        Owned<Firebird::IAttachment> attachment(
+            client_, client_->provider()->attachDatabase(&status, params.database.c_str(),
+                                                         dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+        return std::make_unique<FbAttachment>(client_, std::move(attachment), params.dialect);
     } catch (const Firebird::FbException &e) {
         throw toDriverError(*client_, e.getStatus(), ErrorKind::ConnectionFailed);
     }
@@ -33,13 +36,21 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
 
 }  // namespace vondal::driver::fb
 
-// The entry function that the drivers file names in GetDriverFunc.
+// The entry function that the drivers file names in GetDriverFunc. Nothing may escape it into a
+// program built apart from this library.
 extern "C" __attribute__((visibility("default"))) bool getSQLDriverINTERBASE(
-    const char *vendorLib, vondal::driver::Driver **driver)
+    const char *vendorLib, vondal::driver::Driver **driver) noexcept
 {
-    auto client = vondal::driver::fb::FbClient::load(vendorLib);
-    if (!client)
-        return false;
-    *driver = new vondal::driver::fb::FbDriver(std::move(client));
-    return true;
+    try {
+        auto client = vondal::driver::fb::FbClient::load(vendorLib);
+        if (!client)
+            return false;
+        *driver = new vondal::driver::fb::FbDriver(std::move(client));
+        return true;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "getSQLDriverINTERBASE: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "getSQLDriverINTERBASE: unknown failure\n");
+    }
+    return false;
 }

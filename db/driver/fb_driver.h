@@ -8,11 +8,12 @@ namespace vondal::driver::fb {
 
 class FbDriver : public Driver {
 public:
-    explicit FbDriver(std::unique_ptr<FbClient> client) : client_(std::move(client)) {}
+    explicit FbDriver(ClientPtr client) : client_(std::move(client)) {}
     std::unique_ptr<Attachment> attach(const LoginParams &params) override;
+    void leaveSignalsToProgram() override { client_->leaveSignalsToProgram(); }
 
 private:
-    std::unique_ptr<FbClient> client_;
+    ClientPtr client_;
 };
 
 }  // namespace vondal::driver::fb

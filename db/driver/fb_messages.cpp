@@ -12,6 +12,7 @@ constexpr unsigned kNullable = 1;
 constexpr unsigned kNoCharSet = 0;
 // Wide enough for any number, date or time as text.
 constexpr unsigned kNonTextWidth = 64;
+// The longest VARCHAR a message can carry.
 constexpr size_t kMaxVarchar = 32765;
 
 bool isText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
@@ -24,63 +25,42 @@ size_t lengthWithoutTrailingBlanks(const std::string &value)
     return end;
 }
 
-std::string readBlob(const FbClient &client, Firebird::IAttachment *attachment,
-                     Firebird::ITransaction *transaction, ISC_QUAD *id)
-{
-    Status status(client);
-    Firebird::IBlob *blob = attachment->openBlob(&status, transaction, id, 0, nullptr);
-    std::string bytes;
-    char chunk[32 * 1024];
-    try {
-        for (;;) {
-            unsigned got = 0;
-            const int result = blob->getSegment(&status, sizeof chunk, chunk, &got);
-            if (result == Firebird::IStatus::RESULT_NO_DATA)
-                break;
-            bytes.append(chunk, got);
-        }
-        blob->close(&status);
-    } catch (...) {
-        blob->release();
-        throw;
-    }
-    return bytes;
-}
-
 }  // namespace
 
-InputMessage::InputMessage(const FbClient &client, Firebird::IStatement *statement,
-                           const std::vector<std::string> &values)
+InputMessage::InputMessage(ClientPtr client, Firebird::IStatement *statement, const std::vector<std::string> &values)
 {
     Status status(client);
-    Released<Firebird::IMessageMetadata> described{statement->getInputMetadata(&status)};
+    const Owned<Firebird::IMessageMetadata> described(client, statement->getInputMetadata(&status));
     const unsigned count = described->getCount(&status);
     if (count != values.size())
-        throw DriverError(ErrorKind::Other,
-                          "The statement has " + std::to_string(count) + " parameters, but " +
-                              std::to_string(values.size()) + " values were given");
-    Released<Firebird::IMetadataBuilder> builder{described->getBuilder(&status)};
-    std::vector<unsigned> lengths(count);
+        throw DriverError::fromClient(ErrorKind::Other, "The statement has " + std::to_string(count) +
+                                                            " parameters, but " + std::to_string(values.size()) +
+                                                            " values were given");
+    std::vector<unsigned> types(count), lengths(count);
     for (unsigned i = 0; i < count; ++i) {
-        const unsigned type = described->getType(&status, i) & ~kNullable;
-        const bool text = isText(type);
-        const size_t described_length = text ? described->getLength(&status, i) : 0;
-        if (text && lengthWithoutTrailingBlanks(values[i]) > described_length)
+        types[i] = described->getType(&status, i) & ~kNullable;
+        const size_t describedLength = isText(types[i]) ? described->getLength(&status, i) : 0;
+        if (isText(types[i]) && lengthWithoutTrailingBlanks(values[i]) > describedLength)
             valueTooLong_ = true;
-        // A value is never cut to fit: a too-long one is sent whole, so the server refuses it
-        // with its own truncation error instead of storing a shortened code.
-        const size_t wanted = std::max<size_t>({values[i].size(), described_length, 1});
-        if (wanted > kMaxVarchar)
-            throw DriverError(ErrorKind::Other, "string right truncation: a value of " +
-                                                    std::to_string(values[i].size()) + " bytes is longer than any column");
-        lengths[i] = static_cast<unsigned>(wanted);
+        const size_t wanted = std::max<size_t>({values[i].size(), describedLength, 1});
+        if (wanted > kMaxVarchar) {
+            valueTooLong_ = true;
+            longerThanAnyMessage_ = std::max(longerThanAnyMessage_, values[i].size());
+        }
+        lengths[i] = static_cast<unsigned>(std::min(wanted, kMaxVarchar));
+    }
+    if (longerThanAnyMessage_ > 0)
+        return;  // nothing can be sent
+
+    const Owned<Firebird::IMetadataBuilder> builder(client, described->getBuilder(&status));
+    for (unsigned i = 0; i < count; ++i) {
         builder->setType(&status, i, SQL_VARYING | kNullable);
         builder->setLength(&status, i, lengths[i]);
         builder->setScale(&status, i, 0);
-        if (!text)
+        if (!isText(types[i]))
             builder->setCharSet(&status, i, kNoCharSet);
     }
-    metadata_ = builder->getMetadata(&status);
+    metadata_ = Owned<Firebird::IMessageMetadata>(client, builder->getMetadata(&status));
     buffer_.assign(metadata_->getMessageLength(&status), 0);
     for (unsigned i = 0; i < count; ++i) {
         unsigned char *field = buffer_.data() + metadata_->getOffset(&status, i);
@@ -92,18 +72,21 @@ InputMessage::InputMessage(const FbClient &client, Firebird::IStatement *stateme
     }
 }
 
-InputMessage::~InputMessage()
+void InputMessage::refuseValueTooLongForClient() const
 {
-    if (metadata_)
-        metadata_->release();
+    if (longerThanAnyMessage_ > 0)
+        throw DriverError::fromClient(ErrorKind::Other,
+                                      "String right truncation: a value of " + std::to_string(longerThanAnyMessage_) +
+                                          " bytes is longer than the " + std::to_string(kMaxVarchar) +
+                                          " bytes a parameter can carry");
 }
 
-OutputMessage::OutputMessage(const FbClient &client, Firebird::IStatement *statement)
+OutputMessage::OutputMessage(ClientPtr client, Firebird::IStatement *statement) : client_(std::move(client))
 {
-    Status status(client);
-    Released<Firebird::IMessageMetadata> described{statement->getOutputMetadata(&status)};
+    Status status(client_);
+    const Owned<Firebird::IMessageMetadata> described(client_, statement->getOutputMetadata(&status));
     const unsigned count = described->getCount(&status);
-    Released<Firebird::IMetadataBuilder> builder{described->getBuilder(&status)};
+    const Owned<Firebird::IMetadataBuilder> builder(client_, described->getBuilder(&status));
     std::vector<unsigned> types(count);
     for (unsigned i = 0; i < count; ++i) {
         types[i] = described->getType(&status, i) & ~kNullable;
@@ -116,21 +99,30 @@ OutputMessage::OutputMessage(const FbClient &client, Firebird::IStatement *state
         if (!text)
             builder->setCharSet(&status, i, kNoCharSet);
     }
-    metadata_ = builder->getMetadata(&status);
+    metadata_ = Owned<Firebird::IMessageMetadata>(client_, builder->getMetadata(&status));
     buffer_.assign(metadata_->getMessageLength(&status), 0);
     for (unsigned i = 0; i < count; ++i)
-        columns_.push_back({metadata_->getOffset(&status, i), metadata_->getNullOffset(&status, i),
-                            types[i]});
+        columns_.push_back({metadata_->getOffset(&status, i), metadata_->getNullOffset(&status, i), types[i]});
 }
 
-OutputMessage::~OutputMessage()
+std::string OutputMessage::readBlob(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, ISC_QUAD *id)
 {
-    if (metadata_)
-        metadata_->release();
+    Status status(client_);
+    Owned<Firebird::IBlob> blob(client_, attachment->openBlob(&status, transaction, id, 0, nullptr));
+    std::string bytes;
+    char chunk[32 * 1024];
+    for (;;) {
+        unsigned got = 0;
+        if (blob->getSegment(&status, sizeof chunk, chunk, &got) == Firebird::IStatus::RESULT_NO_DATA)
+            break;
+        bytes.append(chunk, got);
+    }
+    blob.end([&](Firebird::IBlob *done) { done->close(&status); });
+    return bytes;
 }
 
-Row OutputMessage::currentRow(const FbClient &client, Firebird::IAttachment *attachment,
-                              Firebird::ITransaction *transaction, const QueryOptions &options)
+Row OutputMessage::currentRow(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+                              const QueryOptions &options)
 {
     Row row;
     row.reserve(columns_.size());
@@ -141,7 +133,7 @@ Row OutputMessage::currentRow(const FbClient &client, Firebird::IAttachment *att
         }
         unsigned char *field = buffer_.data() + column.offset;
         if (column.originalType == SQL_BLOB) {
-            row.emplace_back(readBlob(client, attachment, transaction, reinterpret_cast<ISC_QUAD *>(field)));
+            row.emplace_back(readBlob(attachment, transaction, reinterpret_cast<ISC_QUAD *>(field)));
             continue;
         }
         ISC_USHORT length;

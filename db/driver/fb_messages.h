@@ -4,67 +4,41 @@
 #pragma once
 
 #include "../driver_api.h"
-#include "fb_client.h"
+#include "fb_owned.h"
 
 #include <string>
 #include <vector>
 
 namespace vondal::driver::fb {
 
-// Releases a reference-counted interface object on scope exit.
-template <typename T>
-struct Released {
-    T *object = nullptr;
-    ~Released()
-    {
-        if (object)
-            object->release();
-    }
-    T *operator->() const { return object; }
-};
-
-// Disposes a disposable interface object (such as a parameter-buffer builder) on scope exit.
-template <typename T>
-struct Disposed {
-    T *object = nullptr;
-    ~Disposed()
-    {
-        if (object)
-            object->dispose();
-    }
-    T *operator->() const { return object; }
-};
-
 class InputMessage {
 public:
-    InputMessage(const FbClient &client, Firebird::IStatement *statement,
-                 const std::vector<std::string> &values);
-    ~InputMessage();
-    InputMessage(const InputMessage &) = delete;
-    InputMessage &operator=(const InputMessage &) = delete;
+    InputMessage(ClientPtr client, Firebird::IStatement *statement, const std::vector<std::string> &values);
 
-    Firebird::IMessageMetadata *metadata() const { return metadata_; }
+    Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
     unsigned char *buffer() { return buffer_.data(); }
-    // True when some value, trailing blanks aside, is longer than its parameter can hold.
+    // True when some value, trailing blanks aside, is longer than its parameter can hold, or
+    // longer than any message can carry: such a value cannot equal anything stored.
     bool hasValueTooLong() const { return valueTooLong_; }
+    // Raises the driver's own error when some value is longer than any message can carry. A value
+    // that is only longer than its column is sent whole, so the server refuses it with its own
+    // truncation error instead of storing a shortened code.
+    void refuseValueTooLongForClient() const;
 
 private:
-    Firebird::IMessageMetadata *metadata_ = nullptr;
+    Owned<Firebird::IMessageMetadata> metadata_;
     std::vector<unsigned char> buffer_;
     bool valueTooLong_ = false;
+    size_t longerThanAnyMessage_ = 0;  // the length of such a value, 0 when there is none
 };
 
 class OutputMessage {
 public:
-    OutputMessage(const FbClient &client, Firebird::IStatement *statement);
-    ~OutputMessage();
-    OutputMessage(const OutputMessage &) = delete;
-    OutputMessage &operator=(const OutputMessage &) = delete;
+    OutputMessage(ClientPtr client, Firebird::IStatement *statement);
 
-    Firebird::IMessageMetadata *metadata() const { return metadata_; }
+    Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
     unsigned char *buffer() { return buffer_.data(); }
-    Row currentRow(const FbClient &client, Firebird::IAttachment *attachment,
-                   Firebird::ITransaction *transaction, const QueryOptions &options);
+    Row currentRow(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, const QueryOptions &options);
 
 private:
     struct Column {
@@ -72,7 +46,10 @@ private:
         unsigned nullOffset;
         unsigned originalType;
     };
-    Firebird::IMessageMetadata *metadata_ = nullptr;
+    std::string readBlob(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, ISC_QUAD *id);
+
+    ClientPtr client_;
+    Owned<Firebird::IMessageMetadata> metadata_;
     std::vector<unsigned char> buffer_;
     std::vector<Column> columns_;
 };

@@ -4,34 +4,21 @@
 
 namespace vondal::driver::fb {
 
-FbTransaction::~FbTransaction()
-{
-    if (!transaction_)
-        return;
-    try {
-        Status status(client_);
-        transaction_->rollback(&status);  // releases the object when it succeeds
-    } catch (const Firebird::FbException &) {
-        // The attachment is gone; the server rolls the transaction back on its own.
-        transaction_->release();
-    }
-}
-
 Firebird::ITransaction *FbTransaction::handle() const
 {
     if (!transaction_)
-        throw DriverError(ErrorKind::Other, "The transaction has already ended");
-    return transaction_;
+        throw DriverError::fromClient(ErrorKind::Other, "The transaction has already ended");
+    return transaction_.get();
 }
 
 void FbTransaction::commit()
 {
     try {
         Status status(client_);
-        handle()->commit(&status);
-        transaction_ = nullptr;
+        handle();
+        transaction_.end([&](Firebird::ITransaction *transaction) { transaction->commit(&status); });
     } catch (const Firebird::FbException &e) {
-        throw toDriverError(client_, e.getStatus());
+        throw toDriverError(*client_, e.getStatus());
     }
 }
 
@@ -41,7 +28,7 @@ void FbTransaction::commitRetaining()
         Status status(client_);
         handle()->commitRetaining(&status);
     } catch (const Firebird::FbException &e) {
-        throw toDriverError(client_, e.getStatus());
+        throw toDriverError(*client_, e.getStatus());
     }
 }
 
@@ -49,10 +36,10 @@ void FbTransaction::rollback()
 {
     try {
         Status status(client_);
-        handle()->rollback(&status);
-        transaction_ = nullptr;
+        handle();
+        transaction_.end([&](Firebird::ITransaction *transaction) { transaction->rollback(&status); });
     } catch (const Firebird::FbException &e) {
-        throw toDriverError(client_, e.getStatus());
+        throw toDriverError(*client_, e.getStatus());
     }
 }
 
