@@ -164,6 +164,9 @@ void EmbeddedChannelsTest::tooLongValueFindsNothing_data()
     QTest::newRow("one over") << QStringLiteral("A001A001A00");
     QTest::newRow("far over") << QStringLiteral("A001A001A001A001");
     QTest::newRow("20000 characters") << QString(20000, u'X');
+    // Longer than any message can carry: the client's limit, which must not surface as an error.
+    QTest::newRow("40000 characters") << QString(40000, u'X');
+    QTest::newRow("20000 double-byte characters") << QString(20000, u'陳');
     QTest::newRow("double-byte over") << QStringLiteral("陳大文陳大文");
 }
 
@@ -213,11 +216,18 @@ void EmbeddedChannelsTest::statementCommitsByItselfAndCountsRows()
 
 void EmbeddedChannelsTest::statementNeverCutsATooLongValue()
 {
-    for (const QString &value : {QStringLiteral("A0000000009"), QString(40000, u'9')}) {
+    // One over the column's length is the server's to refuse; one over what a message can carry
+    // is refused on this side, in the driver's words, never labelled as the server's.
+    const struct {
+        QString value;
+        bool serverText;
+    } cases[] = {{QStringLiteral("A0000000009"), true}, {QString(40000, u'9'), false}};
+    for (const auto &[value, serverText] : cases) {
         const QString message = errorOf([&] {
             db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"), {value, QStringLiteral("A001")});
         });
-        QVERIFY2(message.contains(QStringLiteral("truncation")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("truncation"), Qt::CaseInsensitive), qPrintable(message));
+        QCOMPARE(message.contains(QStringLiteral("SQL Server Error")), serverText);
     }
     other_->lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = 'A001'"));
     QCOMPARE(other_->lookup.fieldAsString(0), QStringLiteral("2"));

@@ -5,6 +5,7 @@
 #include "fixture/recording_form.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
+#include "rename/stop_request.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -75,6 +76,10 @@ private slots:
     void badInput_data();
     void badInput();
     void tooLongNewCodeChangesNothing();
+    void catalogNamesReachTheStatementUnchanged_data();
+    void catalogNamesReachTheStatementUnchanged();
+    // A stop request cannot be taken back in a process: this case runs last.
+    void stopRequestRollsTheRunBack();
 
 private:
     QStringList snapshot();
@@ -348,6 +353,69 @@ void RenameRunTest::tooLongNewCodeChangesNothing()
     const QString message = runExpectingError(form);
     QVERIFY2(message.contains(QStringLiteral("truncation")), qPrintable(message));
     QVERIFY(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
+    QCOMPARE(snapshot(), before);
+}
+
+void RenameRunTest::catalogNamesReachTheStatementUnchanged_data()
+{
+    QTest::addColumn<QString>("serverCharSet");
+    QTest::newRow("no connection character set") << QString();
+    QTest::newRow("UTF8") << QStringLiteral("UTF8");
+    QTest::newRow("BIG_5") << QStringLiteral("BIG_5");
+}
+
+void RenameRunTest::catalogNamesReachTheStatementUnchanged()
+{
+    // A database whose default character set is NONE, with a table named over a UTF8 connection:
+    // the catalog holds its name as Unicode, whatever the program's connection uses.
+    QFETCH(QString, serverCharSet);
+    db_.reset();
+    fixture::DatabaseOptions unicodeNames;
+    unicodeNames.connectionCharSet = QStringLiteral("UTF8");
+    fixture::ConnectionOptions options;
+    options.database = ws_->path(QStringLiteral("unicode-names.fdb"));
+    fixture::createDatabase(options.database, QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE "銷售明細" (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A002', 'Lin');
+INSERT INTO "銷售明細" VALUES (1, 'A002', 'A002');
+INSERT INTO "銷售明細" VALUES (2, 'B001', 'A002');
+)"), unicodeNames);
+    options.serverCharSet = serverCharSet;
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    run(form);
+    QCOMPARE(form.messages, QStringList{kDone});
+
+    options.serverCharSet = QStringLiteral("UTF8");  // a reader that can spell the name
+    ws_->useConnection(options);
+    Channels reader;
+    QCOMPARE(reader.rows(QStringLiteral("SELECT SALE_NO, EMPLOYEE_ID, CHG_USER FROM \"銷售明細\" ORDER BY 1")),
+             (QStringList{"1|A009|A009", "2|B001|A009"}));
+}
+
+void RenameRunTest::stopRequestRollsTheRunBack()
+{
+    struct StoppedMidRun : RecordingForm {
+        void setGaugeValue(int value) override
+        {
+            RecordingForm::setGaugeValue(value);
+            if (value == 2)
+                rename::requestStop();  // what the program's signal handler does
+        }
+    } form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    const QStringList before = snapshot();
+    QVERIFY_THROWS_EXCEPTION(rename::Interrupted, rename::runRename(form, {db_->connection, db_->lookup, db_->statements}));
+    // The run stopped before the third table, and what it did to the first two was rolled back.
+    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2"}));
+    QVERIFY(form.messages.isEmpty());
     QCOMPARE(snapshot(), before);
 }
 
