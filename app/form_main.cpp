@@ -6,6 +6,7 @@
 #include "rename/code_checks.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
+#include "rename/stop_request.h"
 #include "skin_button.h"
 #include "skin_data.h"
 #include "skin_edit.h"
@@ -169,6 +170,8 @@ void TFormMain::guarded(const std::function<void()> &handler)
     try {
         handler();
     } catch (const rename::SilentAbort &) {
+    } catch (const rename::Interrupted &) {
+        // Stopped by a signal: the run rolled back and the program is ending.
     } catch (const db::DbError &error) {
         showErrorBox(*bsSkinData1, this, error.message());
     } catch (const std::exception &error) {

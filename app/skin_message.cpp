@@ -2,6 +2,7 @@
 
 #include "application_title.h"
 #include "modal_count.h"
+#include "rename/stop_request.h"
 #include "skin_button.h"
 #include "skin_data.h"
 #include "skin_form.h"
@@ -131,6 +132,9 @@ int SkinMessage::messageDlg(const QString &text, MessageDlgType type, const QStr
 
 int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner)
 {
+    // The program is ending on a signal: nothing is left for the operator to read.
+    if (rename::stopRequested())
+        return QDialog::Rejected;
     noteModalDialogShown();
     dialog.exec();
     // Without a window manager nothing hands the activation back to the window.
