@@ -86,6 +86,10 @@ public:
     virtual std::vector<Row> query(Transaction &transaction, const std::string &sql,
                                    const std::vector<std::string> &params,
                                    const QueryOptions &options) = 0;
+    // Raises DriverError of kind ConnectionLost when the attachment no longer reaches its
+    // database. Needed after a rollback, which the client library reports as done on a lost
+    // connection, since the server discards the work by itself.
+    virtual void ping() = 0;
     // Prepares the statement afresh and executes it; returns the number of rows it changed.
     virtual std::uint64_t execute(Transaction &transaction, const std::string &sql,
                                   const std::vector<std::string> &params) = 0;

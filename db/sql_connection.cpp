@@ -235,9 +235,10 @@ void SqlConnection::rollbackScope() noexcept
     std::unique_ptr<driver::Transaction> transaction = std::move(scopeTransaction_);
     try {
         transaction->rollback();
+        // A rollback does not fail on a lost connection: ask, so that a lost one is dropped
+        // and the next use opens a new one at once.
+        attachment_->ping();
     } catch (const driver::DriverError &error) {
-        // The server discards the transaction's work by itself; a lost connection is dropped so
-        // that the next use opens a new one at once.
         transaction.reset();
         if (error.kind() == driver::ErrorKind::ConnectionLost)
             dropAttachment();

@@ -5,6 +5,7 @@
 #include "fixture/synthetic_shop.h"
 #include "fixture/recording_form.h"
 #include "rename/rename_run.h"
+#include "rename/silent_abort.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
@@ -33,6 +34,7 @@ private slots:
     void initTestCase();
     void killedProgramLeavesAllOrNothing();
     void serverStoppedMidRunChangesNothingThenReconnects();
+    void rollbackThatFindsConnectionLostReconnectsAtOnce();
 
 private:
     // Which code the whole database carries: "a" or "b"; anything else describes the mix.
@@ -210,6 +212,29 @@ void ServerFaultTest::serverStoppedMidRunChangesNothingThenReconnects()
     rename::runRename(form, {db.connection, db.lookup, db.statements});
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     QCOMPARE(stateOf(shape_.oldCode, QStringLiteral("NEW01")), QStringLiteral("b"));
+}
+
+void ServerFaultTest::rollbackThatFindsConnectionLostReconnectsAtOnce()
+{
+    // The server restarts while the run shows its warning; the rollback that follows is the
+    // first to meet the dead connection.
+    struct RestartingForm : RecordingForm {
+        fixture::FirebirdServer *server = nullptr;
+        void showMessage(const QString &text, rename::MessageKind kind) override
+        {
+            RecordingForm::showMessage(text, kind);
+            server->stop();
+            QVERIFY(server->start());
+        }
+    } form;
+    form.server = &server_;
+    form.oldText = QStringLiteral("NOBODY");  // refused after the warning
+    form.newText = QStringLiteral("NOBODY2");
+    Channels db;
+    QVERIFY_THROWS_EXCEPTION(rename::SilentAbort, rename::runRename(form, {db.connection, db.lookup, db.statements}));
+    QCOMPARE(form.messages, QStringList{QStringLiteral("Warning: 原員工代號不存在目前資料中..!")});
+    QVERIFY(!db.connection.connected());
+    QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")), QStringList{QStringLiteral("1")});
 }
 
 VONDAL_SERVER_TEST_MAIN(ServerFaultTest, QCoreApplication)

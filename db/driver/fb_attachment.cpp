@@ -87,4 +87,14 @@ std::uint64_t FbAttachment::execute(Transaction &transaction, const std::string 
     }
 }
 
+void FbAttachment::ping()
+{
+    try {
+        Status status(client_);
+        handle()->ping(&status);
+    } catch (const Firebird::FbException &e) {
+        throw toDriverError(*client_, e.getStatus(), ErrorKind::ConnectionLost);
+    }
+}
+
 }  // namespace vondal::driver::fb

@@ -18,6 +18,7 @@ public:
                            const QueryOptions &options) override;
     std::uint64_t execute(Transaction &transaction, const std::string &sql,
                           const std::vector<std::string> &params) override;
+    void ping() override;
 
 private:
     // Prepared afresh every time: the program's statements differ from table to table.
