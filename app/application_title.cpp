@@ -14,7 +14,10 @@ QString applicationTitleFor(const QString &executablePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString applicationTitle() { return applicationTitleFor(QCoreApplication::applicationFilePath()); }
+QString applicationTitle()
+{
+    return applicationTitleFor(QCoreApplication::applicationFilePath());
+}
 
 QString withClosingPeriod(const QString &message)
 {
@@ -23,4 +26,4 @@ QString withClosingPeriod(const QString &message)
     return message;
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -13,4 +13,4 @@ QString applicationTitle();
 // code is higher than that of ".".
 QString withClosingPeriod(const QString &message);
 
-}  // namespace vondal::app
+} // namespace vondal::app

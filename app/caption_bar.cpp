@@ -26,7 +26,10 @@ void CaptionButton::setGlyph(CaptionGlyph glyph, const QString &name)
     update();
 }
 
-QSize CaptionButton::sizeHint() const { return QSize(skin_.px(20), skin_.px(18)); }
+QSize CaptionButton::sizeHint() const
+{
+    return QSize(skin_.px(20), skin_.px(18));
+}
 
 void CaptionButton::paintEvent(QPaintEvent *)
 {
@@ -52,7 +55,8 @@ void CaptionButton::drawGlyph(QPainter &painter, const QRectF &box) const
     case CaptionGlyph::SystemMenu: {
         // The program's mark: a card with a badge line, as on an employee's name tag.
         painter.drawRoundedRect(g.adjusted(-1 * s, 0, 1 * s, 0), 2 * s, 2 * s);
-        painter.drawLine(QPointF(g.left() + 1.5 * s, g.bottom() - 2.5 * s), QPointF(g.right() - 1.5 * s, g.bottom() - 2.5 * s));
+        painter.drawLine(QPointF(g.left() + 1.5 * s, g.bottom() - 2.5 * s),
+                         QPointF(g.right() - 1.5 * s, g.bottom() - 2.5 * s));
         painter.drawEllipse(QPointF(g.center().x(), g.top() + 3 * s), 1.3 * s, 1.3 * s);
         break;
     }
@@ -64,16 +68,20 @@ void CaptionButton::drawGlyph(QPainter &painter, const QRectF &box) const
         break;
     case CaptionGlyph::Restore:
         painter.drawRect(g.adjusted(0, 2.5 * s, -2.5 * s, 0));
-        painter.drawPolyline(QList<QPointF>{{g.left() + 2.5 * s, g.top() + 2.5 * s}, {g.left() + 2.5 * s, g.top()},
-                                            {g.right(), g.top()}, {g.right(), g.bottom() - 2.5 * s},
+        painter.drawPolyline(QList<QPointF>{{g.left() + 2.5 * s, g.top() + 2.5 * s},
+                                            {g.left() + 2.5 * s, g.top()},
+                                            {g.right(), g.top()},
+                                            {g.right(), g.bottom() - 2.5 * s},
                                             {g.right() - 2.5 * s, g.bottom() - 2.5 * s}});
         break;
     case CaptionGlyph::RollUp:
-        painter.drawPolyline(QList<QPointF>{{g.left(), g.center().y() + 2 * s}, {g.center().x(), g.center().y() - 2 * s},
+        painter.drawPolyline(QList<QPointF>{{g.left(), g.center().y() + 2 * s},
+                                            {g.center().x(), g.center().y() - 2 * s},
                                             {g.right(), g.center().y() + 2 * s}});
         break;
     case CaptionGlyph::RollDown:
-        painter.drawPolyline(QList<QPointF>{{g.left(), g.center().y() - 2 * s}, {g.center().x(), g.center().y() + 2 * s},
+        painter.drawPolyline(QList<QPointF>{{g.left(), g.center().y() - 2 * s},
+                                            {g.center().x(), g.center().y() + 2 * s},
                                             {g.right(), g.center().y() - 2 * s}});
         break;
     case CaptionGlyph::Close:
@@ -106,7 +114,10 @@ void CaptionBar::setActive(bool active)
     }
 }
 
-QSize CaptionBar::sizeHint() const { return QSize(skin_.px(200), skin_.metric("Frame", "CaptionHeight", 26)); }
+QSize CaptionBar::sizeHint() const
+{
+    return QSize(skin_.px(200), skin_.metric("Frame", "CaptionHeight", 26));
+}
 
 QSize CaptionBar::minimumSizeHint() const
 {
@@ -172,7 +183,10 @@ void CaptionBar::mouseMoveEvent(QMouseEvent *event)
         window()->move(event->globalPosition().toPoint() - dragOffset_);
 }
 
-void CaptionBar::mouseReleaseEvent(QMouseEvent *) { dragging_ = false; }
+void CaptionBar::mouseReleaseEvent(QMouseEvent *)
+{
+    dragging_ = false;
+}
 
 void CaptionBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -180,4 +194,4 @@ void CaptionBar::mouseDoubleClickEvent(QMouseEvent *event)
         emit doubleClicked();
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -14,16 +14,16 @@ enum class CaptionGlyph { SystemMenu, Minimize, Maximize, Restore, RollUp, RollD
 
 class CaptionButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     CaptionButton(const SkinData &skin, CaptionGlyph glyph, const QString &name, QWidget *parent);
     void setGlyph(CaptionGlyph glyph, const QString &name);
     CaptionGlyph glyph() const { return glyph_; }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     void drawGlyph(QPainter &painter, const QRectF &box) const;
     const SkinData &skin_;
     CaptionGlyph glyph_;
@@ -31,7 +31,7 @@ private:
 
 class CaptionBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     CaptionBar(const SkinData &skin, QWidget *parent);
     // Adds a caption button; the system menu button goes to the left, the others to the right in
     // the order they are added.
@@ -40,10 +40,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     void doubleClicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -51,7 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
-private:
+  private:
     void placeButtons();
     const SkinData &skin_;
     QList<CaptionButton *> left_;
@@ -61,4 +61,4 @@ private:
     QPoint dragOffset_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

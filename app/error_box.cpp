@@ -12,4 +12,4 @@ void showErrorBox(const SkinData &skin, QWidget *owner, const QString &message)
     execMessageDialog(dialog, owner);
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

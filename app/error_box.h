@@ -12,4 +12,4 @@ class SkinData;
 
 void showErrorBox(const SkinData &skin, QWidget *owner, const QString &message);
 
-}  // namespace vondal::app
+} // namespace vondal::app

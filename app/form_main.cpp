@@ -28,7 +28,7 @@ constexpr int kClientHeight = 215;
 constexpr int kStripHeight = 41;
 constexpr int kGaugeHeight = 20;
 
-}  // namespace
+} // namespace
 
 TFormMain::TFormMain(QWidget *parent) : QWidget(parent)
 {
@@ -48,10 +48,9 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent)
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     createControls(client);
-    bsBusinessSkinForm1 = new SkinForm(this, client, *bsSkinData1,
-                                       CaptionButtons{.systemMenu = true, .minimize = true, .maximize = true,
-                                                      .rollUp = true, .close = true},
-                                       true);
+    bsBusinessSkinForm1 = new SkinForm(
+        this, client, *bsSkinData1,
+        CaptionButtons{.systemMenu = true, .minimize = true, .maximize = true, .rollUp = true, .close = true}, true);
     bsBusinessSkinForm1->setObjectName(QStringLiteral("bsBusinessSkinForm1"));
     bsSkinMessage1 = new SkinMessage(*bsSkinData1, this);
     bsSkinMessage1->setObjectName(QStringLiteral("bsSkinMessage1"));
@@ -188,27 +187,66 @@ void TFormMain::runFieldCheck(void (*check)(rename::FormPort &, db::ClientDataSe
     checking_ = false;
 }
 
-void TFormMain::bsSkinEdit1Exit() { runFieldCheck(rename::checkOldCodeOnExit); }
+void TFormMain::bsSkinEdit1Exit()
+{
+    runFieldCheck(rename::checkOldCodeOnExit);
+}
 
-void TFormMain::bsSkinEdit2Exit() { runFieldCheck(rename::checkNewCodeOnExit); }
+void TFormMain::bsSkinEdit2Exit()
+{
+    runFieldCheck(rename::checkNewCodeOnExit);
+}
 
 void TFormMain::bsSkinButton1Click()
 {
     guarded([this] { rename::runRename(*this, {SQLConnection1, ClientDataSet1, SQLQuery1}); });
 }
 
-void TFormMain::bsSkinButton2Click() { close(); }
+void TFormMain::bsSkinButton2Click()
+{
+    close();
+}
 
-QString TFormMain::oldCode() const { return bsSkinEdit1->text(); }
-QString TFormMain::newCode() const { return bsSkinEdit2->text(); }
-void TFormMain::setOldCode(const QString &text) { bsSkinEdit1->setText(text); }
-void TFormMain::setNewCode(const QString &text) { bsSkinEdit2->setText(text); }
-void TFormMain::setEmployeeName(const QString &text) { bsSkinEdit3->setText(text); }
-void TFormMain::focusOldCode() { bsSkinEdit1->setFocus(Qt::OtherFocusReason); }
-void TFormMain::focusNewCode() { bsSkinEdit2->setFocus(Qt::OtherFocusReason); }
-void TFormMain::setGaugeMaximum(int maximum) { bsSkinGauge1->setMaximum(maximum); }
-void TFormMain::setGaugeValue(int value) { bsSkinGauge1->setValue(value); }
-int TFormMain::gaugeValue() const { return bsSkinGauge1->value(); }
+QString TFormMain::oldCode() const
+{
+    return bsSkinEdit1->text();
+}
+QString TFormMain::newCode() const
+{
+    return bsSkinEdit2->text();
+}
+void TFormMain::setOldCode(const QString &text)
+{
+    bsSkinEdit1->setText(text);
+}
+void TFormMain::setNewCode(const QString &text)
+{
+    bsSkinEdit2->setText(text);
+}
+void TFormMain::setEmployeeName(const QString &text)
+{
+    bsSkinEdit3->setText(text);
+}
+void TFormMain::focusOldCode()
+{
+    bsSkinEdit1->setFocus(Qt::OtherFocusReason);
+}
+void TFormMain::focusNewCode()
+{
+    bsSkinEdit2->setFocus(Qt::OtherFocusReason);
+}
+void TFormMain::setGaugeMaximum(int maximum)
+{
+    bsSkinGauge1->setMaximum(maximum);
+}
+void TFormMain::setGaugeValue(int value)
+{
+    bsSkinGauge1->setValue(value);
+}
+int TFormMain::gaugeValue() const
+{
+    return bsSkinGauge1->value();
+}
 
 void TFormMain::showMessage(const QString &text, rename::MessageKind kind)
 {
@@ -216,4 +254,4 @@ void TFormMain::showMessage(const QString &text, rename::MessageKind kind)
                                                                           : MessageDlgType::Information);
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -25,7 +25,7 @@ class StoredSkin;
 
 class TFormMain : public QWidget, private rename::FormPort {
     Q_OBJECT
-public:
+  public:
     explicit TFormMain(QWidget *parent = nullptr);
     ~TFormMain() override;
 
@@ -54,16 +54,16 @@ public:
     // The message dialog.
     SkinMessage *bsSkinMessage1;
 
-public slots:
+  public slots:
     void bsSkinEdit1Exit();
     void bsSkinEdit2Exit();
     void bsSkinButton1Click();
     void bsSkinButton2Click();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void createControls(QWidget *client);
     void placeIn(QWidget *widget, int left, int top, int width, int height);
     void layOutClient(QWidget *client);
@@ -89,4 +89,4 @@ private:
     bool checking_ = false;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

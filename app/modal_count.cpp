@@ -5,7 +5,13 @@ namespace {
 int shown = 0;
 }
 
-int modalDialogsShown() { return shown; }
-void noteModalDialogShown() { ++shown; }
+int modalDialogsShown()
+{
+    return shown;
+}
+void noteModalDialogShown()
+{
+    ++shown;
+}
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -7,4 +7,4 @@ namespace vondal::app {
 int modalDialogsShown();
 void noteModalDialogShown();
 
-}  // namespace vondal::app
+} // namespace vondal::app

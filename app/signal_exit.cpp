@@ -39,7 +39,7 @@ void install(int number)
     sigaction(number, &action, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 SignalExit::SignalExit(QWidget &mainWindow) : mainWindow_(mainWindow)
 {
@@ -75,4 +75,4 @@ void SignalExit::endProgram()
     QCoreApplication::exit(0);
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

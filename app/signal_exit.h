@@ -12,18 +12,18 @@ namespace vondal::app {
 
 class SignalExit : public QObject {
     Q_OBJECT
-public:
+  public:
     // Installs the handlers for SIGTERM and SIGINT; one per process.
     explicit SignalExit(QWidget &mainWindow);
     ~SignalExit() override;
     SignalExit(const SignalExit &) = delete;
     SignalExit &operator=(const SignalExit &) = delete;
 
-private:
+  private:
     void endProgram();
 
     QWidget &mainWindow_;
     QSocketNotifier *notifier_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -30,7 +30,10 @@ void SkinButton::setArrowGroup(const QList<SkinButton *> &group)
         group_.append(button);
 }
 
-QSize SkinButton::sizeHint() const { return QSize(skin_.px(75), skin_.px(25)); }
+QSize SkinButton::sizeHint() const
+{
+    return QSize(skin_.px(75), skin_.px(25));
+}
 
 bool SkinButton::takeFocusForPress()
 {
@@ -161,4 +164,4 @@ void SkinButton::paintEvent(QPaintEvent *)
     painter.drawText(textRect, Qt::AlignCenter, text());
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -14,13 +14,13 @@ class SkinData;
 
 class SkinButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     SkinButton(const SkinData &skin, const QString &text, QWidget *parent);
     // The buttons that the arrow keys move among, in order, wrapping.
     void setArrowGroup(const QList<SkinButton *> &group);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -29,7 +29,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     bool takeFocusForPress();
     void moveFocusInGroup(int step);
     const SkinData &skin_;
@@ -38,4 +38,4 @@ private:
     bool spacePressed_ = false;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

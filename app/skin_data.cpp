@@ -38,4 +38,4 @@ QFont SkinData::font(int designPixelSize, bool bold) const
     return font;
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -14,7 +14,7 @@ class StoredSkin;
 
 class SkinData : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SkinData(const StoredSkin &stored, QObject *parent = nullptr);
 
     QColor color(const char *section, const char *key) const;
@@ -27,10 +27,10 @@ public:
     // fallback for the Chinese texts.
     QFont font(int designPixelSize, bool bold = false) const;
 
-private:
+  private:
     db::IniFile ini_;
     QString name_;
     qreal scale_ = 1.0;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -15,7 +15,7 @@ bool isDiscardedKey(const QKeyEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
-}  // namespace
+} // namespace
 
 SkinEdit::SkinEdit(const SkinData &skin, QWidget *parent) : QLineEdit(parent), skin_(skin)
 {
@@ -84,4 +84,4 @@ void SkinEdit::paintEvent(QPaintEvent *event)
     }
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

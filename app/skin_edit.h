@@ -11,22 +11,22 @@ class SkinData;
 
 class SkinEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     SkinEdit(const SkinData &skin, QWidget *parent);
 
-signals:
+  signals:
     // The focus moved to another control; not sent when the window itself lost the focus.
     void exited();
 
-protected:
+  protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     const SkinData &skin_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

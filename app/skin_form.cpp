@@ -109,7 +109,8 @@ void SkinForm::showSystemMenu()
     menu.setAccessibleName(QStringLiteral("系統功能表"));
     menu.addAction(QStringLiteral("還原"), this, &SkinForm::toggleMaximize)->setEnabled(maximized_);
     menu.addAction(QStringLiteral("最小化"), window_, &QWidget::showMinimized);
-    menu.addAction(QStringLiteral("最大化"), this, &SkinForm::toggleMaximize)->setEnabled(!maximized_ && maximizeButton_);
+    menu.addAction(QStringLiteral("最大化"), this, &SkinForm::toggleMaximize)
+        ->setEnabled(!maximized_ && maximizeButton_);
     if (rollUpButton_)
         menu.addAction(rolledUp_ ? QStringLiteral("展開") : QStringLiteral("捲起"), this, &SkinForm::toggleRollUp);
     menu.addSeparator();
@@ -192,7 +193,7 @@ bool SkinForm::eventFilter(QObject *watched, QEvent *event)
         QWindow *handle = window_->windowHandle();
         if (handle && handle->startSystemResize(edges))
             return true;
-        resizing_ = edges;  // no window manager: resize by hand
+        resizing_ = edges; // no window manager: resize by hand
         resizeStart_ = mouse->globalPosition().toPoint();
         resizeStartGeometry_ = window_->geometry();
         return true;
@@ -204,12 +205,13 @@ bool SkinForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const Qt::Edges edges = edgesAt(mouse->position().toPoint());
-        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge), vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge),
+                   vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
         if (!edges)
             window_->unsetCursor();
         else if (horizontal && vertical)
             window_->setCursor(((edges & Qt::LeftEdge) != 0) == ((edges & Qt::TopEdge) != 0) ? Qt::SizeFDiagCursor
-                                                                                              : Qt::SizeBDiagCursor);
+                                                                                             : Qt::SizeBDiagCursor);
         else
             window_->setCursor(horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
         break;
@@ -226,4 +228,4 @@ bool SkinForm::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -27,7 +27,7 @@ struct CaptionButtons {
 
 class SkinForm : public QObject {
     Q_OBJECT
-public:
+  public:
     // Lays the caption bar and the client widget out inside the window's border.
     SkinForm(QWidget *window, QWidget *client, const SkinData &skin, CaptionButtons buttons, bool sizeable);
 
@@ -38,15 +38,15 @@ public:
     // The frame's own size: what the window can shrink to.
     QSize frameSize() const;
 
-public slots:
+  public slots:
     void toggleRollUp();
     void toggleMaximize();
     void showSystemMenu();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     Qt::Edges edgesAt(const QPoint &pos) const;
     void paintBorder();
     void updateLimits();
@@ -71,4 +71,4 @@ private:
     QRect resizeStartGeometry_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

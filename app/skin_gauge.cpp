@@ -36,7 +36,7 @@ void SkinGauge::changed(int oldValue, int oldMaximum)
 {
     if (value_ == oldValue && maximum_ == oldMaximum)
         return;
-    repaint();  // now, not at the next idle moment
+    repaint(); // now, not at the next idle moment
     if (value_ != oldValue) {
         QAccessibleValueChangeEvent event(this, value_);
         QAccessible::updateAccessibility(&event);
@@ -63,7 +63,7 @@ void SkinGauge::paintEvent(QPaintEvent *)
 namespace {
 
 class AccessibleGauge : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
+  public:
     explicit AccessibleGauge(QWidget *widget) : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -82,7 +82,7 @@ public:
     QVariant minimumValue() const override { return gauge()->minimum(); }
     QVariant minimumStepSize() const override { return 1; }
 
-private:
+  private:
     SkinGauge *gauge() const { return static_cast<SkinGauge *>(widget()); }
 };
 
@@ -93,7 +93,7 @@ QAccessibleInterface *gaugeFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void installGaugeAccessibility()
 {
@@ -103,4 +103,4 @@ void installGaugeAccessibility()
     installed = true;
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

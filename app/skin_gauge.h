@@ -11,7 +11,7 @@ class SkinData;
 
 class SkinGauge : public QWidget {
     Q_OBJECT
-public:
+  public:
     SkinGauge(const SkinData &skin, QWidget *parent);
 
     int minimum() const { return minimum_; }
@@ -20,13 +20,13 @@ public:
     void setMaximum(int maximum);
     void setValue(int value);
 
-signals:
+  signals:
     void valueChanged(int value);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     void changed(int oldValue, int oldMaximum);
     const SkinData &skin_;
     int minimum_ = 0;
@@ -37,4 +37,4 @@ private:
 // Makes the gauge known to assistive technology as a progress bar with its value.
 void installGaugeAccessibility();
 
-}  // namespace vondal::app
+} // namespace vondal::app

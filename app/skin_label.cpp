@@ -7,8 +7,7 @@
 
 namespace vondal::app {
 
-SkinLabel::SkinLabel(const SkinData &skin, const QString &text, QWidget *parent)
-    : QLabel(text, parent), skin_(skin)
+SkinLabel::SkinLabel(const SkinData &skin, const QString &text, QWidget *parent) : QLabel(text, parent), skin_(skin)
 {
     setFocusPolicy(Qt::NoFocus);
     setFont(skin.font(14));
@@ -25,4 +24,4 @@ void SkinLabel::paintEvent(QPaintEvent *)
     painter.drawText(rect(), alignment(), text());
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -9,14 +9,14 @@ class SkinData;
 
 class SkinLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     SkinLabel(const SkinData &skin, const QString &text, QWidget *parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     const SkinData &skin_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -21,11 +21,16 @@ namespace {
 QString captionFor(MessageDlgType type)
 {
     switch (type) {
-    case MessageDlgType::Warning: return QStringLiteral("Warning");
-    case MessageDlgType::Error: return QStringLiteral("Error");
-    case MessageDlgType::Information: return QStringLiteral("Information");
-    case MessageDlgType::Confirmation: return QStringLiteral("Confirm");
-    case MessageDlgType::Custom: break;
+    case MessageDlgType::Warning:
+        return QStringLiteral("Warning");
+    case MessageDlgType::Error:
+        return QStringLiteral("Error");
+    case MessageDlgType::Information:
+        return QStringLiteral("Information");
+    case MessageDlgType::Confirmation:
+        return QStringLiteral("Confirm");
+    case MessageDlgType::Custom:
+        break;
     }
     return applicationTitle();
 }
@@ -33,14 +38,18 @@ QString captionFor(MessageDlgType type)
 QStyle::StandardPixmap iconFor(MessageDlgType type)
 {
     switch (type) {
-    case MessageDlgType::Warning: return QStyle::SP_MessageBoxWarning;
-    case MessageDlgType::Error: return QStyle::SP_MessageBoxCritical;
-    case MessageDlgType::Confirmation: return QStyle::SP_MessageBoxQuestion;
-    default: return QStyle::SP_MessageBoxInformation;
+    case MessageDlgType::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case MessageDlgType::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case MessageDlgType::Confirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    default:
+        return QStyle::SP_MessageBoxInformation;
     }
 }
 
-}  // namespace
+} // namespace
 
 SkinMessageDialog::SkinMessageDialog(const SkinData &skin, const QString &caption, const QString &text,
                                      MessageDlgType type, QWidget *parent)
@@ -145,4 +154,4 @@ int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner)
     return QDialog::Accepted;
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

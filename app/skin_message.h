@@ -14,16 +14,16 @@ enum class MessageDlgType { Warning, Error, Information, Confirmation, Custom };
 
 class SkinMessageDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     SkinMessageDialog(const SkinData &skin, const QString &caption, const QString &text, MessageDlgType type,
                       QWidget *parent);
     QString text() const { return text_; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     QString text_;
 };
 
@@ -32,16 +32,16 @@ int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner);
 
 class SkinMessage : public QObject {
     Q_OBJECT
-public:
+  public:
     SkinMessage(const SkinData &skin, QWidget *owner);
     // Shows the dialog and returns when it closes; the result is always QDialog::Accepted (OK).
     int messageDlg(const QString &text, MessageDlgType type);
     // The same dialog with a caption of the caller's choosing (the error box).
     int messageDlg(const QString &text, MessageDlgType type, const QString &caption);
 
-private:
+  private:
     const SkinData &skin_;
     QPointer<QWidget> owner_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -36,4 +36,4 @@ void drawBevel(QPainter &painter, const QRect &rect, const QColor &light, const 
     painter.restore();
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -12,4 +12,4 @@ void fillVertical(QPainter &painter, const QRectF &rect, const QColor &top, cons
 // A one-pixel raised edge: light on the top and left, shadow on the bottom and right.
 void drawBevel(QPainter &painter, const QRect &rect, const QColor &light, const QColor &shadow);
 
-}  // namespace vondal::app
+} // namespace vondal::app

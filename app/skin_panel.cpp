@@ -26,4 +26,4 @@ void SkinPanel::resizeEvent(QResizeEvent *event)
     emit resized();
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -9,18 +9,18 @@ class SkinData;
 
 class SkinPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     SkinPanel(const SkinData &skin, QWidget *parent);
 
-signals:
+  signals:
     void resized();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     const SkinData &skin_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

@@ -3,7 +3,10 @@
 #include <QFile>
 
 // The skin resource lives in a static library; make sure the linker keeps it.
-static void initSkinResource() { Q_INIT_RESOURCE(resources); }
+static void initSkinResource()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace vondal::app {
 
@@ -15,4 +18,4 @@ StoredSkin::StoredSkin(QObject *parent) : QObject(parent)
         text_ = file.readAll();
 }
 
-}  // namespace vondal::app
+} // namespace vondal::app

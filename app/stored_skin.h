@@ -9,13 +9,13 @@ namespace vondal::app {
 
 class StoredSkin : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit StoredSkin(QObject *parent = nullptr);
     QString fileName() const { return QStringLiteral("skin.ini"); }
     const QByteArray &text() const { return text_; }
 
-private:
+  private:
     QByteArray text_;
 };
 
-}  // namespace vondal::app
+} // namespace vondal::app

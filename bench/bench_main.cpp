@@ -57,7 +57,10 @@ double timeOnCopy(const Contender &contender, const QString &master, const QStri
                                          : counts.oldCode == oldCodes && counts.newCode == 0;
     if (!right)
         throw std::runtime_error(QStringLiteral("%1 left %2 old and %3 new codes (expected %4)")
-                                     .arg(contender.name).arg(counts.oldCode).arg(counts.newCode).arg(oldCodes)
+                                     .arg(contender.name)
+                                     .arg(counts.oldCode)
+                                     .arg(counts.newCode)
+                                     .arg(oldCodes)
                                      .toStdString());
     QFile::remove(copy);
     return seconds;
@@ -100,7 +103,7 @@ void scaling(const QString &dir, int rounds)
     std::printf("\nScaling (embedded, ours, median of %d; rows scanned = tables x rows x 2 columns)\n", rounds);
     std::printf("  %7s %7s %10s %12s %14s\n", "tables", "rows", "ours s", "isql-1 s", "ours ns/row");
     const std::vector<std::pair<int, int>> shapes{{50, 5000}, {200, 5000}, {800, 5000}, {200, 1000}, {200, 20000}};
-    std::map<int, double> byRows;  // at 200 tables
+    std::map<int, double> byRows; // at 200 tables
     for (auto [tables, rows] : shapes) {
         fixture::ShopShape shape;
         shape.tables = tables;
@@ -109,8 +112,10 @@ void scaling(const QString &dir, int rounds)
         const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
         std::vector<double> ours, isql;
         for (int r = 0; r < rounds; ++r) {
-            ours.push_back(timeOnCopy(kContenders[0], master, QDir(dir).filePath(QStringLiteral("run.fdb")), nullptr, shape, oldCodes));
-            isql.push_back(timeOnCopy(kContenders[1], master, QDir(dir).filePath(QStringLiteral("run.fdb")), nullptr, shape, oldCodes));
+            ours.push_back(timeOnCopy(kContenders[0], master, QDir(dir).filePath(QStringLiteral("run.fdb")), nullptr,
+                                      shape, oldCodes));
+            isql.push_back(timeOnCopy(kContenders[1], master, QDir(dir).filePath(QStringLiteral("run.fdb")), nullptr,
+                                      shape, oldCodes));
         }
         const double median = summarize(ours).median;
         std::printf("  %7d %7d %10.3f %12.3f %14.1f\n", tables, rows, median, summarize(isql).median,
@@ -135,12 +140,14 @@ void lookups(const QString &dir)
 {
     const QString path = QDir(dir).filePath(QStringLiteral("employees.fdb"));
     if (!QFile::exists(path))
-        fixture::createDatabase(path, QStringLiteral(
-            "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));\n"
-            "SET TERM ^ ;\n"
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN\n"
-            "  INSERT INTO EMPLOYEE VALUES ('E' || LPAD(:I, 6, '0'), '員工' || :I); I = I + 1; END END^\n"
-            "SET TERM ; ^\n"));
+        fixture::createDatabase(
+            path,
+            QStringLiteral(
+                "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));\n"
+                "SET TERM ^ ;\n"
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN\n"
+                "  INSERT INTO EMPLOYEE VALUES ('E' || LPAD(:I, 6, '0'), '員工' || :I); I = I + 1; END END^\n"
+                "SET TERM ; ^\n"));
     fixture::ConnectionOptions options;
     options.database = path;
     const QString file = QDir(dir).filePath(QStringLiteral("lookup-connections.ini"));
@@ -161,20 +168,25 @@ void lookups(const QString &dir)
             throw std::runtime_error("lookup found nothing");
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
-    std::printf("\nOld-code lookup, embedded, EMPLOYEE of 100,000 rows, 1,000 warm lookups: median %.0f us, p99 %.0f us\n",
-                percentile(micros, 0.5), percentile(micros, 0.99));
+    std::printf(
+        "\nOld-code lookup, embedded, EMPLOYEE of 100,000 rows, 1,000 warm lookups: median %.0f us, p99 %.0f us\n",
+        percentile(micros, 0.5), percentile(micros, 0.99));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"tables", "tables", "n", "200"}, {"rows", "rows per table", "n", "5000"},
-                       {"rounds", "rounds", "n", "5"}, {"workdir", "work folder", "dir"},
-                       {"no-embedded", "skip embedded"}, {"no-server", "skip server"},
-                       {"no-scaling", "skip scaling"}, {"no-lookups", "skip lookups"},
+    parser.addOptions({{"tables", "tables", "n", "200"},
+                       {"rows", "rows per table", "n", "5000"},
+                       {"rounds", "rounds", "n", "5"},
+                       {"workdir", "work folder", "dir"},
+                       {"no-embedded", "skip embedded"},
+                       {"no-server", "skip server"},
+                       {"no-scaling", "skip scaling"},
+                       {"no-lookups", "skip lookups"},
                        {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
     parser.addHelpOption();
     parser.process(application);
@@ -186,7 +198,7 @@ int main(int argc, char **argv)
         std::fill(std::begin(enabled), std::end(enabled), false);
         for (const QString &c : parser.value("contenders").split(u','))
             enabled[qBound(0, c.toInt(), 4)] = true;
-        enabled[0] = enabled[1] = true;  // the headline ratio needs both
+        enabled[0] = enabled[1] = true; // the headline ratio needs both
     }
     QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("vondal-bench-XXXXXX")));
     const QString dir = parser.isSet("workdir") ? parser.value("workdir") : scratch.path();

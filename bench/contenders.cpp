@@ -126,7 +126,8 @@ END^
 SET TERM ; ^
 COMMIT;
 )");
-    return timeIsql(target, QString(block).replace(QStringLiteral("%%"), QStringLiteral("%"))
+    return timeIsql(target, QString(block)
+                                .replace(QStringLiteral("%%"), QStringLiteral("%"))
                                 .replace(QStringLiteral("%1"), QLatin1String(kNewCode))
                                 .replace(QStringLiteral("%2"), shape.oldCode));
 }
@@ -141,13 +142,14 @@ double lowerBound(const Target &target, const fixture::ShopShape &shape)
     db::TransactionScope scope(db.connection);
     for (const char *column : {"EMPLOYEE_ID", "CHG_USER"})
         for (int t = 1; t <= shape.tables; ++t)
-            db.lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(fixture::tableName(t), QLatin1String(column)),
+            db.lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                 .arg(fixture::tableName(t), QLatin1String(column)),
                              {shape.oldCode});
     scope.commit();
     return clock.nsecsElapsed() / 1e9;
 }
 
-}  // namespace
+} // namespace
 
 const Contender kContenders[5] = {
     {QStringLiteral("ours"), ours, true},
@@ -173,4 +175,4 @@ CodeCounts countCodes(const Target &target, const fixture::ShopShape &shape)
     return counts;
 }
 
-}  // namespace vondal::bench
+} // namespace vondal::bench

@@ -9,15 +9,15 @@
 namespace vondal::bench {
 
 struct Target {
-    QString database;  // what the connections file and isql are given: a path or host/port:path
-    QString password;  // empty for the embedded engine
+    QString database; // what the connections file and isql are given: a path or host/port:path
+    QString password; // empty for the embedded engine
 };
 
 struct Contender {
     QString name;
     // Runs once against the target and returns the seconds it took.
     double (*run)(const Target &target, const fixture::ShopShape &shape);
-    bool renames;  // false for the lower bound, which only reads
+    bool renames; // false for the lower bound, which only reads
 };
 
 extern const Contender kContenders[5];
@@ -29,4 +29,4 @@ struct CodeCounts {
 };
 CodeCounts countCodes(const Target &target, const fixture::ShopShape &shape);
 
-}  // namespace vondal::bench
+} // namespace vondal::bench

@@ -27,4 +27,4 @@ inline Summary summarize(const std::vector<double> &values)
             *std::max_element(values.begin(), values.end())};
 }
 
-}  // namespace vondal::bench
+} // namespace vondal::bench

@@ -51,7 +51,7 @@ void ClientDataSet::next()
     if (current_ + 1 < static_cast<int>(rows_.size()))
         ++current_;
     else
-        eof_ = true;  // moving past the last row keeps it current
+        eof_ = true; // moving past the last row keeps it current
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

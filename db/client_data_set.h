@@ -6,7 +6,7 @@
 namespace vondal::db {
 
 class ClientDataSet {
-public:
+  public:
     explicit ClientDataSet(DataSetProvider &provider) : provider_(provider) {}
 
     // Discards the previous result, runs the query and stands on its first row.
@@ -25,7 +25,7 @@ public:
     bool eof() const { return eof_; }
     void next();
 
-private:
+  private:
     DataSetProvider &provider_;
     const driver::Field &field(int position) const;
 
@@ -36,4 +36,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

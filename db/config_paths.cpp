@@ -18,7 +18,7 @@ QString settingOrBeside(const QByteArray &key, const QString &fileName)
     return QDir(executableDir()).filePath(fileName);
 }
 
-}  // namespace
+} // namespace
 
 QString executableDir()
 {
@@ -41,4 +41,4 @@ QString driversFilePath()
     return settingOrBeside("Driver Registry File", QStringLiteral("dbxdrivers.ini"));
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -14,4 +14,4 @@ QString userSettingsPath();
 QString connectionsFilePath();
 QString driversFilePath();
 
-}  // namespace vondal::db
+} // namespace vondal::db

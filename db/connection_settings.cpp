@@ -22,7 +22,7 @@ bool boolean(const QList<IniEntry> &params, const char *key, bool fallback)
     return value ? iniBool(*value) : fallback;
 }
 
-}  // namespace
+} // namespace
 
 ConnectionSettings ConnectionSettings::fromParams(const QList<IniEntry> &params)
 {
@@ -43,4 +43,4 @@ ConnectionSettings ConnectionSettings::fromParams(const QList<IniEntry> &params)
     return s;
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -19,4 +19,4 @@ struct ConnectionSettings {
     static ConnectionSettings fromParams(const QList<IniEntry> &params);
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

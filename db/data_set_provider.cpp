@@ -9,4 +9,4 @@ ProvidedRows DataSetProvider::provide(const QString &sql, const QStringList &par
     return {std::move(rows), dataSet_.connection().codec()};
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

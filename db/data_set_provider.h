@@ -12,12 +12,12 @@ struct ProvidedRows {
 };
 
 class DataSetProvider {
-public:
+  public:
     explicit DataSetProvider(SqlDataSet &dataSet) : dataSet_(dataSet) {}
     ProvidedRows provide(const QString &sql, const QStringList &params);
 
-private:
+  private:
     SqlDataSet &dataSet_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -8,19 +8,21 @@
 namespace vondal::db {
 
 class DbError : public std::runtime_error {
-public:
+  public:
     enum class Cause {
         Other,
-        ConnectionLost,  // an open connection stopped answering; it has been dropped
+        ConnectionLost, // an open connection stopped answering; it has been dropped
     };
     explicit DbError(const QString &message, Cause cause = Cause::Other)
-        : std::runtime_error(message.toStdString()), message_(message), cause_(cause) {}
+        : std::runtime_error(message.toStdString()), message_(message), cause_(cause)
+    {
+    }
     const QString &message() const { return message_; }
     bool connectionLost() const { return cause_ == Cause::ConnectionLost; }
 
-private:
+  private:
     QString message_;
     Cause cause_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -15,16 +15,18 @@ namespace vondal::driver {
 
 enum class ErrorKind {
     Other,
-    ConnectionFailed,  // the login or attach was refused
-    ConnectionLost,    // an attachment that was open stopped working
-    LockConflict,      // another transaction holds the row
+    ConnectionFailed, // the login or attach was refused
+    ConnectionLost,   // an attachment that was open stopped working
+    LockConflict,     // another transaction holds the row
 };
 
 class DriverError : public std::runtime_error {
-public:
+  public:
     // An error that the database reported, with its text (empty when it gave none).
     DriverError(ErrorKind kind, std::string serverMessage, std::vector<long> codes = {})
-        : std::runtime_error(std::move(serverMessage)), kind_(kind), codes_(std::move(codes)), fromServer_(true) {}
+        : std::runtime_error(std::move(serverMessage)), kind_(kind), codes_(std::move(codes)), fromServer_(true)
+    {
+    }
     // An error that the driver or client library found on this side, in the driver's own words.
     static DriverError fromClient(ErrorKind kind, std::string description)
     {
@@ -36,7 +38,7 @@ public:
     const std::vector<long> &codes() const { return codes_; }
     bool fromServer() const { return fromServer_; }
 
-private:
+  private:
     ErrorKind kind_;
     std::vector<long> codes_;
     bool fromServer_;
@@ -47,7 +49,7 @@ struct LoginParams {
     std::string userName;
     std::string password;
     std::string roleName;
-    std::string charSet;  // empty: no connection character set, bytes pass unconverted
+    std::string charSet; // empty: no connection character set, bytes pass unconverted
     int dialect = 3;
     // Engine settings for this attachment, in firebird.conf syntax ("Name = value" lines). The
     // embedded engine applies database-level ones when it opens the database; a server ignores them.
@@ -62,15 +64,15 @@ struct TransactionOptions {
     bool undoLog = true;
 };
 
-using Field = std::optional<std::string>;  // nullopt is SQL NULL
+using Field = std::optional<std::string>; // nullopt is SQL NULL
 using Row = std::vector<Field>;
 
 struct QueryOptions {
-    bool trimChar = false;  // drop the trailing blanks of fixed-width character values
+    bool trimChar = false; // drop the trailing blanks of fixed-width character values
 };
 
 class Transaction {
-public:
+  public:
     virtual ~Transaction() = default;
     virtual void commit() = 0;
     virtual void commitRetaining() = 0;
@@ -78,14 +80,13 @@ public:
 };
 
 class Attachment {
-public:
+  public:
     virtual ~Attachment() = default;
     virtual std::unique_ptr<Transaction> startTransaction(const TransactionOptions &options) = 0;
     // Runs a query and returns every row. A bound value that cannot fit the parameter the server
     // describes cannot equal anything stored there, so the query then returns no rows.
     virtual std::vector<Row> query(Transaction &transaction, const std::string &sql,
-                                   const std::vector<std::string> &params,
-                                   const QueryOptions &options) = 0;
+                                   const std::vector<std::string> &params, const QueryOptions &options) = 0;
     // Raises DriverError of kind ConnectionLost when the attachment no longer reaches its
     // database. Needed after a rollback, which the client library reports as done on a lost
     // connection, since the server discards the work by itself.
@@ -96,7 +97,7 @@ public:
 };
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
     virtual std::unique_ptr<Attachment> attach(const LoginParams &params) = 0;
     // From now on SIGINT and SIGTERM are the program's to handle: the client library's engine no
@@ -108,4 +109,4 @@ public:
 // it returns false and leaves *driver untouched (it never throws).
 using GetDriverFunc = bool (*)(const char *vendorLib, Driver **driver);
 
-}  // namespace vondal::driver
+} // namespace vondal::driver

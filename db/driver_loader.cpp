@@ -25,7 +25,7 @@ void *openLibrary(const QByteArray &name)
     return dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
 {
@@ -36,7 +36,8 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
     auto entry = reinterpret_cast<driver::GetDriverFunc>(
         settings.getDriverFunc.isEmpty() ? nullptr : dlsym(library, settings.getDriverFunc.constData()));
     if (!entry)
-        throw DbError(QStringLiteral("Unable to Find Procedure %1").arg(QString::fromLocal8Bit(settings.getDriverFunc)));
+        throw DbError(
+            QStringLiteral("Unable to Find Procedure %1").arg(QString::fromLocal8Bit(settings.getDriverFunc)));
     driver::Driver *made = nullptr;
     if (!entry(settings.vendorLib.constData(), &made) || !made)
         throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.vendorLib)));
@@ -46,6 +47,9 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
     return driver;
 }
 
-void leaveSignalsToProgram() { signalsLeftToProgram = true; }
+void leaveSignalsToProgram()
+{
+    signalsLeftToProgram = true;
+}
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -10,9 +10,9 @@
 namespace vondal::db {
 
 struct DriverSettings {
-    QByteArray libraryName;    // LibraryName: a bare name is looked for beside the executable first
-    QByteArray vendorLib;      // VendorLib: the database client library
-    QByteArray getDriverFunc;  // GetDriverFunc: the entry function's name
+    QByteArray libraryName;   // LibraryName: a bare name is looked for beside the executable first
+    QByteArray vendorLib;     // VendorLib: the database client library
+    QByteArray getDriverFunc; // GetDriverFunc: the entry function's name
 };
 
 // Raises DbError "Unable to Load %s" or "Unable to Find Procedure %s".
@@ -22,4 +22,4 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings);
 // loaded from then on leaves those signals to it instead of shutting its engine down.
 void leaveSignalsToProgram();
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -11,4 +11,4 @@ struct EncodedSql {
     QByteArray bytes;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

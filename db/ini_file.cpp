@@ -16,7 +16,7 @@ void addEntry(QList<IniEntry> &entries, QByteArray key, QByteArray value)
         entries.append({std::move(key), std::move(value)});
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> findValue(const QList<IniEntry> &entries, const QByteArray &key)
 {
@@ -69,7 +69,10 @@ const IniFile::Section *IniFile::find(const QByteArray &section) const
     return nullptr;
 }
 
-bool IniFile::hasSection(const QByteArray &section) const { return find(section) != nullptr; }
+bool IniFile::hasSection(const QByteArray &section) const
+{
+    return find(section) != nullptr;
+}
 
 QList<IniEntry> IniFile::entries(const QByteArray &section) const
 {
@@ -83,4 +86,4 @@ std::optional<QByteArray> IniFile::value(const QByteArray &section, const QByteA
     return s ? findValue(s->entries, key) : std::nullopt;
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -11,10 +11,10 @@
 
 namespace vondal::db {
 
-using IniEntry = std::pair<QByteArray, QByteArray>;  // key, value
+using IniEntry = std::pair<QByteArray, QByteArray>; // key, value
 
 class IniFile {
-public:
+  public:
     static IniFile parse(const QByteArray &content);
     // A missing or unreadable file reads as empty.
     static IniFile load(const QString &path);
@@ -24,7 +24,7 @@ public:
     QList<IniEntry> entries(const QByteArray &section) const;
     std::optional<QByteArray> value(const QByteArray &section, const QByteArray &key) const;
 
-private:
+  private:
     struct Section {
         QByteArray name;
         QList<IniEntry> entries;
@@ -36,4 +36,4 @@ private:
 // Looks a key up in an ordered list of entries, without regard to case.
 std::optional<QByteArray> findValue(const QList<IniEntry> &entries, const QByteArray &key);
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -18,4 +18,4 @@ int iniInt(const QByteArray &value)
     return result;
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -10,4 +10,4 @@ bool iniBool(const QByteArray &value);
 // Raises DbError "'%s' is not a valid integer value" for anything but a decimal integer.
 int iniInt(const QByteArray &value);
 
-}  // namespace vondal::db
+} // namespace vondal::db

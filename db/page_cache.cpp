@@ -21,7 +21,7 @@ unsigned pageSizeOf(QFile &file)
     return (size == 4096 || size == 8192 || size == 16384 || size == 32768) ? size : 0;
 }
 
-}  // namespace
+} // namespace
 
 unsigned pageCacheFor(const QByteArray &database)
 {
@@ -40,4 +40,4 @@ unsigned pageCacheFor(const QByteArray &database)
     return static_cast<unsigned>(std::clamp<qint64>(wanted, kEngineDefaultPages, kPageCacheLimitBytes / pageSize));
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -16,4 +16,4 @@ constexpr qint64 kPageCacheLimitBytes = 512LL * 1024 * 1024;
 // configures, or for a file that is not a Firebird database.
 unsigned pageCacheFor(const QByteArray &database);
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -19,24 +19,30 @@ void refuseEmpty(const QString &sql)
 QString describe(driver::ErrorKind kind)
 {
     switch (kind) {
-    case driver::ErrorKind::ConnectionFailed: return QStringLiteral("Connection failed");
-    case driver::ErrorKind::ConnectionLost: return QStringLiteral("Connection lost");
-    case driver::ErrorKind::LockConflict: return QStringLiteral("Lock conflict");
-    case driver::ErrorKind::Other: break;
+    case driver::ErrorKind::ConnectionFailed:
+        return QStringLiteral("Connection failed");
+    case driver::ErrorKind::ConnectionLost:
+        return QStringLiteral("Connection lost");
+    case driver::ErrorKind::LockConflict:
+        return QStringLiteral("Lock conflict");
+    case driver::ErrorKind::Other:
+        break;
     }
     return QStringLiteral("SQL Error");
 }
 
-}  // namespace
+} // namespace
 
 SqlConnection::SqlConnection(QString componentName, QString connectionName)
-    : componentName_(std::move(componentName)),
-      connectionName_(std::move(connectionName)),
+    : componentName_(std::move(componentName)), connectionName_(std::move(connectionName)),
       connectionsFile_(connectionsFilePath())
 {
 }
 
-SqlConnection::~SqlConnection() { close(); }
+SqlConnection::~SqlConnection()
+{
+    close();
+}
 
 void SqlConnection::loadParams()
 {
@@ -155,7 +161,7 @@ void SqlConnection::runAutoCommitted(const Work &work)
     std::unique_ptr<driver::Transaction> transaction = std::move(retainedTransaction_);
     if (!transaction)
         transaction = attachment_->startTransaction(settings_->transactions);
-    work(*attachment_, *transaction);  // on failure the transaction rolls back as it goes
+    work(*attachment_, *transaction); // on failure the transaction rolls back as it goes
     if (settings_->commitRetain) {
         transaction->commitRetaining();
         retainedTransaction_ = std::move(transaction);
@@ -223,7 +229,7 @@ void SqlConnection::commitScope()
     try {
         transaction->commit();
     } catch (const driver::DriverError &error) {
-        transaction.reset();  // rolls back whatever the server still holds of it
+        transaction.reset(); // rolls back whatever the server still holds of it
         fail(error);
     }
 }
@@ -245,4 +251,4 @@ void SqlConnection::rollbackScope() noexcept
     }
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

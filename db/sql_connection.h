@@ -18,7 +18,7 @@
 namespace vondal::db {
 
 class SqlConnection {
-public:
+  public:
     // The connections file's path is settled here, once.
     explicit SqlConnection(QString componentName = QStringLiteral("SQLConnection1"),
                            QString connectionName = QStringLiteral("Vondal"));
@@ -45,7 +45,7 @@ public:
     void rollbackScope() noexcept;
     bool inScope() const { return scopeTransaction_ != nullptr; }
 
-private:
+  private:
     using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
     // Opens the connection if needed and runs the work in the scope's transaction, or in one of
     // its own that commits when the work is done.
@@ -59,7 +59,7 @@ private:
     QString componentName_;
     QString connectionName_;
     QString connectionsFile_;
-    std::optional<QList<IniEntry>> params_;  // loaded once per run
+    std::optional<QList<IniEntry>> params_; // loaded once per run
     std::optional<ConnectionSettings> settings_;
     std::optional<TextCodec> codec_;
     std::unique_ptr<driver::Driver> driver_;
@@ -68,4 +68,4 @@ private:
     std::unique_ptr<driver::Transaction> scopeTransaction_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

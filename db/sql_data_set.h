@@ -6,7 +6,7 @@
 namespace vondal::db {
 
 class SqlDataSet {
-public:
+  public:
     explicit SqlDataSet(SqlConnection &connection) : connection_(connection) {}
 
     void setCommandText(const QString &sql, const QStringList &params)
@@ -17,10 +17,10 @@ public:
     std::vector<driver::Row> fetchAll() { return connection_.query(commandText_, params_); }
     SqlConnection &connection() const { return connection_; }
 
-private:
+  private:
     SqlConnection &connection_;
     QString commandText_;
     QStringList params_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

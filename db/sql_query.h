@@ -6,7 +6,7 @@
 namespace vondal::db {
 
 class SqlQuery {
-public:
+  public:
     explicit SqlQuery(SqlConnection &connection) : connection_(connection) {}
     // Returns the number of rows the statement changed.
     std::uint64_t execute(const QString &sql, const QStringList &params = {})
@@ -18,8 +18,8 @@ public:
         return connection_.execute(sql, params);
     }
 
-private:
+  private:
     SqlConnection &connection_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

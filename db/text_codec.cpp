@@ -30,7 +30,7 @@ QString describe(QStringView character)
         .arg(QString::number(character.toString().toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
 }
 
-}  // namespace
+} // namespace
 
 TextCodec TextCodec::forServerCharSet(const QByteArray &serverCharSet)
 {
@@ -65,4 +65,4 @@ QString TextCodec::decode(const QByteArray &bytes) const
     return decoder.decode(bytes);
 }
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -8,7 +8,7 @@
 namespace vondal::db {
 
 class TextCodec {
-public:
+  public:
     // serverCharSet: the connection's character set as Firebird names it; empty for none.
     // Raises DbError when no converter exists for it.
     static TextCodec forServerCharSet(const QByteArray &serverCharSet);
@@ -18,9 +18,9 @@ public:
     QByteArray encode(const QString &text) const;
     QString decode(const QByteArray &bytes) const;
 
-private:
+  private:
     explicit TextCodec(QByteArray converter) : converter_(std::move(converter)) {}
     QByteArray converter_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

@@ -7,7 +7,7 @@
 namespace vondal::db {
 
 class TransactionScope {
-public:
+  public:
     enum class UndoLog { Kept, Skipped };
     // UndoLog::Skipped suits a scope whose statements only ever stand or fall together: a failed
     // statement is still undone by itself, and a rollback still discards everything.
@@ -21,8 +21,8 @@ public:
 
     void commit() { connection_.commitScope(); }
 
-private:
+  private:
     SqlConnection &connection_;
 };
 
-}  // namespace vondal::db
+} // namespace vondal::db

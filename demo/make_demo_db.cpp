@@ -30,7 +30,7 @@ int main(int argc, char **argv)
         vondal::fixture::createDatabase(database, QString::fromUtf8(script.readAll()));
         vondal::fixture::ConnectionOptions options;
         options.database = database;
-        options.password = QString();  // the embedded engine checks no password
+        options.password = QString(); // the embedded engine checks no password
         vondal::fixture::writeFile(connections, vondal::fixture::connectionsFileText(options).toUtf8());
         // The connections file is where a real installation keeps its password.
         QFile::setPermissions(connections, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

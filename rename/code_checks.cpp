@@ -32,4 +32,4 @@ void checkNewCodeOnExit(FormPort &form, db::ClientDataSet &lookup)
     form.focusNewCode();
 }
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

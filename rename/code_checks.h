@@ -10,4 +10,4 @@ namespace vondal::rename {
 void checkOldCodeOnExit(FormPort &form, db::ClientDataSet &lookup);
 void checkNewCodeOnExit(FormPort &form, db::ClientDataSet &lookup);
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

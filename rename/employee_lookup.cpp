@@ -8,4 +8,4 @@ bool lookupEmployee(db::ClientDataSet &lookup, const QString &code)
     return lookup.recordCount() > 0;
 }
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

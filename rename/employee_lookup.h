@@ -8,4 +8,4 @@ namespace vondal::rename {
 // Leaves the rows (EMPLOYEE_ID, EMPLOYEE_NAME) on the lookup channel; true when there is one.
 bool lookupEmployee(db::ClientDataSet &lookup, const QString &code);
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

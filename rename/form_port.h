@@ -10,7 +10,7 @@ namespace vondal::rename {
 enum class MessageKind { Warning, Information };
 
 class FormPort {
-public:
+  public:
     virtual ~FormPort() = default;
     virtual QString oldCode() const = 0;
     virtual QString newCode() const = 0;
@@ -25,4 +25,4 @@ public:
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
 };
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

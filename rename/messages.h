@@ -14,4 +14,4 @@ inline const QString kRolledBack = QStringLiteral("所有更新已復原，資�
 // The connection was lost while the commit was under way and the outcome could not be read back.
 inline const QString kOutcomeUnknown = QStringLiteral("無法確認更新是否已完成，請重新查詢原員工代號..!");
 
-}  // namespace vondal::rename::messages
+} // namespace vondal::rename::messages

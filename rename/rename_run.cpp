@@ -109,7 +109,7 @@ void answerFailedCommit(FormPort &form, RenameChannels channels, const db::DbErr
     throw db::DbError(error.message() + u'\n' + messages::kOutcomeUnknown);
 }
 
-}  // namespace
+} // namespace
 
 bool isBlankCode(const QString &code)
 {
@@ -142,4 +142,4 @@ void runRename(FormPort &form, RenameChannels channels)
     form.showMessage(messages::kDone, MessageKind::Information);
 }
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

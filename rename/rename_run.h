@@ -26,4 +26,4 @@ void runRename(FormPort &form, RenameChannels channels);
 // True when nothing but blanks and control characters is left once they are trimmed.
 bool isBlankCode(const QString &code);
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

@@ -17,4 +17,4 @@ db::EncodedSql renameStatement(const QByteArray &catalogTableName, const QByteAr
             " = ?"};
 }
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

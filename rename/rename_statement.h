@@ -14,4 +14,4 @@ QByteArray quotedIdentifier(const QByteArray &catalogName);
 // "UPDATE <table> SET <column> = ? WHERE <column> = ?": new code first, old code second.
 db::EncodedSql renameStatement(const QByteArray &catalogTableName, const QByteArray &column);
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

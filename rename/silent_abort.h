@@ -6,8 +6,8 @@
 namespace vondal::rename {
 
 class SilentAbort : public std::exception {
-public:
+  public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

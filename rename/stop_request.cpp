@@ -8,10 +8,16 @@ namespace {
 std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
 
-}  // namespace
+} // namespace
 
-void requestStop() noexcept { requested.store(true, std::memory_order_relaxed); }
+void requestStop() noexcept
+{
+    requested.store(true, std::memory_order_relaxed);
+}
 
-bool stopRequested() noexcept { return requested.load(std::memory_order_relaxed); }
+bool stopRequested() noexcept
+{
+    return requested.load(std::memory_order_relaxed);
+}
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

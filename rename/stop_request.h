@@ -13,8 +13,8 @@ bool stopRequested() noexcept;
 
 // Raised by a run that stopped on request; everything it did has been rolled back.
 class Interrupted : public std::exception {
-public:
+  public:
     const char *what() const noexcept override { return "Interrupted"; }
 };
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

@@ -26,4 +26,4 @@ void findTablesHavingColumn(db::ClientDataSet &lookup, CodeColumn column)
     lookup.lookup(tablesHavingColumnQuery(column));
 }
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

@@ -15,4 +15,4 @@ QString tablesHavingColumnQuery(CodeColumn column);
 // Runs the query, leaving the table list on the lookup channel.
 void findTablesHavingColumn(db::ClientDataSet &lookup, CodeColumn column);
 
-}  // namespace vondal::rename
+} // namespace vondal::rename

@@ -12,29 +12,28 @@ using namespace vondal::fixture;
 
 namespace {
 
-const QString kSchema = QStringLiteral(
-    "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
-    "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
-    "INSERT INTO EMPLOYEE VALUES ('  ', '空白代號');"
-    "INSERT INTO EMPLOYEE VALUES ('NONAME', NULL);"
-    "INSERT INTO EMPLOYEE VALUES ('TWIN', '雙胞胎');"
-    "INSERT INTO EMPLOYEE VALUES ('TWIN', '雙胞胎');");
+const QString kSchema = QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                                       "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
+                                       "INSERT INTO EMPLOYEE VALUES ('  ', '空白代號');"
+                                       "INSERT INTO EMPLOYEE VALUES ('NONAME', NULL);"
+                                       "INSERT INTO EMPLOYEE VALUES ('TWIN', '雙胞胎');"
+                                       "INSERT INTO EMPLOYEE VALUES ('TWIN', '雙胞胎');");
 
 const QString kOldMissing = QStringLiteral("Warning: 原員工代號不存在目前資料中..!");
 const QString kNewInUse = QStringLiteral("Warning: 新員工代號已存在目前資料中..!");
 
-}  // namespace
+} // namespace
 
 class CodeChecksTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void oldCode_data();
     void oldCode();
     void newCode_data();
     void newCode();
 
-private:
+  private:
     Workspace ws_;
 };
 
@@ -53,15 +52,42 @@ void CodeChecksTest::oldCode_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     // The name field starts with a previous employee's name.
-    QTest::newRow("found shows the name") << "A001" << "A001" << "陳大文" << "" << "";
-    QTest::newRow("missing warns and clears") << "Z999" << "" << "" << kOldMissing << "old";
-    QTest::newRow("empty does nothing") << "" << "" << "前一位" << "" << "";
-    QTest::newRow("blanks are a code") << "  " << "  " << "空白代號" << "" << "";
-    QTest::newRow("blanks not held warn") << "   X" << "" << "" << kOldMissing << "old";
-    QTest::newRow("null name empties the name") << "NONAME" << "NONAME" << "" << "" << "";
-    QTest::newRow("several rows: the first one's name") << "TWIN" << "TWIN" << "雙胞胎" << "" << "";
-    QTest::newRow("apostrophe is only a character") << "A' OR '1'='1" << "" << "" << kOldMissing << "old";
-    QTest::newRow("longer than the column finds nothing") << QString(40, u'A') << "" << "" << kOldMissing << "old";
+    QTest::newRow("found shows the name") << "A001"
+                                          << "A001"
+                                          << "陳大文"
+                                          << ""
+                                          << "";
+    QTest::newRow("missing warns and clears") << "Z999"
+                                              << ""
+                                              << "" << kOldMissing << "old";
+    QTest::newRow("empty does nothing") << ""
+                                        << ""
+                                        << "前一位"
+                                        << ""
+                                        << "";
+    QTest::newRow("blanks are a code") << "  "
+                                       << "  "
+                                       << "空白代號"
+                                       << ""
+                                       << "";
+    QTest::newRow("blanks not held warn") << "   X"
+                                          << ""
+                                          << "" << kOldMissing << "old";
+    QTest::newRow("null name empties the name") << "NONAME"
+                                                << "NONAME"
+                                                << ""
+                                                << ""
+                                                << "";
+    QTest::newRow("several rows: the first one's name") << "TWIN"
+                                                        << "TWIN"
+                                                        << "雙胞胎"
+                                                        << ""
+                                                        << "";
+    QTest::newRow("apostrophe is only a character") << "A' OR '1'='1"
+                                                    << ""
+                                                    << "" << kOldMissing << "old";
+    QTest::newRow("longer than the column finds nothing") << QString(40, u'A') << ""
+                                                          << "" << kOldMissing << "old";
 }
 
 void CodeChecksTest::oldCode()
@@ -90,12 +116,24 @@ void CodeChecksTest::newCode_data()
     QTest::addColumn<QString>("newAfter");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("unused passes") << "A009" << "A009" << "" << "";
-    QTest::newRow("in use warns and clears") << "A001" << "" << kNewInUse << "new";
-    QTest::newRow("the old code again is in use") << "TWIN" << "" << kNewInUse << "new";
-    QTest::newRow("empty does nothing") << "" << "" << "" << "";
-    QTest::newRow("trailing blank equals the stored code") << "A001 " << "" << kNewInUse << "new";
-    QTest::newRow("leading blank is another code") << " A001" << " A001" << "" << "";
+    QTest::newRow("unused passes") << "A009"
+                                   << "A009"
+                                   << ""
+                                   << "";
+    QTest::newRow("in use warns and clears") << "A001"
+                                             << "" << kNewInUse << "new";
+    QTest::newRow("the old code again is in use") << "TWIN"
+                                                  << "" << kNewInUse << "new";
+    QTest::newRow("empty does nothing") << ""
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("trailing blank equals the stored code") << "A001 "
+                                                           << "" << kNewInUse << "new";
+    QTest::newRow("leading blank is another code") << " A001"
+                                                   << " A001"
+                                                   << ""
+                                                   << "";
 }
 
 void CodeChecksTest::newCode()

@@ -67,7 +67,7 @@ struct Outcome {
 // Tells, from the rename's own thread, when its last statement begins: the next silence on the
 // wire is the commit.
 struct CommittingForm : RecordingForm {
-    static constexpr int kGaugeValues = 6;  // 0, 1, 2 in each pass over two tables
+    static constexpr int kGaugeValues = 6; // 0, 1, 2 in each pass over two tables
     std::atomic<bool> lastStatementBegun{false};
     std::function<void()> onLastStatement;
     int values = 0;
@@ -81,17 +81,17 @@ struct CommittingForm : RecordingForm {
     }
 };
 
-}  // namespace
+} // namespace
 
 class CommitLossTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void lostCommitIsAnsweredTruthfully_data();
     void lostCommitIsAnsweredTruthfully();
 
-private:
+  private:
     QString codeHeldByEveryRow();
     bool waitFor(const std::function<bool()> &condition, int ms);
 
@@ -101,7 +101,10 @@ private:
     QString database_;
 };
 
-void CommitLossTest::initTestCase() { QVERIFY(server_.start()); }
+void CommitLossTest::initTestCase()
+{
+    QVERIFY(server_.start());
+}
 
 void CommitLossTest::init()
 {
@@ -132,9 +135,9 @@ bool CommitLossTest::waitFor(const std::function<bool()> &condition, int ms)
 QString CommitLossTest::codeHeldByEveryRow()
 {
     Channels reader;
-    const QStringList rows = reader.rows(QStringLiteral(
-        "SELECT 'E' || EMPLOYEE_NAME || ':' || EMPLOYEE_ID || '/' || CHG_USER FROM EMPLOYEE "
-        "UNION ALL SELECT 'S' || SALE_NO || ':' || EMPLOYEE_ID || '/' || CHG_USER FROM SALES"));
+    const QStringList rows = reader.rows(
+        QStringLiteral("SELECT 'E' || EMPLOYEE_NAME || ':' || EMPLOYEE_ID || '/' || CHG_USER FROM EMPLOYEE "
+                       "UNION ALL SELECT 'S' || SALE_NO || ':' || EMPLOYEE_ID || '/' || CHG_USER FROM SALES"));
     QStringList old{"E陳大文:A001/A001", "E林美惠:B001/A001", "S1:A001/B001", "S2:B001/A001"};
     QStringList renamed = old;
     renamed.replaceInStrings(QStringLiteral("A001"), QStringLiteral("N001"));
@@ -150,10 +153,10 @@ QString CommitLossTest::codeHeldByEveryRow()
 
 void CommitLossTest::lostCommitIsAnsweredTruthfully_data()
 {
-    QTest::addColumn<bool>("killServer");        // else the server's answer is cut off on the wire
-    QTest::addColumn<bool>("serverBackAtOnce");  // up again when the program reconnects to look
-    QTest::addColumn<QString>("message");        // kDone, or the last line of the error
-    QTest::addColumn<QString>("database");       // the code every row holds afterwards
+    QTest::addColumn<bool>("killServer");       // else the server's answer is cut off on the wire
+    QTest::addColumn<bool>("serverBackAtOnce"); // up again when the program reconnects to look
+    QTest::addColumn<QString>("message");       // kDone, or the last line of the error
+    QTest::addColumn<QString>("database");      // the code every row holds afterwards
     QTest::newRow("killed during commit, server back") << true << true << kRolledBack << "A001";
     QTest::newRow("killed during commit, server gone") << true << false << kUnknown << "A001";
     QTest::newRow("answer lost, server up") << false << true << kDone << "N001";
@@ -192,7 +195,7 @@ void CommitLossTest::lostCommitIsAnsweredTruthfully()
     }
     QVERIFY2(waitFor([&] { return relay_->holding(); }, 30000), "the commit's answer never came");
     if (!killServer && !serverBackAtOnce)
-        server_.stop(true);  // the commit was made; now nobody can be asked about it
+        server_.stop(true); // the commit was made; now nobody can be asked about it
     if (killServer && serverBackAtOnce)
         QVERIFY(server_.start());
     relay_->cut();

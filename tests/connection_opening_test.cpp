@@ -24,11 +24,11 @@ QString openError(db::SqlConnection &connection)
     return QStringLiteral("<opened>");
 }
 
-}  // namespace
+} // namespace
 
 class ConnectionOpeningTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void failingStepReportsItsText_data();
     void failingStepReportsItsText();
@@ -38,66 +38,84 @@ private slots:
     void driversFileIsReadAtEveryAttempt();
     void connectionsPathIsSettledWhenCreated();
 
-private:
+  private:
     QString database_;
     Workspace shared_;
 };
 
 void ConnectionOpeningTest::initTestCase()
 {
-    database_ = shared_.makeDatabase(QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"));
+    database_ = shared_.makeDatabase(
+        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"));
 }
 
 void ConnectionOpeningTest::failingStepReportsItsText_data()
 {
-    QTest::addColumn<QString>("connections");  // %DB% stands for a real database
-    QTest::addColumn<QString>("drivers");      // empty: no drivers file at all
+    QTest::addColumn<QString>("connections"); // %DB% stands for a real database
+    QTest::addColumn<QString>("drivers");     // empty: no drivers file at all
     QTest::addColumn<QString>("expected");
 
-    const QString good = QStringLiteral("[Vondal]\nDriverName=Interbase\nDatabase=%DB%\nUser_Name=SYSDBA\nPassword=x\nSQLDialect=3\n");
+    const QString good =
+        QStringLiteral("[Vondal]\nDriverName=Interbase\nDatabase=%DB%\nUser_Name=SYSDBA\nPassword=x\nSQLDialect=3\n");
     const QString drivers = QString::fromLatin1(kDrivers);
     QTest::newRow("no Vondal section") << QStringLiteral("[Other]\nDriverName=Interbase\n") << drivers
                                        << QStringLiteral("Missing DriverName property");
     QTest::newRow("empty DriverName") << QStringLiteral("[Vondal]\nDriverName=\nDatabase=%DB%\n") << drivers
                                       << QStringLiteral("Missing DriverName property");
-    QTest::newRow("no drivers file") << good << QString() << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
+    QTest::newRow("no drivers file") << good << QString()
+                                     << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
     QTest::newRow("no driver section") << good << QStringLiteral("[Oracle]\nLibraryName=x.so\nVendorLib=y.so\n")
                                        << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
     QTest::newRow("no LibraryName") << good << QStringLiteral("[Interbase]\nVendorLib=libfbclient.so.2\n")
                                     << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
-    QTest::newRow("blank VendorLib") << good << QStringLiteral("[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=   \n")
+    QTest::newRow("blank VendorLib") << good
+                                     << QStringLiteral("[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=   \n")
                                      << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
     QTest::newRow("empty Database") << QStringLiteral("[Vondal]\nDriverName=Interbase\nDatabase=   \n") << drivers
                                     << QStringLiteral("Missing Database property");
     QTest::newRow("driver library will not load")
-        << good << QStringLiteral("[Interbase]\nLibraryName=libnodriver.so\nVendorLib=libfbclient.so.2\nGetDriverFunc=getSQLDriverINTERBASE\n")
+        << good
+        << QStringLiteral("[Interbase]\nLibraryName=libnodriver.so\nVendorLib=libfbclient.so.2\nGetDriverFunc="
+                          "getSQLDriverINTERBASE\n")
         << QStringLiteral("Unable to Load libnodriver.so");
     QTest::newRow("entry function missing")
-        << good << QStringLiteral("[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libfbclient.so.2\nGetDriverFunc=getSQLDriverORACLE\n")
+        << good
+        << QStringLiteral(
+               "[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libfbclient.so.2\nGetDriverFunc=getSQLDriverORACLE\n")
         << QStringLiteral("Unable to Find Procedure getSQLDriverORACLE");
     QTest::newRow("entry function empty")
         << good << QStringLiteral("[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libfbclient.so.2\n")
         << QStringLiteral("Unable to Find Procedure ");
     QTest::newRow("client library will not load")
-        << good << QStringLiteral("[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libgds32.so\nGetDriverFunc=getSQLDriverINTERBASE\n")
+        << good
+        << QStringLiteral(
+               "[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libgds32.so\nGetDriverFunc=getSQLDriverINTERBASE\n")
         << QStringLiteral("Unable to Load libgds32.so");
     QTest::newRow("client library is not a Firebird client")
-        << good << QStringLiteral("[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libz.so.1\nGetDriverFunc=getSQLDriverINTERBASE\n")
+        << good
+        << QStringLiteral(
+               "[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libz.so.1\nGetDriverFunc=getSQLDriverINTERBASE\n")
         << QStringLiteral("Unable to Load libz.so.1");
-    QTest::newRow("SQLDialect not an integer") << QString(good).replace(QStringLiteral("SQLDialect=3"), QStringLiteral("SQLDialect=three"))
-                                               << drivers << QStringLiteral("'three' is not a valid integer value");
-    QTest::newRow("BlobSize not an integer") << good + QStringLiteral("BlobSize=all\n") << drivers
-                                             << QStringLiteral("'all' is not a valid integer value");
+    QTest::newRow("SQLDialect not an integer")
+        << QString(good).replace(QStringLiteral("SQLDialect=3"), QStringLiteral("SQLDialect=three")) << drivers
+        << QStringLiteral("'three' is not a valid integer value");
+    QTest::newRow("BlobSize not an integer")
+        << good + QStringLiteral("BlobSize=all\n") << drivers << QStringLiteral("'all' is not a valid integer value");
     QTest::newRow("opens") << good << drivers << QStringLiteral("<opened>");
     const QString garbage = QString::fromLatin1(QByteArray("\x01\x02garbage\xff\xfe=\x00[[]\n=\n", 18));
     QTest::newRow("connections file of garbage") << garbage << drivers << QStringLiteral("Missing DriverName property");
-    QTest::newRow("drivers file of garbage") << good << garbage << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
-    QTest::newRow("huge line before the section") << QString(1 << 20, u'x') + u'\n' + good << drivers << QStringLiteral("<opened>");
+    QTest::newRow("drivers file of garbage")
+        << good << garbage << QStringLiteral("SQLConnection1: DLL/Shared Library Name not Set");
+    QTest::newRow("huge line before the section")
+        << QString(1 << 20, u'x') + u'\n' + good << drivers << QStringLiteral("<opened>");
     QTest::newRow("huge driver name")
-        << good << QStringLiteral("[Interbase]\nLibraryName=%1\nVendorLib=libfbclient.so.2\nGetDriverFunc=f\n").arg(QString(5000, u'L'))
+        << good
+        << QStringLiteral("[Interbase]\nLibraryName=%1\nVendorLib=libfbclient.so.2\nGetDriverFunc=f\n")
+               .arg(QString(5000, u'L'))
         << QStringLiteral("Unable to Load %1").arg(QString(5000, u'L'));
     QTest::newRow("duplicate sections: first value wins")
-        << QStringLiteral("[Vondal]\nDriverName=Interbase\nDatabase=%DB%\n[Other]\nx=1\n[VONDAL]\nDriverName=Oracle\nSQLDialect=3\n")
+        << QStringLiteral("[Vondal]\nDriverName=Interbase\nDatabase=%DB%\n[Other]\nx=1\n[VONDAL]\nDriverName="
+                          "Oracle\nSQLDialect=3\n")
         << drivers << QStringLiteral("<opened>");
     QTest::newRow("duplicate driver sections")
         << good << drivers + QStringLiteral("[Interbase]\nVendorLib=libnothing.so\n") << QStringLiteral("<opened>");
@@ -143,7 +161,8 @@ void ConnectionOpeningTest::loginRefusalCarriesServerText()
     ws.useConnection(options);
     db::SqlConnection connection;
     const QString message = openError(connection);
-    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Connection failed\nSQL Server Error: ")), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Connection failed\nSQL Server Error: ")),
+             qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("missing.fdb")), qPrintable(message));
     QVERIFY(!message.contains(options.password));
     QVERIFY(!connection.connected());
@@ -170,7 +189,9 @@ void ConnectionOpeningTest::driversFileIsReadAtEveryAttempt()
 {
     Workspace ws;
     const QString driversFile = ws.path(QStringLiteral("dbxdrivers.ini"));
-    fixture::writeFile(driversFile, "[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libwrong.so\nGetDriverFunc=getSQLDriverINTERBASE\n");
+    fixture::writeFile(
+        driversFile,
+        "[Interbase]\nLibraryName=libdbexpfb.so\nVendorLib=libwrong.so\nGetDriverFunc=getSQLDriverINTERBASE\n");
     fixture::ConnectionOptions options;
     options.database = database_;
     ws.useConnection(options, driversFile);

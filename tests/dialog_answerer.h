@@ -13,7 +13,7 @@
 namespace vondal::testing {
 
 class DialogAnswerer : public QObject {
-public:
+  public:
     explicit DialogAnswerer(int key = Qt::Key_Return) : key_(key)
     {
         timer_.setInterval(5);
@@ -23,9 +23,9 @@ public:
     QStringList seen;
     QList<QRect> geometries;
     QStringList iconNames;
-    QStringList accessibility;  // "role name" of each dialog as assistive technology sees it
+    QStringList accessibility; // "role name" of each dialog as assistive technology sees it
 
-private:
+  private:
     void poll()
     {
         auto *dialog = qobject_cast<app::SkinMessageDialog *>(QApplication::activeModalWidget());
@@ -46,4 +46,4 @@ private:
     QPointer<app::SkinMessageDialog> last_;
 };
 
-}  // namespace vondal::testing
+} // namespace vondal::testing

@@ -3,8 +3,8 @@
 #include "db/db_error.h"
 #include "db/sql_query.h"
 #include "db/transaction_scope.h"
-#include "fixture/channels.h"
 #include "error_of.h"
+#include "fixture/channels.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -12,9 +12,9 @@
 #include <memory>
 
 using namespace vondal;
-using vondal::testing::Workspace;
-using vondal::testing::errorOf;
 using vondal::fixture::Channels;
+using vondal::testing::errorOf;
+using vondal::testing::Workspace;
 
 namespace {
 
@@ -38,11 +38,11 @@ INSERT INTO NUMBERS VALUES (42, 12.50, DATE '2026-12-15', '長備註');
 
 const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
 
-}  // namespace
+} // namespace
 
 class EmbeddedChannelsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void lookupFindsByBoundCode_data();
@@ -61,11 +61,11 @@ private slots:
     void scopeRollsBackEveryStatementAfterFailure();
     void emptyStatementText();
 
-private:
+  private:
     Workspace ws_;
     QString database_;
     std::unique_ptr<Channels> db_;
-    std::unique_ptr<Channels> other_;  // a second connection, as another program would have
+    std::unique_ptr<Channels> other_; // a second connection, as another program would have
 };
 
 void EmbeddedChannelsTest::initTestCase()
@@ -77,7 +77,7 @@ void EmbeddedChannelsTest::init()
 {
     other_.reset();
     db_.reset();
-    fixture::createDatabase(database_, kSchema);  // every case starts from the same data
+    fixture::createDatabase(database_, kSchema); // every case starts from the same data
     fixture::ConnectionOptions options;
     options.database = database_;
     ws_.useConnection(options);
@@ -122,7 +122,8 @@ void EmbeddedChannelsTest::emptyResultIsAtEndAtOnce()
 
 void EmbeddedChannelsTest::cursorStaysOnLastRowPastTheEnd()
 {
-    db_->lookup.lookup(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IN ('A001','B002') ORDER BY 1"));
+    db_->lookup.lookup(
+        QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IN ('A001','B002') ORDER BY 1"));
     QCOMPARE(db_->lookup.recordCount(), 2);
     QCOMPARE(db_->lookup.fieldAsString(0), QStringLiteral("A001"));
     db_->lookup.next();
@@ -224,7 +225,8 @@ void EmbeddedChannelsTest::statementNeverCutsATooLongValue()
     } cases[] = {{QStringLiteral("A0000000009"), true}, {QString(40000, u'9'), false}};
     for (const auto &[value, serverText] : cases) {
         const QString message = errorOf([&] {
-            db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"), {value, QStringLiteral("A001")});
+            db_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = ? WHERE CODE = ?"),
+                                    {value, QStringLiteral("A001")});
         });
         QVERIFY2(message.contains(QStringLiteral("truncation"), Qt::CaseInsensitive), qPrintable(message));
         QCOMPARE(message.contains(QStringLiteral("SQL Server Error")), serverText);
@@ -276,7 +278,8 @@ void EmbeddedChannelsTest::scopeRollsBackEveryStatementAfterFailure()
 
 void EmbeddedChannelsTest::emptyStatementText()
 {
-    QCOMPARE(errorOf([&] { db_->statements.execute(QStringLiteral("  ")); }), QStringLiteral("Unable to execute Query"));
+    QCOMPARE(errorOf([&] { db_->statements.execute(QStringLiteral("  ")); }),
+             QStringLiteral("Unable to execute Query"));
 }
 
 QTEST_GUILESS_MAIN(EmbeddedChannelsTest)

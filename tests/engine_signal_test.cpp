@@ -16,13 +16,16 @@ using vondal::fixture::Channels;
 namespace {
 
 std::atomic<int> received{0};
-void countSignal(int) { ++received; }
+void countSignal(int)
+{
+    ++received;
+}
 
-}  // namespace
+} // namespace
 
 class EngineSignalTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void connectionOutlivesSignals_data();
     void connectionOutlivesSignals();
 };

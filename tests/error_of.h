@@ -19,4 +19,4 @@ inline QString errorOf(const std::function<void()> &action)
     return QString();
 }
 
-}  // namespace vondal::testing
+} // namespace vondal::testing

@@ -10,8 +10,8 @@
 #include "app/skin_gauge.h"
 #include "app/skin_label.h"
 #include "app/skin_panel.h"
-#include "fixture/channels.h"
 #include "dialog_answerer.h"
+#include "fixture/channels.h"
 #include "workspace.h"
 
 #include <QAccessible>
@@ -47,11 +47,11 @@ const QString kDone = QStringLiteral("Information: 處理完成..!");
 const QString kOldMissing = QStringLiteral("Warning: 原員工代號不存在目前資料中..!");
 const QString kNewInUse = QStringLiteral("Warning: 新員工代號已存在目前資料中..!");
 
-}  // namespace
+} // namespace
 
 class FormMainTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void opensWithDesignedLayout();
@@ -74,7 +74,7 @@ private slots:
     void dragCaptionMovesAndBorderResizes();
     void exitAndCloseEndTheProgram();
 
-private:
+  private:
     void typeInto(QWidget *field, const QString &text);
     QStringList committed(const QString &sql);
     std::unique_ptr<Workspace> ws_;
@@ -120,7 +120,9 @@ void FormMainTest::opensWithDesignedLayout()
     QCOMPARE(f.bsSkinButton1->text(), QStringLiteral("確定"));
     QCOMPARE(f.bsSkinButton2->text(), QStringLiteral("離開"));
     const qreal s = f.bsSkinData1->scale();
-    auto designed = [s](int l, int t, int w, int h) { return QRect(qRound(l * s), qRound(t * s), qRound(w * s), qRound(h * s)); };
+    auto designed = [s](int l, int t, int w, int h) {
+        return QRect(qRound(l * s), qRound(t * s), qRound(w * s), qRound(h * s));
+    };
     QCOMPARE(f.bsSkinPanel1->geometry(), designed(0, 0, 507, 41));
     QCOMPARE(f.bsSkinPanel2->geometry(), designed(0, 41, 507, 133));
     QCOMPARE(f.bsSkinPanel3->geometry(), designed(0, 174, 507, 41));
@@ -257,7 +259,7 @@ void FormMainTest::tabFromFailingFieldShowsOneDialog()
 {
     app::TFormMain &f = *form_;
     DialogAnswerer answerer;
-    f.bsSkinEdit2->setText(QStringLiteral("A001"));  // in use, but not yet checked
+    f.bsSkinEdit2->setText(QStringLiteral("A001")); // in use, but not yet checked
     typeInto(f.bsSkinEdit1, QStringLiteral("Z999"));
     QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
     QCOMPARE(answerer.seen, QStringList{kOldMissing});
@@ -296,7 +298,7 @@ void FormMainTest::clickOnExitWithRejectedOldCodeKeepsProgramRunning()
     QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton);
     QCOMPARE(answerer.seen, QStringList{kOldMissing});
     QVERIFY(f.isVisible());
-    QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton);  // the field is empty now: Exit works
+    QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton); // the field is empty now: Exit works
     QVERIFY(!f.isVisible());
 }
 
@@ -311,13 +313,15 @@ void FormMainTest::buttonKeys()
     QVERIFY(f.bsSkinButton1->isDown());
     QCOMPARE(ok.count(), 0);
     QTest::keyRelease(f.bsSkinButton1, Qt::Key_Space);
-    QCOMPARE(ok.count(), 1);  // blank new code: warned
+    QCOMPARE(ok.count(), 1); // blank new code: warned
     QVERIFY(!f.bsSkinButton1->isDown());
     f.bsSkinButton1->setFocus();
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
     QCOMPARE(ok.count(), 2);
-    for (auto [key, expected] : {std::pair{Qt::Key_Right, f.bsSkinButton2}, {Qt::Key_Down, f.bsSkinButton1},
-                                 {Qt::Key_Left, f.bsSkinButton2}, {Qt::Key_Up, f.bsSkinButton1}}) {
+    for (auto [key, expected] : {std::pair{Qt::Key_Right, f.bsSkinButton2},
+                                 {Qt::Key_Down, f.bsSkinButton1},
+                                 {Qt::Key_Left, f.bsSkinButton2},
+                                 {Qt::Key_Up, f.bsSkinButton1}}) {
         QTest::keyClick(QApplication::focusWidget(), key);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
@@ -379,13 +383,14 @@ void FormMainTest::databaseErrorShowsErrorBoxAndChangesNothing()
     app::TFormMain &f = *form_;
     DialogAnswerer answerer;
     f.bsSkinEdit1->setText(QStringLiteral("A002"));
-    f.bsSkinEdit2->setText(QStringLiteral("X999"));  // STOCK's check refuses it in the second pass
+    f.bsSkinEdit2->setText(QStringLiteral("X999")); // STOCK's check refuses it in the second pass
     f.bsSkinButton1->setFocus();
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
     QCOMPARE(answerer.seen.size(), 1);
     const QString shown = answerer.seen.first();
-    QVERIFY2(shown.startsWith(app::applicationTitle() + QStringLiteral(": dbExpress Error: SQL Error\nSQL Server Error: ")),
-             qPrintable(shown));
+    QVERIFY2(
+        shown.startsWith(app::applicationTitle() + QStringLiteral(": dbExpress Error: SQL Error\nSQL Server Error: ")),
+        qPrintable(shown));
     QVERIFY2(shown.endsWith(QStringLiteral("\n所有更新已復原，資料未變更..!")), qPrintable(shown));
     QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Error")});
     QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID, CHG_USER FROM SALES")), QStringList{"A002|A002"});
@@ -413,7 +418,8 @@ void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()
     typeInto(f.bsSkinEdit1, QStringLiteral("A001"));
     QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
     QCOMPARE(answerer.seen,
-             QStringList{app::applicationTitle() + QStringLiteral(": Driver/Connection Registry File '%1' not found.").arg(missing)});
+             QStringList{app::applicationTitle() +
+                         QStringLiteral(": Driver/Connection Registry File '%1' not found.").arg(missing)});
     QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("A001"));
     QVERIFY(f.isVisible());
 }
@@ -422,7 +428,7 @@ void FormMainTest::characterOutsideCodePageShowsError()
 {
     app::TFormMain &f = *form_;
     DialogAnswerer answerer;
-    f.bsSkinEdit1->setText(QStringLiteral("A\U0001F600"));  // as pasted: keys cannot type it
+    f.bsSkinEdit1->setText(QStringLiteral("A\U0001F600")); // as pasted: keys cannot type it
     f.bsSkinEdit1->setFocus();
     QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
     QCOMPARE(answerer.seen.size(), 1);
@@ -510,7 +516,7 @@ void FormMainTest::exitAndCloseEndTheProgram()
     // The program's own loop ends with exit code 0 when the window closes, either way.
     const auto runUntilClosed = [](const std::function<void()> &closeIt) {
         QTimer::singleShot(0, closeIt);
-        QTimer::singleShot(10000, [] { QApplication::exit(99); });  // a window that never closes
+        QTimer::singleShot(10000, [] { QApplication::exit(99); }); // a window that never closes
         return QApplication::exec();
     };
     QCOMPARE(runUntilClosed([this] { QTest::mouseClick(form_->bsSkinButton2, Qt::LeftButton); }), 0);

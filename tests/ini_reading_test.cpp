@@ -8,7 +8,7 @@ using namespace vondal::db;
 
 class IniReadingTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void readsValues_data();
     void readsValues();
     void sectionKeepsFileOrderAndFirstOccurrence();
@@ -30,15 +30,15 @@ void IniReadingTest::readsValues_data()
     QTest::newRow("plain") << QByteArray("[Vondal]\nDatabase=/data/shop.fdb\n") << QByteArray("Vondal")
                            << QByteArray("Database") << true << QByteArray("/data/shop.fdb");
     QTest::newRow("blanks around first equals") << QByteArray("[V]\n  User_Name   =   sysdba  \n") << QByteArray("V")
-                                               << QByteArray("User_Name") << true << QByteArray("sysdba");
+                                                << QByteArray("User_Name") << true << QByteArray("sysdba");
     QTest::newRow("only first equals splits") << QByteArray("[V]\nPassword = a=b = c\n") << QByteArray("V")
-                                             << QByteArray("Password") << true << QByteArray("a=b = c");
-    QTest::newRow("section name case and blanks") << QByteArray("[  vONDAL ]\nx=1\n") << QByteArray("Vondal")
-                                                 << QByteArray("X") << true << QByteArray("1");
+                                              << QByteArray("Password") << true << QByteArray("a=b = c");
+    QTest::newRow("section name case and blanks")
+        << QByteArray("[  vONDAL ]\nx=1\n") << QByteArray("Vondal") << QByteArray("X") << true << QByteArray("1");
     QTest::newRow("key case") << QByteArray("[V]\nSERVERCHARSET=BIG_5\n") << QByteArray("v")
                               << QByteArray("ServerCharSet") << true << QByteArray("BIG_5");
-    QTest::newRow("first occurrence wins") << QByteArray("[V]\nk=first\nK=second\n") << QByteArray("V")
-                                           << QByteArray("k") << true << QByteArray("first");
+    QTest::newRow("first occurrence wins")
+        << QByteArray("[V]\nk=first\nK=second\n") << QByteArray("V") << QByteArray("k") << true << QByteArray("first");
     QTest::newRow("repeated section keeps first value")
         << QByteArray("[V]\nk=first\n[W]\nk=w\n[V]\nk=later\nj=new\n") << QByteArray("V") << QByteArray("j") << true
         << QByteArray("new");
@@ -46,19 +46,18 @@ void IniReadingTest::readsValues_data()
                                                   << QByteArray("k") << true << QByteArray("first");
     QTest::newRow("semicolon comment skipped") << QByteArray("[V]\n; k=commented\n  ;k=also\nk=real\n")
                                                << QByteArray("V") << QByteArray("k") << true << QByteArray("real");
-    QTest::newRow("hash is not a comment") << QByteArray("[V]\n#k=x\n") << QByteArray("V") << QByteArray("#k") << true
-                                           << QByteArray("x");
-    QTest::newRow("lines before first section ignored") << QByteArray("k=orphan\n[V]\n") << QByteArray("V")
-                                                        << QByteArray("k") << false << QByteArray();
+    QTest::newRow("hash is not a comment")
+        << QByteArray("[V]\n#k=x\n") << QByteArray("V") << QByteArray("#k") << true << QByteArray("x");
+    QTest::newRow("lines before first section ignored")
+        << QByteArray("k=orphan\n[V]\n") << QByteArray("V") << QByteArray("k") << false << QByteArray();
     QTest::newRow("crlf line ends") << QByteArray("[V]\r\nk=v\r\n") << QByteArray("V") << QByteArray("k") << true
                                     << QByteArray("v");
     QTest::newRow("empty value") << QByteArray("[V]\nServerCharSet=\n") << QByteArray("V")
                                  << QByteArray("ServerCharSet") << true << QByteArray();
-    QTest::newRow("big5 bytes kept") << QByteArray("[V]\nDatabase=C:\\\xb8\xea\xae\xc6\\shop.gdb\n")
-                                     << QByteArray("V") << QByteArray("Database") << true
-                                     << QByteArray("C:\\\xb8\xea\xae\xc6\\shop.gdb");
-    QTest::newRow("other section not searched") << QByteArray("[A]\nk=a\n[B]\n") << QByteArray("B") << QByteArray("k")
-                                                << false << QByteArray();
+    QTest::newRow("big5 bytes kept") << QByteArray("[V]\nDatabase=C:\\\xb8\xea\xae\xc6\\shop.gdb\n") << QByteArray("V")
+                                     << QByteArray("Database") << true << QByteArray("C:\\\xb8\xea\xae\xc6\\shop.gdb");
+    QTest::newRow("other section not searched")
+        << QByteArray("[A]\nk=a\n[B]\n") << QByteArray("B") << QByteArray("k") << false << QByteArray();
     QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff[\x80]\n[V]\nk=\x00v\n", 17) << QByteArray("V")
                                     << QByteArray("k") << true << QByteArray("\x00v", 2);
 }

@@ -1,8 +1,8 @@
 // A rename meeting a row that another transaction holds: it waits and then completes or fails
 // cleanly, or with WaitOnLocks off fails at once; it never leaves a table half renamed.
-#include "fixture/channels.h"
 #include "db/db_error.h"
 #include "db/transaction_scope.h"
+#include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/rename_run.h"
 #include "workspace.h"
@@ -36,7 +36,7 @@ const QString kCodes = QStringLiteral(
 // Another user's transaction on its own thread: it updates SALES row 2 (which carries the old
 // code in CHG_USER), holds it until released, then commits or rolls back.
 class OtherTransaction {
-public:
+  public:
     explicit OtherTransaction(bool commit)
     {
         worker_ = std::thread([this, commit] {
@@ -74,7 +74,7 @@ public:
     bool ended() const { return ended_; }
     bool released() const { return released_; }
 
-private:
+  private:
     std::promise<void> holding_;
     std::promise<void> release_;
     std::atomic<bool> released_{false};
@@ -83,17 +83,17 @@ private:
     std::thread releaser_;
 };
 
-}  // namespace
+} // namespace
 
 class LockConflictTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void waitsThenCompletesWhenOtherRollsBack();
     void waitsThenFailsWhenOtherCommits();
     void failsAtOnceWithoutWaiting();
 
-private:
+  private:
     void useConnection(bool waitOnLocks);
     QString runRename(RecordingForm &form);
     std::unique_ptr<Workspace> ws_;
@@ -162,7 +162,7 @@ void LockConflictTest::failsAtOnceWithoutWaiting()
     useConnection(false);
     Channels reader;
     const QStringList before = reader.rows(kCodes);
-    OtherTransaction other(false);  // held until this test ends
+    OtherTransaction other(false); // held until this test ends
     RecordingForm form;
     const QString message = runRename(form);
     // Firebird 3 reports a no-wait conflict on a row as an update conflict with the holder.

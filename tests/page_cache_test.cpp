@@ -26,11 +26,11 @@ QString fakeDatabase(const Workspace &ws, const QString &name, quint16 pageSize,
     return path;
 }
 
-}  // namespace
+} // namespace
 
 class PageCacheTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void sizedToTheFile_data();
     void sizedToTheFile();
     void engineUsesIt();
@@ -76,7 +76,8 @@ void PageCacheTest::engineUsesIt()
     options.database = database;
     ws.useConnection(options);
     fixture::Channels db;
-    QCOMPARE(db.rows(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")), QStringList{QString::number(expected)});
+    QCOMPARE(db.rows(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")),
+             QStringList{QString::number(expected)});
 }
 
 QTEST_GUILESS_MAIN(PageCacheTest)

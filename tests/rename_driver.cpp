@@ -2,8 +2,8 @@
 //   rename_driver OLD_CODE NEW_CODE
 // Configuration comes from the per-user settings, as for the program. Prints "progress N" as the
 // gauge advances, then "done", "warning: TEXT" (exit 2) or "error: TEXT" (exit 1).
-#include "fixture/channels.h"
 #include "db/db_error.h"
+#include "fixture/channels.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 
@@ -38,7 +38,7 @@ struct ConsoleForm : vondal::rename::FormPort {
     }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

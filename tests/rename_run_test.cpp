@@ -1,7 +1,7 @@
 // The rename run on real databases: what it changes, what it leaves alone, how it refuses, and
 // that a failure anywhere leaves every table as it was.
-#include "fixture/channels.h"
 #include "db/db_error.h"
+#include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
@@ -52,17 +52,17 @@ INSERT INTO STOCK VALUES (11, 'B999');
 INSERT INTO NOTES VALUES (1, 'A002');
 )");
 
-const QStringList kTables{QStringLiteral("ATTENDANCE"), QStringLiteral("EMPLOYEE"), QStringLiteral("\"MixedCase\""),
-                          QStringLiteral("NOTES"), QStringLiteral("SALES"), QStringLiteral("STOCK"),
+const QStringList kTables{QStringLiteral("ATTENDANCE"),  QStringLiteral("EMPLOYEE"), QStringLiteral("\"MixedCase\""),
+                          QStringLiteral("NOTES"),       QStringLiteral("SALES"),    QStringLiteral("STOCK"),
                           QStringLiteral("VIEW_ARCHIVE")};
 
 const QString kDone = QStringLiteral("Information: 處理完成..!");
 
-}  // namespace
+} // namespace
 
 class RenameRunTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void renamesEveryMatchingRowAndNothingElse();
     void gaugeFollowsBothPasses();
@@ -81,7 +81,7 @@ private slots:
     // A stop request cannot be taken back in a process: this case runs last.
     void stopRequestRollsTheRunBack();
 
-private:
+  private:
     QStringList snapshot();
     void run(RecordingForm &form);
     QString runExpectingError(RecordingForm &form);
@@ -101,7 +101,7 @@ void RenameRunTest::init()
 
 QStringList RenameRunTest::snapshot()
 {
-    Channels reader;  // its own connection: sees only what was committed
+    Channels reader; // its own connection: sees only what was committed
     QStringList all;
     for (const QString &table : kTables)
         for (const QString &row : reader.rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table)))
@@ -133,15 +133,21 @@ void RenameRunTest::renamesEveryMatchingRowAndNothingElse()
 {
     QStringList expected = snapshot();
     const QStringList renamed{
-        QStringLiteral("ATTENDANCE:A009      |1"),     QStringLiteral("EMPLOYEE:A009|林美惠|A001"),
-        QStringLiteral("\"MixedCase\":A009|mixed"),    QStringLiteral("SALES:1|A009|A009"),
-        QStringLiteral("SALES:2|A009|A001"),           QStringLiteral("SALES:3|A001|A009"),
+        QStringLiteral("ATTENDANCE:A009      |1"),
+        QStringLiteral("EMPLOYEE:A009|林美惠|A001"),
+        QStringLiteral("\"MixedCase\":A009|mixed"),
+        QStringLiteral("SALES:1|A009|A009"),
+        QStringLiteral("SALES:2|A009|A001"),
+        QStringLiteral("SALES:3|A001|A009"),
         QStringLiteral("STOCK:10|A009"),
     };
     const QStringList before{
-        QStringLiteral("ATTENDANCE:A002      |1"),     QStringLiteral("EMPLOYEE:A002|林美惠|A001"),
-        QStringLiteral("\"MixedCase\":A002|mixed"),    QStringLiteral("SALES:1|A002|A002"),
-        QStringLiteral("SALES:2|A002|A001"),           QStringLiteral("SALES:3|A001|A002"),
+        QStringLiteral("ATTENDANCE:A002      |1"),
+        QStringLiteral("EMPLOYEE:A002|林美惠|A001"),
+        QStringLiteral("\"MixedCase\":A002|mixed"),
+        QStringLiteral("SALES:1|A002|A002"),
+        QStringLiteral("SALES:2|A002|A001"),
+        QStringLiteral("SALES:3|A001|A002"),
         QStringLiteral("STOCK:10|A002"),
     };
     for (qsizetype i = 0; i < before.size(); ++i) {
@@ -168,19 +174,20 @@ void RenameRunTest::gaugeFollowsBothPasses()
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     run(form);
-    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2", "value 3", "value 4",
-                                           "max 3", "value 0", "value 1", "value 2", "value 3"}));
+    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2", "value 3", "value 4", "max 3",
+                                           "value 0", "value 1", "value 2", "value 3"}));
 }
 
 void RenameRunTest::withoutChangedByTablesGaugeKeepsFirstPass()
 {
     db_.reset();
     fixture::ConnectionOptions options;
-    options.database = ws_->makeDatabase(QStringLiteral(
-        "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
-        "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));"
-        "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');"
-        "INSERT INTO SALES VALUES ('A002');"), QStringLiteral("plain.fdb"));
+    options.database =
+        ws_->makeDatabase(QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                                         "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));"
+                                         "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');"
+                                         "INSERT INTO SALES VALUES ('A002');"),
+                          QStringLiteral("plain.fdb"));
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
     RecordingForm form;
@@ -202,14 +209,30 @@ void RenameRunTest::refusals_data()
     const QString blank = QStringLiteral("Warning: 新代號不可為空白..!");
     const QString inUse = QStringLiteral("Warning: 新員工代號已存在於目前資料中..!");
     const QString noOld = QStringLiteral("Warning: 原員工代號不存在目前資料中..!");
-    QTest::newRow("empty new code") << "A002" << "" << blank << "" << "";
-    QTest::newRow("blank new code") << "A002" << "   " << blank << "   " << "";
-    QTest::newRow("control characters only") << "A002" << " \t\n\r\x1f" << blank << " \t\n\r\x1f" << "";
-    QTest::newRow("new code in use") << "A002" << "A001" << inUse << "" << "old";
-    QTest::newRow("new code equal to old") << "A002" << "A002" << inUse << "" << "old";
-    QTest::newRow("empty old code") << "" << "A009" << noOld << "A009" << "old";
-    QTest::newRow("blank old code") << "  " << "A009" << noOld << "A009" << "old";
-    QTest::newRow("old code nobody holds") << "Z999" << "A009" << noOld << "A009" << "old";
+    QTest::newRow("empty new code") << "A002"
+                                    << "" << blank << ""
+                                    << "";
+    QTest::newRow("blank new code") << "A002"
+                                    << "   " << blank << "   "
+                                    << "";
+    QTest::newRow("control characters only") << "A002"
+                                             << " \t\n\r\x1f" << blank << " \t\n\r\x1f"
+                                             << "";
+    QTest::newRow("new code in use") << "A002"
+                                     << "A001" << inUse << ""
+                                     << "old";
+    QTest::newRow("new code equal to old") << "A002"
+                                           << "A002" << inUse << ""
+                                           << "old";
+    QTest::newRow("empty old code") << ""
+                                    << "A009" << noOld << "A009"
+                                    << "old";
+    QTest::newRow("blank old code") << "  "
+                                    << "A009" << noOld << "A009"
+                                    << "old";
+    QTest::newRow("old code nobody holds") << "Z999"
+                                           << "A009" << noOld << "A009"
+                                           << "old";
 }
 
 void RenameRunTest::refusals()
@@ -252,11 +275,19 @@ void RenameRunTest::codesAreStoredExactlyAsTyped_data()
 {
     QTest::addColumn<QString>("oldCode");
     QTest::addColumn<QString>("newCode");
-    QTest::addColumn<QString>("query");  // finds the renamed EMPLOYEE row by the new code
-    QTest::newRow("blanks around the new code") << "A002" << " A 9 " << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = ' A 9 '";
-    QTest::newRow("apostrophes in both codes") << "O'NEIL" << "O'BRIEN" << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = 'O''BRIEN'";
-    QTest::newRow("SQL in the new code") << "A002" << "x';DROP--" << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = 'x'';DROP--'";
-    QTest::newRow("Chinese new code") << "A002" << "門市甲" << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = '門市甲'";
+    QTest::addColumn<QString>("query"); // finds the renamed EMPLOYEE row by the new code
+    QTest::newRow("blanks around the new code") << "A002"
+                                                << " A 9 "
+                                                << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = ' A 9 '";
+    QTest::newRow("apostrophes in both codes") << "O'NEIL"
+                                               << "O'BRIEN"
+                                               << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = 'O''BRIEN'";
+    QTest::newRow("SQL in the new code") << "A002"
+                                         << "x';DROP--"
+                                         << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = 'x'';DROP--'";
+    QTest::newRow("Chinese new code") << "A002"
+                                      << "門市甲"
+                                      << "SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = '門市甲'";
 }
 
 void RenameRunTest::codesAreStoredExactlyAsTyped()
@@ -270,8 +301,10 @@ void RenameRunTest::codesAreStoredExactlyAsTyped()
     run(form);
     QCOMPARE(form.messages, QStringList{kDone});
     QCOMPARE(db_->rows(query), QStringList{newCode});
-    QCOMPARE(db_->rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = ?"), {oldCode}), QStringList{"0"});
-    QVERIFY(db_->rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = ?"), {newCode}) != QStringList{"0"});
+    QCOMPARE(db_->rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = ?"), {oldCode}),
+             QStringList{"0"});
+    QVERIFY(db_->rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = ?"), {newCode}) !=
+            QStringList{"0"});
 }
 
 void RenameRunTest::failureInSecondPassChangesNothing()
@@ -290,7 +323,8 @@ void RenameRunTest::failureInSecondPassChangesNothing()
     QCOMPARE(form.gaugeCalls.last(), QStringLiteral("value 3"));
     QCOMPARE(snapshot(), before);
     // The window's own connection is usable again and sees the old data.
-    QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'A002'")), QStringList{"林美惠"});
+    QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'A002'")),
+             QStringList{"林美惠"});
 }
 
 void RenameRunTest::badInput_data()
@@ -301,15 +335,29 @@ void RenameRunTest::badInput_data()
     QTest::addColumn<QString>("newCode");
     QTest::addColumn<QString>("outcome");
     const QString tooLong = QStringLiteral("error: truncation");
-    QTest::newRow("semicolon") << "A002" << "A;9" << "done";
-    QTest::newRow("SQL fragment") << "A002" << "x'--;DROP" << "done";
-    QTest::newRow("double quote") << "A002" << "\"A9\"" << "done";
-    QTest::newRow("control character inside") << "A002" << "A\tB\x01" << "done";
-    QTest::newRow("SQL longer than the column") << "A002" << "'); DELETE FROM EMPLOYEE; --" << tooLong;
+    QTest::newRow("semicolon") << "A002"
+                               << "A;9"
+                               << "done";
+    QTest::newRow("SQL fragment") << "A002"
+                                  << "x'--;DROP"
+                                  << "done";
+    QTest::newRow("double quote") << "A002"
+                                  << "\"A9\""
+                                  << "done";
+    QTest::newRow("control character inside") << "A002"
+                                              << "A\tB\x01"
+                                              << "done";
+    QTest::newRow("SQL longer than the column") << "A002"
+                                                << "'); DELETE FROM EMPLOYEE; --" << tooLong;
     QTest::newRow("10,000 characters new") << "A002" << QString(10000, u'N') << tooLong;
-    QTest::newRow("10,000 characters old") << QString(10000, u'A') << "A009" << "warning: 原員工代號不存在目前資料中..!";
-    QTest::newRow("outside code page 950 new") << "A002" << "A\U0001F600" << "error: U+1F600";
-    QTest::newRow("outside code page 950 old") << "A\u0100" << "A009" << "error: U+0100";
+    QTest::newRow("10,000 characters old") << QString(10000, u'A') << "A009"
+                                           << "warning: 原員工代號不存在目前資料中..!";
+    QTest::newRow("outside code page 950 new") << "A002"
+                                               << "A\U0001F600"
+                                               << "error: U+1F600";
+    QTest::newRow("outside code page 950 old") << "A\u0100"
+                                               << "A009"
+                                               << "error: U+0100";
 }
 
 void RenameRunTest::badInput()
@@ -349,7 +397,7 @@ void RenameRunTest::tooLongNewCodeChangesNothing()
     const QStringList before = snapshot();
     RecordingForm form;
     form.oldText = QStringLiteral("A002");
-    form.newText = QStringLiteral("A0000000009");  // 11 characters into VARCHAR(10)
+    form.newText = QStringLiteral("A0000000009"); // 11 characters into VARCHAR(10)
     const QString message = runExpectingError(form);
     QVERIFY2(message.contains(QStringLiteral("truncation")), qPrintable(message));
     QVERIFY(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
@@ -381,7 +429,8 @@ COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A002', 'Lin');
 INSERT INTO "銷售明細" VALUES (1, 'A002', 'A002');
 INSERT INTO "銷售明細" VALUES (2, 'B001', 'A002');
-)"), unicodeNames);
+)"),
+                            unicodeNames);
     options.serverCharSet = serverCharSet;
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
@@ -392,7 +441,7 @@ INSERT INTO "銷售明細" VALUES (2, 'B001', 'A002');
     run(form);
     QCOMPARE(form.messages, QStringList{kDone});
 
-    options.serverCharSet = QStringLiteral("UTF8");  // a reader that can spell the name
+    options.serverCharSet = QStringLiteral("UTF8"); // a reader that can spell the name
     ws_->useConnection(options);
     Channels reader;
     QCOMPARE(reader.rows(QStringLiteral("SELECT SALE_NO, EMPLOYEE_ID, CHG_USER FROM \"銷售明細\" ORDER BY 1")),
@@ -406,13 +455,14 @@ void RenameRunTest::stopRequestRollsTheRunBack()
         {
             RecordingForm::setGaugeValue(value);
             if (value == 2)
-                rename::requestStop();  // what the program's signal handler does
+                rename::requestStop(); // what the program's signal handler does
         }
     } form;
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
-    QVERIFY_THROWS_EXCEPTION(rename::Interrupted, rename::runRename(form, {db_->connection, db_->lookup, db_->statements}));
+    QVERIFY_THROWS_EXCEPTION(rename::Interrupted,
+                             rename::runRename(form, {db_->connection, db_->lookup, db_->statements}));
     // The run stopped before the third table, and what it did to the first two was rolled back.
     QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2"}));
     QVERIFY(form.messages.isEmpty());

@@ -2,34 +2,34 @@
 #include "db/client_data_set.h"
 #include "db/db_error.h"
 #include "db/sql_query.h"
-#include "server_test_main.h"
-#include "fixture/channels.h"
 #include "error_of.h"
+#include "fixture/channels.h"
+#include "server_test_main.h"
 #include "workspace.h"
 
 #include <QTest>
 
 using namespace vondal;
-using vondal::testing::Workspace;
-using vondal::testing::errorOf;
 using vondal::fixture::Channels;
+using vondal::testing::errorOf;
+using vondal::testing::Workspace;
 
 namespace {
 
 const QString kFindEmployee = QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?");
 
-}  // namespace
+} // namespace
 
 class ServerConnectionTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void lookupOverServer_data();
     void lookupOverServer();
     void wrongPasswordGivesServerText();
     void serverRestartThenNextUseReconnects();
 
-private:
+  private:
     void useServer(const QString &password);
     Workspace ws_;
     fixture::FirebirdServer server_;
@@ -38,10 +38,10 @@ private:
 
 void ServerConnectionTest::initTestCase()
 {
-    database_ = ws_.makeDatabase(QStringLiteral(
-        "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
-        "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
-        "INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾');"));
+    database_ =
+        ws_.makeDatabase(QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                                        "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
+                                        "INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾');"));
     QVERIFY(server_.start());
 }
 
@@ -83,7 +83,8 @@ void ServerConnectionTest::wrongPasswordGivesServerText()
     useServer(wrong);
     Channels db;
     const QString message = errorOf([&] { db.lookup.lookup(kFindEmployee, {QStringLiteral("A001")}); });
-    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Connection failed\nSQL Server Error: ")), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Connection failed\nSQL Server Error: ")),
+             qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("user name and password")), qPrintable(message));
     QVERIFY(!message.contains(wrong));
     QVERIFY(!db.connection.connected());

@@ -1,9 +1,9 @@
 // Faults against a Firebird server on loopback: the program killed in the middle of a rename,
 // and the server stopped in the middle of one. Every table must end entirely old or entirely new.
-#include "fixture/channels.h"
 #include "db/db_error.h"
-#include "fixture/synthetic_shop.h"
+#include "fixture/channels.h"
 #include "fixture/recording_form.h"
+#include "fixture/synthetic_shop.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "server_test_main.h"
@@ -26,17 +26,17 @@ struct ColumnCounts {
     bool operator==(const ColumnCounts &) const = default;
 };
 
-}  // namespace
+} // namespace
 
 class ServerFaultTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void killedProgramLeavesAllOrNothing();
     void serverStoppedMidRunChangesNothingThenReconnects();
     void rollbackThatFindsConnectionLostReconnectsAtOnce();
 
-private:
+  private:
     // Which code the whole database carries: "a" or "b"; anything else describes the mix.
     QString stateOf(const QString &a, const QString &b);
     bool waitUntilOnlyAttachment();
@@ -69,8 +69,9 @@ bool ServerFaultTest::waitUntilOnlyAttachment()
 {
     Channels db;
     for (int attempt = 0; attempt < 600; ++attempt) {
-        const QStringList others = db.rows(QStringLiteral(
-            "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+        const QStringList others =
+            db.rows(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                   "AND MON$SYSTEM_FLAG = 0"));
         if (others == QStringList{QStringLiteral("0")})
             return true;
         QThread::msleep(50);
@@ -84,12 +85,13 @@ QMap<QString, ColumnCounts> ServerFaultTest::countsOf(Channels &db, const QStrin
     counts[QStringLiteral("EMPLOYEE")].employeeId =
         db.rows(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE EMPLOYEE_ID = ?"), {code}).value(0).toInt();
     for (int t = 1; t <= shape_.tables; ++t) {
-        const QStringList row = db.rows(QStringLiteral("SELECT SUM(IIF(EMPLOYEE_ID = ?, 1, 0)), SUM(IIF(CHG_USER = ?, 1, 0)) "
-                                                       "FROM %1")
-                                            .arg(fixture::tableName(t)),
-                                        {code, code})
-                                    .value(0)
-                                    .split(u'|');
+        const QStringList row =
+            db.rows(QStringLiteral("SELECT SUM(IIF(EMPLOYEE_ID = ?, 1, 0)), SUM(IIF(CHG_USER = ?, 1, 0)) "
+                                   "FROM %1")
+                        .arg(fixture::tableName(t)),
+                    {code, code})
+                .value(0)
+                .split(u'|');
         counts[fixture::tableName(t)] = {row.value(0).toInt(), row.value(1).toInt()};
     }
     return counts;
@@ -146,7 +148,7 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
         QVERIFY(process.waitForStarted());
         QThread::msleep(static_cast<unsigned long>(runLength * trial / 10));
         const bool wasRunning = process.state() == QProcess::Running;
-        process.kill();  // SIGKILL
+        process.kill(); // SIGKILL
         QVERIFY(process.waitForFinished(30000));
         interrupted += wasRunning && process.exitStatus() == QProcess::CrashExit;
         // A commit that reached the server before the kill still completes there: read the state
@@ -160,8 +162,8 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
             ++renamed;
         }
     }
-    qInfo("a whole run took %lld ms; %d of %d kills interrupted a run; %d trials ended renamed", runLength,
-          interrupted, trials, renamed);
+    qInfo("a whole run took %lld ms; %d of %d kills interrupted a run; %d trials ended renamed", runLength, interrupted,
+          trials, renamed);
     // The kills must have hit runs in progress, not only finished ones.
     QVERIFY2(interrupted >= 5, qPrintable(QStringLiteral("only %1 trials interrupted a run").arg(interrupted)));
 
@@ -228,7 +230,7 @@ void ServerFaultTest::rollbackThatFindsConnectionLostReconnectsAtOnce()
         }
     } form;
     form.server = &server_;
-    form.oldText = QStringLiteral("NOBODY");  // refused after the warning
+    form.oldText = QStringLiteral("NOBODY"); // refused after the warning
     form.newText = QStringLiteral("NOBODY2");
     Channels db;
     QVERIFY_THROWS_EXCEPTION(rename::SilentAbort, rename::runRename(form, {db.connection, db.lookup, db.statements}));

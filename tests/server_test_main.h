@@ -9,15 +9,15 @@
 
 #include <cstdio>
 
-#define VONDAL_SERVER_TEST_MAIN(TestClass, AppClass)                                  \
-    int main(int argc, char **argv)                                                   \
-    {                                                                                 \
-        AppClass app(argc, argv);                                                     \
-        QString reason;                                                               \
-        if (!vondal::fixture::FirebirdServer::available(&reason)) {                   \
-            std::fprintf(stderr, "SKIP: %s\n", qPrintable(reason));                   \
-            return 77;                                                                \
-        }                                                                             \
-        TestClass test;                                                               \
-        return QTest::qExec(&test, argc, argv);                                       \
+#define VONDAL_SERVER_TEST_MAIN(TestClass, AppClass)                                                                   \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        AppClass app(argc, argv);                                                                                      \
+        QString reason;                                                                                                \
+        if (!vondal::fixture::FirebirdServer::available(&reason)) {                                                    \
+            std::fprintf(stderr, "SKIP: %s\n", qPrintable(reason));                                                    \
+            return 77;                                                                                                 \
+        }                                                                                                              \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -11,7 +11,7 @@
 namespace vondal::testing {
 
 class Workspace {
-public:
+  public:
     Workspace() { QVERIFY2(dir_.isValid(), "cannot make a temporary folder"); }
 
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -32,8 +32,8 @@ public:
         fixture::pointSettingsAt(path(QStringLiteral("config")), connectionsFile(), driversFile);
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
-}  // namespace vondal::testing
+} // namespace vondal::testing

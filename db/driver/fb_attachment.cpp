@@ -13,14 +13,13 @@ Firebird::ITransaction *handleOf(Transaction &transaction)
     return static_cast<FbTransaction &>(transaction).handle();
 }
 
-}  // namespace
+} // namespace
 
 Owned<Firebird::IStatement> FbAttachment::prepare(Firebird::ITransaction *transaction, const std::string &sql)
 {
     Status status(client_);
-    return Owned<Firebird::IStatement>(
-        client_, handle()->prepare(&status, transaction, 0, sql.c_str(), dialect_,
-                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    return Owned<Firebird::IStatement>(client_, handle()->prepare(&status, transaction, 0, sql.c_str(), dialect_,
+                                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA));
 }
 
 std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOptions &options)
@@ -48,8 +47,7 @@ std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOpt
 }
 
 std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string &sql,
-                                     const std::vector<std::string> &params,
-                                     const QueryOptions &options)
+                                     const std::vector<std::string> &params, const QueryOptions &options)
 {
     try {
         Status status(client_);
@@ -97,4 +95,4 @@ void FbAttachment::ping()
     }
 }
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -6,21 +6,21 @@
 namespace vondal::driver::fb {
 
 class FbAttachment : public Attachment {
-public:
+  public:
     FbAttachment(ClientPtr client, Owned<Firebird::IAttachment> attachment, int dialect)
         : client_(std::move(client)),
-          attachment_(std::make_shared<Owned<Firebird::IAttachment>>(std::move(attachment))),
-          dialect_(dialect) {}
+          attachment_(std::make_shared<Owned<Firebird::IAttachment>>(std::move(attachment))), dialect_(dialect)
+    {
+    }
 
     std::unique_ptr<Transaction> startTransaction(const TransactionOptions &options) override;
-    std::vector<Row> query(Transaction &transaction, const std::string &sql,
-                           const std::vector<std::string> &params,
+    std::vector<Row> query(Transaction &transaction, const std::string &sql, const std::vector<std::string> &params,
                            const QueryOptions &options) override;
     std::uint64_t execute(Transaction &transaction, const std::string &sql,
                           const std::vector<std::string> &params) override;
     void ping() override;
 
-private:
+  private:
     // Prepared afresh every time: the program's statements differ from table to table.
     Owned<Firebird::IStatement> prepare(Firebird::ITransaction *transaction, const std::string &sql);
     Firebird::IAttachment *handle() const { return attachment_->get(); }
@@ -30,4 +30,4 @@ private:
     int dialect_;
 };
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

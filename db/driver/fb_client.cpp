@@ -17,7 +17,7 @@ int declineSignalShutdown(const int reason, const int, void *)
     return reason == fb_shutrsn_signal ? kDecline : kAgree;
 }
 
-}  // namespace
+} // namespace
 
 ClientPtr FbClient::load(const char *libraryName)
 {
@@ -43,7 +43,10 @@ FbClient::FbClient(void *handle, Firebird::IMaster *master)
 {
 }
 
-FbClient::~FbClient() { provider_->release(); }
+FbClient::~FbClient()
+{
+    provider_->release();
+}
 
 void FbClient::leaveSignalsToProgram() const
 {
@@ -56,4 +59,4 @@ void FbClient::leaveSignalsToProgram() const
     registerCallback(status, declineSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -13,7 +13,7 @@ class FbClient;
 using ClientPtr = std::shared_ptr<const FbClient>;
 
 class FbClient {
-public:
+  public:
     // Returns null when the library cannot be loaded or is not a Firebird 3 client.
     static ClientPtr load(const char *libraryName);
     ~FbClient();
@@ -27,7 +27,7 @@ public:
     // asked handles those signals and ends in its own orderly way.
     void leaveSignalsToProgram() const;
 
-private:
+  private:
     FbClient(void *handle, Firebird::IMaster *master);
     void *handle_;
     Firebird::IMaster *master_;
@@ -36,21 +36,21 @@ private:
 
 // A status for one sequence of calls that raises Firebird::FbException on an error.
 class Status {
-public:
+  public:
     explicit Status(ClientPtr client) : client_(std::move(client)), wrapper_(client_->master()->getStatus()) {}
     ~Status() { wrapper_.dispose(); }
     Status(const Status &) = delete;
     Status &operator=(const Status &) = delete;
     Firebird::ThrowStatusWrapper *operator&() { return &wrapper_; }
 
-private:
+  private:
     ClientPtr client_;
     Firebird::ThrowStatusWrapper wrapper_;
 };
 
 // A status that only records an error: for the calls that end an object, where nothing may throw.
 class CheckedStatus {
-public:
+  public:
     explicit CheckedStatus(ClientPtr client) : client_(std::move(client)), wrapper_(client_->master()->getStatus()) {}
     ~CheckedStatus() { wrapper_.dispose(); }
     CheckedStatus(const CheckedStatus &) = delete;
@@ -58,9 +58,9 @@ public:
     Firebird::CheckStatusWrapper *operator&() { return &wrapper_; }
     bool failed() const { return wrapper_.hasData(); }
 
-private:
+  private:
     ClientPtr client_;
     Firebird::CheckStatusWrapper wrapper_;
 };
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -34,12 +34,12 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
     }
 }
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb
 
 // The entry function that the drivers file names in GetDriverFunc. Nothing may escape it into a
 // program built apart from this library.
-extern "C" __attribute__((visibility("default"))) bool getSQLDriverINTERBASE(
-    const char *vendorLib, vondal::driver::Driver **driver) noexcept
+extern "C" __attribute__((visibility("default"))) bool getSQLDriverINTERBASE(const char *vendorLib,
+                                                                             vondal::driver::Driver **driver) noexcept
 {
     try {
         auto client = vondal::driver::fb::FbClient::load(vendorLib);

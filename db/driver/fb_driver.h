@@ -7,13 +7,13 @@
 namespace vondal::driver::fb {
 
 class FbDriver : public Driver {
-public:
+  public:
     explicit FbDriver(ClientPtr client) : client_(std::move(client)) {}
     std::unique_ptr<Attachment> attach(const LoginParams &params) override;
     void leaveSignalsToProgram() override { client_->leaveSignalsToProgram(); }
 
-private:
+  private:
     ClientPtr client_;
 };
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -24,25 +24,23 @@ std::vector<long> errorCodes(const intptr_t *vector)
 
 bool hasAny(const std::vector<long> &codes, std::initializer_list<long> wanted)
 {
-    return std::any_of(codes.begin(), codes.end(), [&](long code) {
-        return std::find(wanted.begin(), wanted.end(), code) != wanted.end();
-    });
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](long code) { return std::find(wanted.begin(), wanted.end(), code) != wanted.end(); });
 }
 
 ErrorKind classify(const std::vector<long> &codes, ErrorKind fallback)
 {
-    if (hasAny(codes, {isc_network_error, isc_net_read_err, isc_net_write_err,
-                       isc_lost_db_connection, isc_conn_lost, isc_att_shutdown, isc_shutdown}))
+    if (hasAny(codes, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+                       isc_att_shutdown, isc_shutdown}))
         return fallback == ErrorKind::ConnectionFailed ? fallback : ErrorKind::ConnectionLost;
     if (hasAny(codes, {isc_deadlock, isc_lock_conflict, isc_update_conflict}))
         return ErrorKind::LockConflict;
     return fallback;
 }
 
-}  // namespace
+} // namespace
 
-DriverError toDriverError(const FbClient &client, Firebird::IStatus *status,
-                          ErrorKind fallbackKind)
+DriverError toDriverError(const FbClient &client, Firebird::IStatus *status, ErrorKind fallbackKind)
 {
     // Messages with long statement texts or many lines must not be cut short.
     std::string text(64 * 1024, '\0');
@@ -55,4 +53,4 @@ DriverError toDriverError(const FbClient &client, Firebird::IStatus *status,
     return DriverError(kind, text, std::move(codes));
 }
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -7,7 +7,6 @@
 
 namespace vondal::driver::fb {
 
-DriverError toDriverError(const FbClient &client, Firebird::IStatus *status,
-                          ErrorKind fallbackKind = ErrorKind::Other);
+DriverError toDriverError(const FbClient &client, Firebird::IStatus *status, ErrorKind fallbackKind = ErrorKind::Other);
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -15,7 +15,10 @@ constexpr unsigned kNonTextWidth = 64;
 // The longest VARCHAR a message can carry.
 constexpr size_t kMaxVarchar = 32765;
 
-bool isText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
+bool isText(unsigned type)
+{
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
 
 size_t lengthWithoutTrailingBlanks(const std::string &value)
 {
@@ -25,7 +28,7 @@ size_t lengthWithoutTrailingBlanks(const std::string &value)
     return end;
 }
 
-}  // namespace
+} // namespace
 
 InputMessage::InputMessage(ClientPtr client, Firebird::IStatement *statement, const std::vector<std::string> &values)
 {
@@ -50,7 +53,7 @@ InputMessage::InputMessage(ClientPtr client, Firebird::IStatement *statement, co
         lengths[i] = static_cast<unsigned>(std::min(wanted, kMaxVarchar));
     }
     if (longerThanAnyMessage_ > 0)
-        return;  // nothing can be sent
+        return; // nothing can be sent
 
     const Owned<Firebird::IMetadataBuilder> builder(client, described->getBuilder(&status));
     for (unsigned i = 0; i < count; ++i) {
@@ -75,10 +78,10 @@ InputMessage::InputMessage(ClientPtr client, Firebird::IStatement *statement, co
 void InputMessage::refuseValueTooLongForClient() const
 {
     if (longerThanAnyMessage_ > 0)
-        throw DriverError::fromClient(ErrorKind::Other,
-                                      "String right truncation: a value of " + std::to_string(longerThanAnyMessage_) +
-                                          " bytes is longer than the " + std::to_string(kMaxVarchar) +
-                                          " bytes a parameter can carry");
+        throw DriverError::fromClient(ErrorKind::Other, "String right truncation: a value of " +
+                                                            std::to_string(longerThanAnyMessage_) +
+                                                            " bytes is longer than the " + std::to_string(kMaxVarchar) +
+                                                            " bytes a parameter can carry");
 }
 
 OutputMessage::OutputMessage(ClientPtr client, Firebird::IStatement *statement) : client_(std::move(client))
@@ -105,7 +108,8 @@ OutputMessage::OutputMessage(ClientPtr client, Firebird::IStatement *statement) 
         columns_.push_back({metadata_->getOffset(&status, i), metadata_->getNullOffset(&status, i), types[i]});
 }
 
-std::string OutputMessage::readBlob(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, ISC_QUAD *id)
+std::string OutputMessage::readBlob(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
+                                    ISC_QUAD *id)
 {
     Status status(client_);
     Owned<Firebird::IBlob> blob(client_, attachment->openBlob(&status, transaction, id, 0, nullptr));
@@ -146,4 +150,4 @@ Row OutputMessage::currentRow(Firebird::IAttachment *attachment, Firebird::ITran
     return row;
 }
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

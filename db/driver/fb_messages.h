@@ -12,7 +12,7 @@
 namespace vondal::driver::fb {
 
 class InputMessage {
-public:
+  public:
     InputMessage(ClientPtr client, Firebird::IStatement *statement, const std::vector<std::string> &values);
 
     Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
@@ -25,22 +25,22 @@ public:
     // truncation error instead of storing a shortened code.
     void refuseValueTooLongForClient() const;
 
-private:
+  private:
     Owned<Firebird::IMessageMetadata> metadata_;
     std::vector<unsigned char> buffer_;
     bool valueTooLong_ = false;
-    size_t longerThanAnyMessage_ = 0;  // the length of such a value, 0 when there is none
+    size_t longerThanAnyMessage_ = 0; // the length of such a value, 0 when there is none
 };
 
 class OutputMessage {
-public:
+  public:
     OutputMessage(ClientPtr client, Firebird::IStatement *statement);
 
     Firebird::IMessageMetadata *metadata() const { return metadata_.get(); }
     unsigned char *buffer() { return buffer_.data(); }
     Row currentRow(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction, const QueryOptions &options);
 
-private:
+  private:
     struct Column {
         unsigned offset;
         unsigned nullOffset;
@@ -54,4 +54,4 @@ private:
     std::vector<Column> columns_;
 };
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

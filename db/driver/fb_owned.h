@@ -10,32 +10,26 @@ namespace vondal::driver::fb {
 
 // The call that ends an object of a kind and releases it when it succeeds; kinds without one are
 // only released.
-template <typename T>
-struct Ending {
+template <typename T> struct Ending {
     static constexpr bool exists = false;
 };
-template <>
-struct Ending<Firebird::IAttachment> {
+template <> struct Ending<Firebird::IAttachment> {
     static constexpr bool exists = true;
     static void call(Firebird::IAttachment *object, Firebird::CheckStatusWrapper *status) { object->detach(status); }
 };
-template <>
-struct Ending<Firebird::ITransaction> {
+template <> struct Ending<Firebird::ITransaction> {
     static constexpr bool exists = true;
     static void call(Firebird::ITransaction *object, Firebird::CheckStatusWrapper *status) { object->rollback(status); }
 };
-template <>
-struct Ending<Firebird::IStatement> {
+template <> struct Ending<Firebird::IStatement> {
     static constexpr bool exists = true;
     static void call(Firebird::IStatement *object, Firebird::CheckStatusWrapper *status) { object->free(status); }
 };
-template <>
-struct Ending<Firebird::IResultSet> {
+template <> struct Ending<Firebird::IResultSet> {
     static constexpr bool exists = true;
     static void call(Firebird::IResultSet *object, Firebird::CheckStatusWrapper *status) { object->close(status); }
 };
-template <>
-struct Ending<Firebird::IBlob> {
+template <> struct Ending<Firebird::IBlob> {
     static constexpr bool exists = true;
     static void call(Firebird::IBlob *object, Firebird::CheckStatusWrapper *status) { object->close(status); }
 };
@@ -43,14 +37,12 @@ struct Ending<Firebird::IBlob> {
 // Owns a reference-counted interface object. Dropped while still held, the object is ended by its
 // ending call (a transaction rolls back, an attachment detaches); when that call fails, as it does
 // on a lost connection, the object is released instead, which frees what the client holds for it.
-template <typename T>
-class Owned {
-public:
+template <typename T> class Owned {
+  public:
     Owned() = default;
     Owned(ClientPtr client, T *object) : client_(std::move(client)), object_(object) {}
     ~Owned() { reset(); }
-    Owned(Owned &&other) noexcept
-        : client_(std::move(other.client_)), object_(std::exchange(other.object_, nullptr)) {}
+    Owned(Owned &&other) noexcept : client_(std::move(other.client_)), object_(std::exchange(other.object_, nullptr)) {}
     Owned &operator=(Owned &&other) noexcept
     {
         if (this != &other) {
@@ -69,8 +61,7 @@ public:
 
     // Runs a call that releases the object when it returns normally (commit, rollback, detach,
     // free, close); if it throws, the object stays held.
-    template <typename Call>
-    void end(Call &&call)
+    template <typename Call> void end(Call &&call)
     {
         std::forward<Call>(call)(object_);
         object_ = nullptr;
@@ -90,15 +81,14 @@ public:
         object->release();
     }
 
-private:
+  private:
     ClientPtr client_;
     T *object_ = nullptr;
 };
 
 // Owns a disposable object, such as a parameter-buffer builder.
-template <typename T>
-class Disposed {
-public:
+template <typename T> class Disposed {
+  public:
     explicit Disposed(T *object) : object_(object) {}
     ~Disposed()
     {
@@ -111,8 +101,8 @@ public:
     Disposed &operator=(const Disposed &) = delete;
     T *operator->() const { return object_; }
 
-private:
+  private:
     T *object_;
 };
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

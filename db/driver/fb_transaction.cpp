@@ -43,4 +43,4 @@ void FbTransaction::rollback()
     }
 }
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

@@ -10,9 +10,11 @@ namespace vondal::driver::fb {
 using SharedAttachment = std::shared_ptr<Owned<Firebird::IAttachment>>;
 
 class FbTransaction : public Transaction {
-public:
+  public:
     FbTransaction(ClientPtr client, SharedAttachment attachment, Owned<Firebird::ITransaction> transaction)
-        : client_(std::move(client)), attachment_(std::move(attachment)), transaction_(std::move(transaction)) {}
+        : client_(std::move(client)), attachment_(std::move(attachment)), transaction_(std::move(transaction))
+    {
+    }
     // A transaction still open is rolled back before its attachment is let go.
     ~FbTransaction() override { transaction_.reset(); }
 
@@ -21,10 +23,10 @@ public:
     void rollback() override;
     Firebird::ITransaction *handle() const;
 
-private:
+  private:
     ClientPtr client_;
     SharedAttachment attachment_;
-    Owned<Firebird::ITransaction> transaction_;  // empty once committed or rolled back
+    Owned<Firebird::ITransaction> transaction_; // empty once committed or rolled back
 };
 
-}  // namespace vondal::driver::fb
+} // namespace vondal::driver::fb

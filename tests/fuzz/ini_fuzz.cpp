@@ -15,9 +15,12 @@ void check(bool condition)
         std::abort();
 }
 
-bool isTrimmed(const QByteArray &text) { return text == text.trimmed(); }
+bool isTrimmed(const QByteArray &text)
+{
+    return text == text.trimmed();
+}
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
