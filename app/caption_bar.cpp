@@ -167,7 +167,7 @@ void CaptionBar::paintEvent(QPaintEvent *)
 
 void CaptionBar::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || window()->isMaximized())
+    if (event->button() != Qt::LeftButton || !movable_)
         return;
     QWindow *handle = window()->windowHandle();
     if (handle && handle->startSystemMove())

@@ -37,6 +37,9 @@ class CaptionBar : public QWidget {
     // the order they are added.
     CaptionButton *addButton(CaptionGlyph glyph, const QString &name);
     void setActive(bool active);
+    // Whether dragging the caption moves the window; the frame says so, since it alone knows
+    // whether the window is maximized.
+    void setMovable(bool movable) { movable_ = movable; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -57,6 +60,7 @@ class CaptionBar : public QWidget {
     QList<CaptionButton *> left_;
     QList<CaptionButton *> right_;
     bool active_ = true;
+    bool movable_ = true;
     bool dragging_ = false;
     QPoint dragOffset_;
 };

@@ -45,11 +45,11 @@ TFormMain::TFormMain(QWidget *parent) : QWidget(parent)
     bsSkinData1 = new SkinData(*bsCompressedStoredSkin1, this);
     bsSkinData1->setObjectName(QStringLiteral("bsSkinData1"));
 
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    createControls(client);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    createControls(client_);
     bsBusinessSkinForm1 = new SkinForm(
-        this, client, *bsSkinData1,
+        this, client_, *bsSkinData1,
         CaptionButtons{.systemMenu = true, .minimize = true, .maximize = true, .rollUp = true, .close = true}, true);
     bsBusinessSkinForm1->setObjectName(QStringLiteral("bsBusinessSkinForm1"));
     bsSkinMessage1 = new SkinMessage(*bsSkinData1, this);
@@ -140,8 +140,8 @@ void TFormMain::createControls(QWidget *client)
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && watched->objectName() == QLatin1String("client"))
-        layOutClient(static_cast<QWidget *>(watched));
+    if (watched == client_ && event->type() == QEvent::Resize)
+        layOutClient(client_);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -86,6 +86,7 @@ class TFormMain : public QWidget, private rename::FormPort {
     int gaugeValue() const override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
 
+    QWidget *client_ = nullptr; // the area under the caption that holds the three panels
     bool checking_ = false;
 };
 

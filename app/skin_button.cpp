@@ -1,7 +1,7 @@
 #include "skin_button.h"
 
-#include "modal_count.h"
 #include "skin_data.h"
+#include "skin_message.h"
 #include "skin_paint.h"
 
 #include <QKeyEvent>

@@ -9,7 +9,6 @@ namespace vondal::app {
 
 SkinData::SkinData(const StoredSkin &stored, QObject *parent) : QObject(parent), ini_(db::IniFile::parse(stored.text()))
 {
-    name_ = QString::fromUtf8(ini_.value("Version", "Name").value_or("plain"));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         scale_ = qMax<qreal>(1.0, screen->logicalDotsPerInchY() / 96.0);
 }

@@ -19,7 +19,6 @@ class SkinData : public QObject {
 
     QColor color(const char *section, const char *key) const;
     int metric(const char *section, const char *key, int fallback) const;
-    QString name() const { return name_; }
     // Design pixels to device-independent pixels (1.0 at 96 dpi).
     qreal scale() const { return scale_; }
     int px(qreal designPixels) const { return qRound(designPixels * scale_); }
@@ -29,7 +28,6 @@ class SkinData : public QObject {
 
   private:
     db::IniFile ini_;
-    QString name_;
     qreal scale_ = 1.0;
 };
 

@@ -4,7 +4,9 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
+
+#include <limits>
+#include <utility>
 
 namespace vondal::app {
 namespace {
@@ -23,6 +25,7 @@ SkinEdit::SkinEdit(const SkinData &skin, QWidget *parent) : QLineEdit(parent), s
     setFrame(false);
     setTextMargins(skin.px(3), 0, skin.px(3), 0);
     setFocusPolicy(Qt::StrongFocus);
+    setMaxLength(std::numeric_limits<int>::max());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, skin.color("Edit", "Face"));
     palette.setColor(QPalette::Text, skin.color("Edit", "Text"));
@@ -54,7 +57,16 @@ void SkinEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     selectAll();
+    focusedByPress_ = event->reason() == Qt::MouseFocusReason;
     update();
+}
+
+void SkinEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // The press that gave the focus placed the cursor; a drag that chose part of the text stands.
+    if (std::exchange(focusedByPress_, false) && !hasSelectedText())
+        selectAll();
 }
 
 void SkinEdit::focusOutEvent(QFocusEvent *event)

@@ -1,6 +1,7 @@
 // An edit field of the skin. Like the shop system's fields it discards typed Enter and Escape
-// (they never reach the window), keeps pasted line breaks, selects its whole text whenever it
-// gets the focus, and reports when the focus leaves it for another control of the window.
+// (they never reach the window), keeps pasted line breaks, holds text of any length, selects its
+// whole text whenever it gets the focus (a click included), and reports when the focus leaves it
+// for another control of the window.
 #pragma once
 
 #include <QLineEdit>
@@ -23,10 +24,12 @@ class SkinEdit : public QLineEdit {
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
   private:
     const SkinData &skin_;
+    bool focusedByPress_ = false; // the press placed the cursor after focusInEvent selected all
 };
 
 } // namespace vondal::app

@@ -65,6 +65,7 @@ void SkinForm::updateLimits()
 
 void SkinForm::setCaptionGlyphs()
 {
+    caption_->setMovable(!maximized_);
     if (maximizeButton_)
         maximizeButton_->setGlyph(maximized_ ? CaptionGlyph::Restore : CaptionGlyph::Maximize,
                                   maximized_ ? QStringLiteral("還原") : QStringLiteral("最大化"));

@@ -1,7 +1,5 @@
 #include "skin_message.h"
 
-#include "application_title.h"
-#include "modal_count.h"
 #include "rename/stop_request.h"
 #include "skin_button.h"
 #include "skin_data.h"
@@ -18,6 +16,8 @@
 namespace vondal::app {
 namespace {
 
+int modalDialogsShownSoFar = 0;
+
 QString captionFor(MessageDlgType type)
 {
     switch (type) {
@@ -26,13 +26,9 @@ QString captionFor(MessageDlgType type)
     case MessageDlgType::Error:
         return QStringLiteral("Error");
     case MessageDlgType::Information:
-        return QStringLiteral("Information");
-    case MessageDlgType::Confirmation:
-        return QStringLiteral("Confirm");
-    case MessageDlgType::Custom:
         break;
     }
-    return applicationTitle();
+    return QStringLiteral("Information");
 }
 
 QStyle::StandardPixmap iconFor(MessageDlgType type)
@@ -42,11 +38,10 @@ QStyle::StandardPixmap iconFor(MessageDlgType type)
         return QStyle::SP_MessageBoxWarning;
     case MessageDlgType::Error:
         return QStyle::SP_MessageBoxCritical;
-    case MessageDlgType::Confirmation:
-        return QStyle::SP_MessageBoxQuestion;
-    default:
-        return QStyle::SP_MessageBoxInformation;
+    case MessageDlgType::Information:
+        break;
     }
+    return QStyle::SP_MessageBoxInformation;
 }
 
 } // namespace
@@ -130,13 +125,13 @@ SkinMessage::SkinMessage(const SkinData &skin, QWidget *owner) : QObject(owner),
 
 int SkinMessage::messageDlg(const QString &text, MessageDlgType type)
 {
-    return messageDlg(text, type, captionFor(type));
+    SkinMessageDialog dialog(skin_, captionFor(type), text, type, owner_);
+    return execMessageDialog(dialog, owner_);
 }
 
-int SkinMessage::messageDlg(const QString &text, MessageDlgType type, const QString &caption)
+int modalDialogsShown()
 {
-    SkinMessageDialog dialog(skin_, caption, text, type, owner_);
-    return execMessageDialog(dialog, owner_);
+    return modalDialogsShownSoFar;
 }
 
 int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner)
@@ -144,7 +139,7 @@ int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner)
     // The program is ending on a signal: nothing is left for the operator to read.
     if (rename::stopRequested())
         return QDialog::Rejected;
-    noteModalDialogShown();
+    ++modalDialogsShownSoFar;
     dialog.exec();
     // Without a window manager nothing hands the activation back to the window.
     if (owner) {

@@ -10,7 +10,7 @@ namespace vondal::app {
 
 class SkinData;
 
-enum class MessageDlgType { Warning, Error, Information, Confirmation, Custom };
+enum class MessageDlgType { Warning, Error, Information };
 
 class SkinMessageDialog : public QDialog {
     Q_OBJECT
@@ -27,6 +27,10 @@ class SkinMessageDialog : public QDialog {
     QString text_;
 };
 
+// How many message dialogs have been shown so far: a button tells by it that one ran while its
+// press was taking the focus (such a press never gets its release).
+int modalDialogsShown();
+
 // Runs a message dialog modally and hands the activation back to its owner afterwards.
 int execMessageDialog(SkinMessageDialog &dialog, QWidget *owner);
 
@@ -36,8 +40,6 @@ class SkinMessage : public QObject {
     SkinMessage(const SkinData &skin, QWidget *owner);
     // Shows the dialog and returns when it closes; the result is always QDialog::Accepted (OK).
     int messageDlg(const QString &text, MessageDlgType type);
-    // The same dialog with a caption of the caller's choosing (the error box).
-    int messageDlg(const QString &text, MessageDlgType type, const QString &caption);
 
   private:
     const SkinData &skin_;

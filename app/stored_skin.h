@@ -11,7 +11,6 @@ class StoredSkin : public QObject {
     Q_OBJECT
   public:
     explicit StoredSkin(QObject *parent = nullptr);
-    QString fileName() const { return QStringLiteral("skin.ini"); }
     const QByteArray &text() const { return text_; }
 
   private:

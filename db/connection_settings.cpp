@@ -34,7 +34,8 @@ ConnectionSettings ConnectionSettings::fromParams(const QList<IniEntry> &params)
     s.serverCharSet = findValue(params, "ServerCharSet").value_or(QByteArray()).trimmed();
     s.login.charSet = s.serverCharSet.toStdString();
     s.login.dialect = integer(params, "SQLDialect", 3);
-    s.blobSize = integer(params, "BlobSize", -1);
+    // Blobs are always fetched whole; the value must still be an integer.
+    (void)integer(params, "BlobSize", -1);
     s.transactions.waitOnLocks = boolean(params, "WaitOnLocks", true);
     const QByteArray isolation = findValue(params, "Interbase TransIsolation").value_or("ReadCommited").trimmed();
     s.transactions.readCommitted = isolation.compare("RepeatableRead", Qt::CaseInsensitive) != 0;

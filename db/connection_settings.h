@@ -13,7 +13,6 @@ struct ConnectionSettings {
     driver::QueryOptions queries;
     QByteArray serverCharSet;
     bool commitRetain = false;
-    int blobSize = -1;
 
     // Raises DbError "'%s' is not a valid integer value" for SQLDialect or BlobSize.
     static ConnectionSettings fromParams(const QList<IniEntry> &params);

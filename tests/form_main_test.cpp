@@ -58,7 +58,7 @@ class FormMainTest : public QObject {
     void controlsAreVisibleToAssistiveTechnology();
     void tabOrderCyclesThroughFieldsAndButtons();
     void enterAndEscapeStayInTheFields();
-    void fieldsKeepPastedLineBreaksAndSelectAllOnFocus();
+    void fieldsKeepPastedTextWholeAndSelectAllOnFocus();
     void oldCodeExitShowsNameOrWarns();
     void tabFromFailingFieldShowsOneDialog();
     void clickOnOkWithRejectedNewCodeIsDropped();
@@ -72,6 +72,7 @@ class FormMainTest : public QObject {
     void dialogsCloseWithEnterOrEscape();
     void captionButtons();
     void dragCaptionMovesAndBorderResizes();
+    void exitAndCloseEndTheProgram_data();
     void exitAndCloseEndTheProgram();
 
   private:
@@ -209,7 +210,7 @@ void FormMainTest::enterAndEscapeStayInTheFields()
     QVERIFY(f.bsSkinEdit2->text().isEmpty());
 }
 
-void FormMainTest::fieldsKeepPastedLineBreaksAndSelectAllOnFocus()
+void FormMainTest::fieldsKeepPastedTextWholeAndSelectAllOnFocus()
 {
     app::TFormMain &f = *form_;
     QApplication::clipboard()->setText(QStringLiteral("A0\n02"));
@@ -225,6 +226,19 @@ void FormMainTest::fieldsKeepPastedLineBreaksAndSelectAllOnFocus()
     f.bsSkinEdit1->setText(QStringLiteral("B002"));
     f.bsSkinEdit1->setFocus(Qt::OtherFocusReason);
     QCOMPARE(f.bsSkinEdit1->selectedText(), QStringLiteral("B002"));
+    // And when a click brings it; a click in a field that has the focus places the cursor.
+    f.bsSkinEdit2->setFocus();
+    QTest::mouseClick(f.bsSkinEdit3, Qt::LeftButton, {}, QPoint(5, f.bsSkinEdit3->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit3);
+    QCOMPARE(f.bsSkinEdit3->selectedText(), QStringLiteral("A0\n02"));
+    QTest::mouseClick(f.bsSkinEdit3, Qt::LeftButton, {}, QPoint(5, f.bsSkinEdit3->height() / 2));
+    QVERIFY(!f.bsSkinEdit3->hasSelectedText());
+
+    // No length limit: a pasted text arrives whole.
+    QApplication::clipboard()->setText(QString(40000, u'9'));
+    f.bsSkinEdit3->selectAll();
+    QTest::keyClick(f.bsSkinEdit3, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.bsSkinEdit3->text().size(), 40000);
 }
 
 void FormMainTest::oldCodeExitShowsNameOrWarns()
@@ -490,12 +504,25 @@ void FormMainTest::dragCaptionMovesAndBorderResizes()
 {
     app::TFormMain &f = *form_;
     QWidget *caption = f.bsBusinessSkinForm1->captionBar();
+    const auto dragCaption = [caption](QPoint by) {
+        const QPoint grip(caption->width() / 2, caption->height() / 2);
+        QTest::mousePress(caption, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(caption, grip + by);
+        QTest::mouseRelease(caption, Qt::LeftButton, {}, grip + by);
+    };
     const QPoint start = f.pos();
-    const QPoint grip(caption->width() / 2, caption->height() / 2);
-    QTest::mousePress(caption, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(caption, grip + QPoint(40, 25));
-    QTest::mouseRelease(caption, Qt::LeftButton, {}, grip + QPoint(40, 25));
+    dragCaption(QPoint(40, 25));
     QCOMPARE(f.pos(), start + QPoint(40, 25));
+
+    // Maximized, the window stays where it is; restored, the caption moves it again.
+    f.bsBusinessSkinForm1->toggleMaximize();
+    const QRect maximized = f.geometry();
+    dragCaption(QPoint(40, 25));
+    QCOMPARE(f.geometry(), maximized);
+    f.bsBusinessSkinForm1->toggleMaximize();
+    QCOMPARE(f.pos(), start + QPoint(40, 25));
+    dragCaption(QPoint(-10, -5));
+    QCOMPARE(f.pos(), start + QPoint(30, 20));
 
     // The right border widens the window; it cannot shrink below the frame's own size.
     const QSize size = f.size();
@@ -511,24 +538,28 @@ void FormMainTest::dragCaptionMovesAndBorderResizes()
     QCOMPARE(f.width(), f.bsBusinessSkinForm1->frameSize().width());
 }
 
+void FormMainTest::exitAndCloseEndTheProgram_data()
+{
+    QTest::addColumn<bool>("exitButton"); // else the caption's close button
+    QTest::newRow("離開") << true;
+    QTest::newRow("caption close button") << false;
+}
+
 void FormMainTest::exitAndCloseEndTheProgram()
 {
-    // The program's own loop ends with exit code 0 when the window closes, either way.
-    const auto runUntilClosed = [](const std::function<void()> &closeIt) {
-        QTimer::singleShot(0, closeIt);
-        QTimer::singleShot(10000, [] { QApplication::exit(99); }); // a window that never closes
-        return QApplication::exec();
-    };
-    QCOMPARE(runUntilClosed([this] { QTest::mouseClick(form_->bsSkinButton2, Qt::LeftButton); }), 0);
-    QVERIFY(!form_->isVisible());
-
-    init();
-    app::CaptionButton *close = nullptr;
-    for (auto *button : form_->bsBusinessSkinForm1->captionBar()->findChildren<app::CaptionButton *>())
-        if (button->glyph() == app::CaptionGlyph::Close)
-            close = button;
-    QVERIFY(close);
-    QCOMPARE(runUntilClosed([close] { QTest::mouseClick(close, Qt::LeftButton); }), 0);
+    QFETCH(bool, exitButton);
+    QAbstractButton *button = form_->bsSkinButton2;
+    if (!exitButton) {
+        button = nullptr;
+        for (auto *captionButton : form_->bsBusinessSkinForm1->captionBar()->findChildren<app::CaptionButton *>())
+            if (captionButton->glyph() == app::CaptionGlyph::Close)
+                button = captionButton;
+        QVERIFY(button);
+    }
+    // The program's own loop ends with exit code 0 when the window closes.
+    QTimer::singleShot(0, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    QTimer::singleShot(10000, [] { QApplication::exit(99); }); // a window that never closes
+    QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form_->isVisible());
 }
 
