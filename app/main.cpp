@@ -1,4 +1,5 @@
 // The program: one window, run until it is closed or the program is told to end by a signal.
+#include "db/driver_loader.h"
 #include "form_main.h"
 #include "signal_exit.h"
 
@@ -6,10 +7,17 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    vondal::app::TFormMain formMain;
-    const vondal::app::SignalExit signalExit(formMain);
-    formMain.show();
-    formMain.activateWindow();
-    return application.exec();
+    int exitCode = 0;
+    {
+        QApplication application(argc, argv);
+        vondal::app::TFormMain formMain;
+        const vondal::app::SignalExit signalExit(formMain);
+        formMain.show();
+        formMain.activateWindow();
+        exitCode = application.exec();
+    }
+    // The window has closed its connection; the database client's engine stops its threads
+    // before the process ends.
+    vondal::db::shutDownDrivers();
+    return exitCode;
 }

@@ -103,6 +103,9 @@ class Driver {
     // From now on SIGINT and SIGTERM are the program's to handle: the client library's engine no
     // longer shuts itself down when one arrives, so the program can end in its own orderly way.
     virtual void leaveSignalsToProgram() = 0;
+    // Ends the client library for good: closes what is left open and stops its engine's threads.
+    // For the end of the program only: nothing made by the library can be used afterwards.
+    virtual void shutDown() = 0;
 };
 
 // The entry function's signature. It loads the client library named by vendorLib; on any failure

@@ -8,12 +8,31 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace vondal::db {
 namespace {
 
 std::atomic<bool> signalsLeftToProgram{false};
+
+// Every entry function that made a driver, with the client library it was given.
+struct LoadedClient {
+    driver::GetDriverFunc entry;
+    QByteArray vendorLib;
+    bool operator==(const LoadedClient &) const = default;
+};
+std::mutex loadedMutex;
+std::vector<LoadedClient> loaded;
+
+void remember(const LoadedClient &client)
+{
+    const std::lock_guard lock(loadedMutex);
+    if (std::find(loaded.begin(), loaded.end(), client) == loaded.end())
+        loaded.push_back(client);
+}
 
 void *openLibrary(const QByteArray &name)
 {
@@ -42,9 +61,21 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
     if (!entry(settings.vendorLib.constData(), &made) || !made)
         throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.vendorLib)));
     std::unique_ptr<driver::Driver> driver(made);
+    remember({entry, settings.vendorLib});
     if (signalsLeftToProgram)
         driver->leaveSignalsToProgram();
     return driver;
+}
+
+void shutDownDrivers()
+{
+    const std::lock_guard lock(loadedMutex);
+    for (const LoadedClient &client : loaded) {
+        driver::Driver *made = nullptr;
+        if (client.entry(client.vendorLib.constData(), &made) && made)
+            std::unique_ptr<driver::Driver>(made)->shutDown();
+    }
+    loaded.clear();
 }
 
 void leaveSignalsToProgram()

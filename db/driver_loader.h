@@ -22,4 +22,8 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings);
 // loaded from then on leaves those signals to it instead of shutting its engine down.
 void leaveSignalsToProgram();
 
+// For the end of the program: ends every client library that a driver loaded, so that their
+// threads stop before the process does.
+void shutDownDrivers();
+
 } // namespace vondal::db

@@ -227,6 +227,7 @@ void FormMainTest::fieldsKeepPastedTextWholeAndSelectAllOnFocus()
     f.bsSkinEdit1->setFocus(Qt::OtherFocusReason);
     QCOMPARE(f.bsSkinEdit1->selectedText(), QStringLiteral("B002"));
     // And when a click brings it; a click in a field that has the focus places the cursor.
+    f.bsSkinEdit1->clear(); // leaving it then looks nothing up
     f.bsSkinEdit2->setFocus();
     QTest::mouseClick(f.bsSkinEdit3, Qt::LeftButton, {}, QPoint(5, f.bsSkinEdit3->height() / 2));
     QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit3);

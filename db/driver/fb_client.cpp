@@ -48,6 +48,14 @@ FbClient::~FbClient()
     provider_->release();
 }
 
+void FbClient::shutDown() const
+{
+    Firebird::CheckStatusWrapper status(master_->getStatus());
+    constexpr unsigned kTimeoutMs = 5000;
+    provider_->shutdown(&status, kTimeoutMs, fb_shutrsn_app_stopped);
+    status.dispose();
+}
+
 void FbClient::leaveSignalsToProgram() const
 {
     using Register = ISC_STATUS (*)(ISC_STATUS *, FB_SHUTDOWN_CALLBACK, const int, void *);

@@ -26,6 +26,8 @@ class FbClient {
     // From now on the engine declines to shut itself down on SIGINT or SIGTERM; the program that
     // asked handles those signals and ends in its own orderly way.
     void leaveSignalsToProgram() const;
+    // Closes whatever is still open and stops the engine's threads, for the end of the program.
+    void shutDown() const;
 
   private:
     FbClient(void *handle, Firebird::IMaster *master);

@@ -11,6 +11,7 @@ class FbDriver : public Driver {
     explicit FbDriver(ClientPtr client) : client_(std::move(client)) {}
     std::unique_ptr<Attachment> attach(const LoginParams &params) override;
     void leaveSignalsToProgram() override { client_->leaveSignalsToProgram(); }
+    void shutDown() override { client_->shutDown(); }
 
   private:
     ClientPtr client_;
