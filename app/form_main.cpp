@@ -178,7 +178,7 @@ void TFormMain::guarded(const std::function<void()> &handler)
     }
 }
 
-void TFormMain::runFieldCheck(void (*check)(rename::FormPort &, db::ClientDataSet &))
+void TFormMain::runFieldCheck(void (*check)(rename::FormPort &, db::LookupChannel &))
 {
     if (checking_)
         return;
@@ -199,7 +199,7 @@ void TFormMain::bsSkinEdit2Exit()
 
 void TFormMain::bsSkinButton1Click()
 {
-    guarded([this] { rename::runRename(*this, {SQLConnection1, ClientDataSet1, SQLQuery1}); });
+    guarded([this] { rename::runRename(*this, dataAccess); });
 }
 
 void TFormMain::bsSkinButton2Click()
@@ -242,10 +242,6 @@ void TFormMain::setGaugeMaximum(int maximum)
 void TFormMain::setGaugeValue(int value)
 {
     bsSkinGauge1->setValue(value);
-}
-int TFormMain::gaugeValue() const
-{
-    return bsSkinGauge1->value();
 }
 
 void TFormMain::showMessage(const QString &text, rename::MessageKind kind)

@@ -3,8 +3,7 @@
 // message dialog, and lends itself to the code checks and the rename run as their FormPort.
 #pragma once
 
-#include "db/client_data_set.h"
-#include "db/sql_query.h"
+#include "db/channels.h"
 #include "rename/form_port.h"
 
 #include <QWidget>
@@ -46,11 +45,10 @@ class TFormMain : public QWidget, private rename::FormPort {
     SkinButton *bsSkinButton2;
     SkinForm *bsBusinessSkinForm1;
     // Data access.
-    db::SqlConnection SQLConnection1;
-    db::SqlDataSet SQLDataSet1{SQLConnection1};
-    db::DataSetProvider DataSetProvider1{SQLDataSet1};
-    db::ClientDataSet ClientDataSet1{DataSetProvider1};
-    db::SqlQuery SQLQuery1{SQLConnection1};
+    db::Channels dataAccess;
+    db::SqlConnection &SQLConnection1 = dataAccess.connection;
+    db::LookupChannel &ClientDataSet1 = dataAccess.lookup;
+    db::StatementChannel &SQLQuery1 = dataAccess.statements;
     // The message dialog.
     SkinMessage *bsSkinMessage1;
 
@@ -71,7 +69,7 @@ class TFormMain : public QWidget, private rename::FormPort {
     // Runs a handler: a silent abort ends it quietly, any other error shows the error box.
     void guarded(const std::function<void()> &handler);
     // A field's exit check, never two at once: a failing check must not start another.
-    void runFieldCheck(void (*check)(rename::FormPort &, db::ClientDataSet &));
+    void runFieldCheck(void (*check)(rename::FormPort &, db::LookupChannel &));
 
     // FormPort
     QString oldCode() const override;
@@ -83,7 +81,6 @@ class TFormMain : public QWidget, private rename::FormPort {
     void focusNewCode() override;
     void setGaugeMaximum(int maximum) override;
     void setGaugeValue(int value) override;
-    int gaugeValue() const override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
 
     QWidget *client_ = nullptr; // the area under the caption that holds the three panels

@@ -154,7 +154,7 @@ void lookups(const QString &dir)
     fixture::writeFile(file, fixture::connectionsFileText(options).toUtf8());
     fixture::pointSettingsAt(QDir(dir).filePath(QStringLiteral("config")), file);
     fixture::Channels db;
-    db::ClientDataSet &lookup = db.lookup;
+    db::LookupChannel &lookup = db.lookup;
     QRandomGenerator random(42);
     auto code = [&] { return QStringLiteral("E%1").arg(random.bounded(100000), 6, 10, QLatin1Char('0')); };
     for (int i = 0; i < 50; ++i)

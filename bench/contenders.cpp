@@ -1,7 +1,7 @@
 #include "contenders.h"
 
-#include "db/client_data_set.h"
-#include "db/sql_query.h"
+#include "db/lookup_channel.h"
+#include "db/statement_channel.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
@@ -87,7 +87,7 @@ double ours(const Target &target, const fixture::ShopShape &shape)
     QElapsedTimer clock;
     clock.start();
     db.connection.open();
-    rename::runRename(form, {db.connection, db.lookup, db.statements});
+    rename::runRename(form, db);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
         throw std::runtime_error(("the rename run said: " + form.messages.join(u'\n')).toStdString());

@@ -50,8 +50,11 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
 {
     // Driver libraries stay loaded: the drivers they made may outlive any one attempt.
     void *library = openLibrary(settings.libraryName);
-    if (!library)
+    if (!library) {
+        // The operator's text is the documented one; the loader's reason goes to standard error.
+        qWarning("%s", dlerror());
         throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.libraryName)));
+    }
     auto entry = reinterpret_cast<driver::GetDriverFunc>(
         settings.getDriverFunc.isEmpty() ? nullptr : dlsym(library, settings.getDriverFunc.constData()));
     if (!entry)

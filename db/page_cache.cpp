@@ -40,4 +40,10 @@ unsigned pageCacheFor(const QByteArray &database)
     return static_cast<unsigned>(std::clamp<qint64>(wanted, kEngineDefaultPages, kPageCacheLimitBytes / pageSize));
 }
 
+void applyPageCache(driver::LoginParams &login)
+{
+    if (const unsigned pages = pageCacheFor(QByteArray::fromStdString(login.database)))
+        login.engineConfig = "DefaultDbCachePages = " + std::to_string(pages);
+}
+
 } // namespace vondal::db

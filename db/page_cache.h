@@ -5,6 +5,8 @@
 // cannot take the machine's memory.
 #pragma once
 
+#include "driver_api.h"
+
 #include <QByteArray>
 
 namespace vondal::db {
@@ -15,5 +17,7 @@ constexpr qint64 kPageCacheLimitBytes = 512LL * 1024 * 1024;
 // never below the engine's usual 2048. 0 for a database on a server, whose cache the server
 // configures, or for a file that is not a Firebird database.
 unsigned pageCacheFor(const QByteArray &database);
+// Asks the embedded engine for that cache in the login's engine settings.
+void applyPageCache(driver::LoginParams &login);
 
 } // namespace vondal::db

@@ -1,11 +1,9 @@
 #include "sql_connection.h"
 
-#include "config_paths.h"
 #include "db_error.h"
 #include "driver_loader.h"
+#include "error_text.h"
 #include "page_cache.h"
-
-#include <QFileInfo>
 
 namespace vondal::db {
 namespace {
@@ -16,26 +14,10 @@ void refuseEmpty(const QString &sql)
         throw DbError(QStringLiteral("Unable to execute Query"));
 }
 
-QString describe(driver::ErrorKind kind)
-{
-    switch (kind) {
-    case driver::ErrorKind::ConnectionFailed:
-        return QStringLiteral("Connection failed");
-    case driver::ErrorKind::ConnectionLost:
-        return QStringLiteral("Connection lost");
-    case driver::ErrorKind::LockConflict:
-        return QStringLiteral("Lock conflict");
-    case driver::ErrorKind::Other:
-        break;
-    }
-    return QStringLiteral("SQL Error");
-}
-
 } // namespace
 
 SqlConnection::SqlConnection(QString componentName, QString connectionName)
-    : componentName_(std::move(componentName)), connectionName_(std::move(connectionName)),
-      connectionsFile_(connectionsFilePath())
+    : componentName_(componentName), config_(std::move(componentName), std::move(connectionName))
 {
 }
 
@@ -44,48 +26,24 @@ SqlConnection::~SqlConnection()
     close();
 }
 
-void SqlConnection::loadParams()
-{
-    if (connectionName_.isEmpty())
-        throw DbError(QStringLiteral("Connection name missing"));
-    if (!QFileInfo(connectionsFile_).isFile())
-        throw DbError(QStringLiteral("Driver/Connection Registry File '%1' not found").arg(connectionsFile_));
-    params_ = IniFile::load(connectionsFile_).entries(connectionName_.toLocal8Bit());
-}
-
 void SqlConnection::open()
 {
     if (attachment_)
         return;
-    if (!params_)
-        loadParams();
-    const QByteArray driverName = findValue(*params_, "DriverName").value_or(QByteArray());
-    if (driverName.isEmpty())
-        throw DbError(QStringLiteral("Missing DriverName property"));
-
-    const IniFile drivers = IniFile::load(driversFilePath());
-    DriverSettings driverSettings{drivers.value(driverName, "LibraryName").value_or(QByteArray()),
-                                  drivers.value(driverName, "VendorLib").value_or(QByteArray()).trimmed(),
-                                  drivers.value(driverName, "GetDriverFunc").value_or(QByteArray())};
-    if (driverSettings.libraryName.isEmpty() || driverSettings.vendorLib.isEmpty())
-        throw DbError(QStringLiteral("%1: %2").arg(componentName_, QStringLiteral("DLL/Shared Library Name not Set")));
-    if (findValue(*params_, "Database").value_or(QByteArray()).trimmed().isEmpty())
-        throw DbError(QStringLiteral("Missing Database property"));
-
-    std::unique_ptr<driver::Driver> driver = loadDriver(driverSettings);
-    ConnectionSettings settings = ConnectionSettings::fromParams(*params_);
-    TextCodec codec = TextCodec::forServerCharSet(settings.serverCharSet);
-    if (const unsigned pages = pageCacheFor(QByteArray::fromStdString(settings.login.database)))
-        settings.login.engineConfig = "DefaultDbCachePages = " + std::to_string(pages);
+    ConnectionPlan plan = config_.plan();
+    TextCodec codec = TextCodec::forServerCharSet(plan.settings.serverCharSet);
+    std::unique_ptr<driver::Driver> driver = loadDriver(plan.driver);
+    applyPageCache(plan.settings.login);
+    std::unique_ptr<driver::Attachment> attachment;
     try {
-        attachment_ = driver->attach(settings.login);
+        attachment = driver->attach(plan.settings.login);
     } catch (const driver::DriverError &error) {
-        codec_ = codec;
-        fail(error);
+        throw errorFor(error, &codec);
     }
-    driver_ = std::move(driver);
-    settings_ = std::move(settings);
+    settings_ = std::move(plan.settings);
     codec_ = std::move(codec);
+    driver_ = std::move(driver);
+    attachment_ = std::move(attachment);
 }
 
 void SqlConnection::close()
@@ -118,20 +76,9 @@ const TextCodec &SqlConnection::codec() const
 
 void SqlConnection::fail(const driver::DriverError &error)
 {
-    const bool lost = error.kind() == driver::ErrorKind::ConnectionLost;
-    if (lost)
+    if (error.kind() == driver::ErrorKind::ConnectionLost)
         dropAttachment();
-    const DbError::Cause cause = lost ? DbError::Cause::ConnectionLost : DbError::Cause::Other;
-    const QByteArray text(error.what());
-    if (!error.fromServer())
-        throw DbError(QStringLiteral("dbExpress Error: %1").arg(QString::fromUtf8(text)), cause);
-    if (text.isEmpty()) {
-        const long code = error.codes().empty() ? 0 : error.codes().front();
-        throw DbError(QStringLiteral("dbExpress Error: Unknown Error Code '%1'").arg(code), cause);
-    }
-    const QString server = codec_ ? codec_->decode(text) : QString::fromLocal8Bit(text);
-    throw DbError(QStringLiteral("dbExpress Error: %1\nSQL Server Error: %2").arg(describe(error.kind()), server),
-                  cause);
+    throw errorFor(error, codec_ ? &*codec_ : nullptr);
 }
 
 std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) const
@@ -145,7 +92,6 @@ std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) con
 
 void SqlConnection::run(const Work &work)
 {
-    open();
     try {
         if (scopeTransaction_)
             work(*attachment_, *scopeTransaction_);
@@ -170,17 +116,17 @@ void SqlConnection::runAutoCommitted(const Work &work)
     }
 }
 
-std::vector<driver::Row> SqlConnection::query(const QString &sql, const QStringList &params)
+QueryResult SqlConnection::query(const QString &sql, const QStringList &params)
 {
     refuseEmpty(sql);
     open();
     const std::string text = codec().encode(sql).toStdString();
     const std::vector<std::string> values = encodeAll(params);
-    std::vector<driver::Row> rows;
+    QueryResult result{{}, codec()};
     run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        rows = attachment.query(transaction, text, values, settings_->queries);
+        result.rows = attachment.query(transaction, text, values, settings_->queries);
     });
-    return rows;
+    return result;
 }
 
 std::uint64_t SqlConnection::execute(const QString &sql, const QStringList &params)

@@ -1,11 +1,13 @@
 // The program's one connection to the database. It opens on first use from the connections and
 // drivers files and stays open; each statement commits by itself unless a transaction scope is
-// open. A connection that is lost after it opened is dropped, and the next use opens a new one.
+// open. Text goes out encoded here and comes back with the converter that reads it. A connection
+// that is lost after it opened is dropped, and the next use opens a new one.
 #pragma once
 
-#include "connection_settings.h"
+#include "connection_config.h"
 #include "driver_api.h"
 #include "encoded_sql.h"
+#include "query_result.h"
 #include "text_codec.h"
 
 #include <QString>
@@ -27,39 +29,39 @@ class SqlConnection {
     SqlConnection &operator=(const SqlConnection &) = delete;
 
     const QString &componentName() const { return componentName_; }
-    const QString &connectionsFile() const { return connectionsFile_; }
+    const QString &connectionsFile() const { return config_.connectionsFile(); }
     bool connected() const { return attachment_ != nullptr; }
 
-    // Opens the connection if it is closed; raises DbError with the failing step's text.
+    // Opens the connection if it is closed; raises DbError with the failing step's text and
+    // stays closed then.
     void open();
     void close();
-    const TextCodec &codec() const;
 
-    std::vector<driver::Row> query(const QString &sql, const QStringList &params);
+    QueryResult query(const QString &sql, const QStringList &params);
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
-    // Used by TransactionScope: while a scope is open every statement runs in its transaction.
-    void beginScope(bool undoLog = true);
+  private:
+    friend class TransactionScope; // alone opens and ends a scope
+    // While a scope is open every statement runs in its transaction.
+    void beginScope(bool undoLog);
     void commitScope();
     void rollbackScope() noexcept;
-    bool inScope() const { return scopeTransaction_ != nullptr; }
 
-  private:
     using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
-    // Opens the connection if needed and runs the work in the scope's transaction, or in one of
-    // its own that commits when the work is done.
+    // Runs the work in the scope's transaction, or in one of its own that commits when the work
+    // is done.
     void run(const Work &work);
     void runAutoCommitted(const Work &work);
+    const TextCodec &codec() const;
     std::vector<std::string> encodeAll(const QStringList &params) const;
-    void loadParams();
     [[noreturn]] void fail(const driver::DriverError &error);
     void dropAttachment() noexcept;
 
     QString componentName_;
-    QString connectionName_;
-    QString connectionsFile_;
-    std::optional<QList<IniEntry>> params_; // loaded once per run
+    ConnectionConfig config_;
+    // Set together when the connection opens; the codec stays after a loss, for the texts of
+    // later errors.
     std::optional<ConnectionSettings> settings_;
     std::optional<TextCodec> codec_;
     std::unique_ptr<driver::Driver> driver_;

@@ -5,13 +5,13 @@
 
 namespace vondal::rename {
 
-void checkOldCodeOnExit(FormPort &form, db::ClientDataSet &lookup)
+void checkOldCodeOnExit(FormPort &form, db::LookupChannel &lookup)
 {
     const QString code = form.oldCode();
     if (code.isEmpty())
         return;
-    if (lookupEmployee(lookup, code)) {
-        form.setEmployeeName(lookup.fieldAsString(1));
+    if (const std::optional<QString> name = lookupEmployee(lookup, code)) {
+        form.setEmployeeName(*name);
         return;
     }
     form.showMessage(messages::kOldCodeMissing, MessageKind::Warning);
@@ -20,7 +20,7 @@ void checkOldCodeOnExit(FormPort &form, db::ClientDataSet &lookup)
     form.focusOldCode();
 }
 
-void checkNewCodeOnExit(FormPort &form, db::ClientDataSet &lookup)
+void checkNewCodeOnExit(FormPort &form, db::LookupChannel &lookup)
 {
     const QString code = form.newCode();
     if (code.isEmpty())

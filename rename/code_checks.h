@@ -2,12 +2,12 @@
 // is shown), a new code must not.
 #pragma once
 
-#include "db/client_data_set.h"
+#include "db/lookup_channel.h"
 #include "form_port.h"
 
 namespace vondal::rename {
 
-void checkOldCodeOnExit(FormPort &form, db::ClientDataSet &lookup);
-void checkNewCodeOnExit(FormPort &form, db::ClientDataSet &lookup);
+void checkOldCodeOnExit(FormPort &form, db::LookupChannel &lookup);
+void checkNewCodeOnExit(FormPort &form, db::LookupChannel &lookup);
 
 } // namespace vondal::rename

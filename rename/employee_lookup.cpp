@@ -2,10 +2,12 @@
 
 namespace vondal::rename {
 
-bool lookupEmployee(db::ClientDataSet &lookup, const QString &code)
+std::optional<QString> lookupEmployee(db::LookupChannel &lookup, const QString &code)
 {
     lookup.lookup(QStringLiteral("SELECT EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?"), {code});
-    return lookup.recordCount() > 0;
+    if (lookup.recordCount() == 0)
+        return std::nullopt;
+    return lookup.fieldAsString(1);
 }
 
 } // namespace vondal::rename

@@ -21,7 +21,6 @@ class FormPort {
     virtual void focusNewCode() = 0;
     virtual void setGaugeMaximum(int maximum) = 0;
     virtual void setGaugeValue(int value) = 0;
-    virtual int gaugeValue() const = 0;
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
 };
 

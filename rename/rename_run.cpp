@@ -20,7 +20,7 @@ namespace {
     throw SilentAbort();
 }
 
-void checkCodes(FormPort &form, db::ClientDataSet &lookup)
+void checkCodes(FormPort &form, db::LookupChannel &lookup)
 {
     if (lookupEmployee(lookup, form.newCode())) {
         form.showMessage(messages::kNewCodeInUseOnRun, MessageKind::Warning);
@@ -42,21 +42,20 @@ void stopIfRequested()
         throw Interrupted();
 }
 
-void renamePass(FormPort &form, RenameChannels channels, CodeColumn column)
+void renamePass(FormPort &form, db::Channels &channels, CodeColumn column)
 {
-    findTablesHavingColumn(channels.lookup, column);
-    if (channels.lookup.recordCount() == 0)
+    const QList<QByteArray> tables = findTablesHavingColumn(channels.lookup, column);
+    if (tables.isEmpty())
         return;
-    form.setGaugeMaximum(channels.lookup.recordCount());
-    form.setGaugeValue(0);
+    form.setGaugeMaximum(static_cast<int>(tables.size()));
+    int begun = 0;
+    form.setGaugeValue(begun);
     const QByteArray statementColumn = columnName(column).toLatin1();
-    while (!channels.lookup.eof()) {
+    for (const QByteArray &table : tables) {
         stopIfRequested();
-        form.setGaugeValue(form.gaugeValue() + 1);
+        form.setGaugeValue(++begun);
         // The table's name goes into the statement exactly as the catalog holds it.
-        channels.statements.execute(renameStatement(channels.lookup.fieldAsBytes(0), statementColumn),
-                                    {form.newCode(), form.oldCode()});
-        channels.lookup.next();
+        channels.statements.execute(renameStatement(table, statementColumn), {form.newCode(), form.oldCode()});
     }
 }
 
@@ -79,7 +78,7 @@ enum class CommitOutcome { Committed, NotCommitted, Unknown };
 
 // The run renamed EMPLOYEE in the same transaction as everything else, so the master table
 // tells whether a commit whose answer was lost went through. One new connection is tried.
-CommitOutcome readCommitOutcome(FormPort &form, db::ClientDataSet &lookup)
+CommitOutcome readCommitOutcome(FormPort &form, db::LookupChannel &lookup)
 {
     try {
         if (lookupEmployee(lookup, form.oldCode()))
@@ -94,7 +93,7 @@ CommitOutcome readCommitOutcome(FormPort &form, db::ClientDataSet &lookup)
 // A commit that failed while its connection was alive rolled back. One that lost its
 // connection may have been made on the server all the same: never say "rolled back" without
 // having looked.
-void answerFailedCommit(FormPort &form, RenameChannels channels, const db::DbError &error)
+void answerFailedCommit(FormPort &form, db::Channels &channels, const db::DbError &error)
 {
     if (!error.connectionLost())
         throw rolledBack(error);
@@ -119,7 +118,7 @@ bool isBlankCode(const QString &code)
     return true;
 }
 
-void runRename(FormPort &form, RenameChannels channels)
+void runRename(FormPort &form, db::Channels &channels)
 {
     if (isBlankCode(form.newCode()))
         refuse(form, messages::kNewCodeBlank);

@@ -4,24 +4,17 @@
 // renamed or exactly as it was.
 #pragma once
 
-#include "db/client_data_set.h"
-#include "db/sql_query.h"
+#include "db/channels.h"
 #include "form_port.h"
 
 namespace vondal::rename {
-
-struct RenameChannels {
-    db::SqlConnection &connection;
-    db::ClientDataSet &lookup;
-    db::SqlQuery &statements;
-};
 
 // Shows "處理完成..!" only after the commit. A failed check shows its warning and ends with
 // SilentAbort; a database error rolls everything back and is raised as DbError whose text says so;
 // a stop request (see stop_request.h) rolls back and raises Interrupted. When the connection is
 // lost during the commit, the run looks again on a new connection: a commit that was made ends
 // as a success, and one whose outcome cannot be read back raises DbError that says so.
-void runRename(FormPort &form, RenameChannels channels);
+void runRename(FormPort &form, db::Channels &channels);
 
 // True when nothing but blanks and control characters is left once they are trimmed.
 bool isBlankCode(const QString &code);

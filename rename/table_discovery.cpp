@@ -21,9 +21,13 @@ QString tablesHavingColumnQuery(CodeColumn column)
         .arg(columnName(column));
 }
 
-void findTablesHavingColumn(db::ClientDataSet &lookup, CodeColumn column)
+QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn column)
 {
     lookup.lookup(tablesHavingColumnQuery(column));
+    QList<QByteArray> tables;
+    for (; !lookup.eof(); lookup.next())
+        tables << lookup.fieldAsBytes(0);
+    return tables;
 }
 
 } // namespace vondal::rename

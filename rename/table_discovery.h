@@ -2,7 +2,9 @@
 // from the next run on without the program knowing them.
 #pragma once
 
-#include "db/client_data_set.h"
+#include "db/lookup_channel.h"
+
+#include <QList>
 
 namespace vondal::rename {
 
@@ -12,7 +14,8 @@ QString columnName(CodeColumn column);
 // The catalog query for a column: tables in ascending name order, one per row in field 0, names
 // beginning with "VIEW" left out, and only relations and columns that an UPDATE can change.
 QString tablesHavingColumnQuery(CodeColumn column);
-// Runs the query, leaving the table list on the lookup channel.
-void findTablesHavingColumn(db::ClientDataSet &lookup, CodeColumn column);
+// The tables' names exactly as the catalog holds them (identifiers, not text in the program's
+// code page), run on the lookup channel.
+QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn column);
 
 } // namespace vondal::rename

@@ -178,7 +178,7 @@ void CommitLossTest::lostCommitIsAnsweredTruthfully()
     std::future<Outcome> run = std::async(std::launch::async, [&] {
         Outcome outcome;
         try {
-            rename::runRename(form, {db.connection, db.lookup, db.statements});
+            rename::runRename(form, db);
         } catch (const db::DbError &error) {
             outcome.error = error.message();
         }

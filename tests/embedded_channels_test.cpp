@@ -1,7 +1,7 @@
 // The lookup and statement channels and the transaction scope on an embedded database.
-#include "db/client_data_set.h"
 #include "db/db_error.h"
-#include "db/sql_query.h"
+#include "db/lookup_channel.h"
+#include "db/statement_channel.h"
 #include "db/transaction_scope.h"
 #include "error_of.h"
 #include "fixture/channels.h"
@@ -267,7 +267,8 @@ void EmbeddedChannelsTest::scopeRollsBackEveryStatementAfterFailure()
     });
     QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: SQL Error\nSQL Server Error: ")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("CHECK")), qPrintable(message));
-    QVERIFY(!db_->connection.inScope());
+    // The failed scope has ended: another one can open.
+    QCOMPARE(errorOf([&] { db::TransactionScope(db_->connection).commit(); }), QString());
     for (Channels *channels : {db_.get(), other_.get()}) {
         channels->lookup.lookup(QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = 'A001' AND QTY > 0"));
         QCOMPARE(channels->lookup.fieldAsString(0), QStringLiteral("2"));

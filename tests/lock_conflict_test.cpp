@@ -120,7 +120,7 @@ QString LockConflictTest::runRename(RecordingForm &form)
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     try {
-        rename::runRename(form, {db.connection, db.lookup, db.statements});
+        rename::runRename(form, db);
     } catch (const db::DbError &error) {
         return error.message();
     }

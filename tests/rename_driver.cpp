@@ -15,7 +15,6 @@ namespace {
 
 struct ConsoleForm : vondal::rename::FormPort {
     QString oldText, newText;
-    int gauge = 50;
     QString oldCode() const override { return oldText; }
     QString newCode() const override { return newText; }
     void setOldCode(const QString &text) override { oldText = text; }
@@ -26,11 +25,9 @@ struct ConsoleForm : vondal::rename::FormPort {
     void setGaugeMaximum(int) override {}
     void setGaugeValue(int value) override
     {
-        gauge = value;
         std::printf("progress %d\n", value);
         std::fflush(stdout);
     }
-    int gaugeValue() const override { return gauge; }
     void showMessage(const QString &text, vondal::rename::MessageKind kind) override
     {
         std::printf("%s: %s\n", kind == vondal::rename::MessageKind::Warning ? "warning" : "info", qPrintable(text));
@@ -51,7 +48,7 @@ int main(int argc, char **argv)
     form.newText = args[2];
     vondal::fixture::Channels db;
     try {
-        vondal::rename::runRename(form, {db.connection, db.lookup, db.statements});
+        vondal::rename::runRename(form, db);
     } catch (const vondal::rename::SilentAbort &) {
         return 2;
     } catch (const vondal::db::DbError &error) {

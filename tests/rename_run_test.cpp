@@ -113,7 +113,7 @@ QStringList RenameRunTest::snapshot()
 void RenameRunTest::run(RecordingForm &form)
 {
     try {
-        rename::runRename(form, {db_->connection, db_->lookup, db_->statements});
+        rename::runRename(form, *db_);
     } catch (const rename::SilentAbort &) {
         form.messages << QStringLiteral("<aborted>");
     }
@@ -122,7 +122,7 @@ void RenameRunTest::run(RecordingForm &form)
 QString RenameRunTest::runExpectingError(RecordingForm &form)
 {
     try {
-        rename::runRename(form, {db_->connection, db_->lookup, db_->statements});
+        rename::runRename(form, *db_);
     } catch (const db::DbError &error) {
         return error.message();
     }
@@ -371,7 +371,7 @@ void RenameRunTest::badInput()
     form.newText = newCode;
     QString error;
     try {
-        rename::runRename(form, {db_->connection, db_->lookup, db_->statements});
+        rename::runRename(form, *db_);
     } catch (const rename::SilentAbort &) {
     } catch (const db::DbError &e) {
         error = e.message();
@@ -461,8 +461,7 @@ void RenameRunTest::stopRequestRollsTheRunBack()
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
-    QVERIFY_THROWS_EXCEPTION(rename::Interrupted,
-                             rename::runRename(form, {db_->connection, db_->lookup, db_->statements}));
+    QVERIFY_THROWS_EXCEPTION(rename::Interrupted, rename::runRename(form, *db_));
     // The run stopped before the third table, and what it did to the first two was rolled back.
     QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2"}));
     QVERIFY(form.messages.isEmpty());

@@ -1,7 +1,7 @@
 // The access layer against a Firebird server that the test starts on loopback.
-#include "db/client_data_set.h"
 #include "db/db_error.h"
-#include "db/sql_query.h"
+#include "db/lookup_channel.h"
+#include "db/statement_channel.h"
 #include "error_of.h"
 #include "fixture/channels.h"
 #include "server_test_main.h"

@@ -197,7 +197,7 @@ void ServerFaultTest::serverStoppedMidRunChangesNothingThenReconnects()
     Channels db;
     QString message;
     try {
-        rename::runRename(form, {db.connection, db.lookup, db.statements});
+        rename::runRename(form, db);
     } catch (const db::DbError &error) {
         message = error.message();
     }
@@ -211,7 +211,7 @@ void ServerFaultTest::serverStoppedMidRunChangesNothingThenReconnects()
     // The same connection objects reconnect on their next use, and the rename goes through.
     form.stopped = true;
     form.messages.clear();
-    rename::runRename(form, {db.connection, db.lookup, db.statements});
+    rename::runRename(form, db);
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     QCOMPARE(stateOf(shape_.oldCode, QStringLiteral("NEW01")), QStringLiteral("b"));
 }
@@ -233,7 +233,7 @@ void ServerFaultTest::rollbackThatFindsConnectionLostReconnectsAtOnce()
     form.oldText = QStringLiteral("NOBODY"); // refused after the warning
     form.newText = QStringLiteral("NOBODY2");
     Channels db;
-    QVERIFY_THROWS_EXCEPTION(rename::SilentAbort, rename::runRename(form, {db.connection, db.lookup, db.statements}));
+    QVERIFY_THROWS_EXCEPTION(rename::SilentAbort, rename::runRename(form, db));
     QCOMPARE(form.messages, QStringList{QStringLiteral("Warning: 原員工代號不存在目前資料中..!")});
     QVERIFY(!db.connection.connected());
     QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")), QStringList{QStringLiteral("1")});

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
 namespace vondal::driver::fb {
 namespace {
 
@@ -24,8 +26,10 @@ ClientPtr FbClient::load(const char *libraryName)
     // The client library keeps threads and handlers of its own that may run at any time, so it
     // is never unloaded once loaded.
     void *handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    if (!handle) {
+        std::fprintf(stderr, "%s\n", dlerror());
         return nullptr;
+    }
     using GetMaster = Firebird::IMaster *(*)();
     auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
     if (!getMaster) {

@@ -1,13 +1,13 @@
-// The statement channel: a statement without a result, prepared afresh and executed.
+// The statement channel (SQLQuery1): a statement without a result, prepared afresh and executed.
 #pragma once
 
 #include "sql_connection.h"
 
 namespace vondal::db {
 
-class SqlQuery {
+class StatementChannel {
   public:
-    explicit SqlQuery(SqlConnection &connection) : connection_(connection) {}
+    explicit StatementChannel(SqlConnection &connection) : connection_(connection) {}
     // Returns the number of rows the statement changed.
     std::uint64_t execute(const QString &sql, const QStringList &params = {})
     {

@@ -1,22 +1,23 @@
-// The lookup channel: a query's whole result held in memory, walked with a cursor.
+// The lookup channel (ClientDataSet1): a query's whole result held in memory, walked with a
+// cursor.
 #pragma once
 
-#include "data_set_provider.h"
+#include "sql_connection.h"
 
 namespace vondal::db {
 
-class ClientDataSet {
+class LookupChannel {
   public:
-    explicit ClientDataSet(DataSetProvider &provider) : provider_(provider) {}
+    explicit LookupChannel(SqlConnection &connection) : connection_(connection) {}
 
     // Discards the previous result, runs the query and stands on its first row.
     void lookup(const QString &sql, const QStringList &params = {});
     void close();
 
-    bool active() const { return active_; }
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool active() const { return result_.has_value(); }
+    int recordCount() const { return result_ ? static_cast<int>(result_->rows.size()) : 0; }
     // The number of fields of the current row (0 for an empty result).
-    int fieldCount() const { return rows_.empty() ? 0 : static_cast<int>(rows_[current_].size()); }
+    int fieldCount() const { return recordCount() == 0 ? 0 : static_cast<int>(result_->rows[current_].size()); }
     // The field at a 0-based position of the current row; a null value gives the empty text.
     QString fieldAsString(int position) const;
     // The field's bytes exactly as the database sent them, for names read from the catalog, which
@@ -26,14 +27,12 @@ class ClientDataSet {
     void next();
 
   private:
-    DataSetProvider &provider_;
     const driver::Field &field(int position) const;
 
-    std::vector<driver::Row> rows_;
-    std::optional<TextCodec> codec_;
+    SqlConnection &connection_;
+    std::optional<QueryResult> result_;
     int current_ = 0;
     bool eof_ = true;
-    bool active_ = false;
 };
 
 } // namespace vondal::db

@@ -1,0 +1,54 @@
+#include "connection_config.h"
+
+#include "config_paths.h"
+#include "db_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace vondal::db {
+
+ConnectionConfig::ConnectionConfig(QString componentName, QString connectionName)
+    : componentName_(std::move(componentName)), connectionName_(std::move(connectionName)),
+      connectionsFile_(connectionsFilePath())
+{
+}
+
+void ConnectionConfig::loadParams()
+{
+    if (connectionName_.isEmpty())
+        throw DbError(QStringLiteral("Connection name missing"));
+    if (!QFileInfo(connectionsFile_).isFile())
+        throw DbError(QStringLiteral("Driver/Connection Registry File '%1' not found").arg(connectionsFile_));
+    QFile file(connectionsFile_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The operator's text stays the documented one (the section reads as empty); the cause
+        // goes to standard error.
+        qWarning("Cannot read the connections file %s: %s", qPrintable(connectionsFile_),
+                 qPrintable(file.errorString()));
+        params_.emplace();
+        return;
+    }
+    params_ = IniFile::parse(file.readAll()).entries(connectionName_.toLocal8Bit());
+}
+
+ConnectionPlan ConnectionConfig::plan()
+{
+    if (!params_)
+        loadParams();
+    const QByteArray driverName = findValue(*params_, "DriverName").value_or(QByteArray());
+    if (driverName.isEmpty())
+        throw DbError(QStringLiteral("Missing DriverName property"));
+
+    const IniFile drivers = IniFile::load(driversFilePath());
+    DriverSettings driver{drivers.value(driverName, "LibraryName").value_or(QByteArray()),
+                          drivers.value(driverName, "VendorLib").value_or(QByteArray()).trimmed(),
+                          drivers.value(driverName, "GetDriverFunc").value_or(QByteArray())};
+    if (driver.libraryName.isEmpty() || driver.vendorLib.isEmpty())
+        throw DbError(QStringLiteral("%1: %2").arg(componentName_, QStringLiteral("DLL/Shared Library Name not Set")));
+    if (findValue(*params_, "Database").value_or(QByteArray()).trimmed().isEmpty())
+        throw DbError(QStringLiteral("Missing Database property"));
+    return {std::move(driver), ConnectionSettings::fromParams(*params_)};
+}
+
+} // namespace vondal::db

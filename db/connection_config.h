@@ -1,0 +1,38 @@
+// Where the connection's settings come from, checked in the order that decides which error the
+// operator reads: the connections file's section (read once per run, even if a later step
+// fails), then the drivers file's section of its driver (read again at every attempt).
+#pragma once
+
+#include "connection_settings.h"
+#include "driver_loader.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace vondal::db {
+
+struct ConnectionPlan {
+    DriverSettings driver;
+    ConnectionSettings settings;
+};
+
+class ConnectionConfig {
+  public:
+    // The connections file's path is settled here, once.
+    ConnectionConfig(QString componentName, QString connectionName);
+
+    const QString &connectionsFile() const { return connectionsFile_; }
+    // Raises DbError with the failing step's text.
+    ConnectionPlan plan();
+
+  private:
+    void loadParams();
+
+    QString componentName_;
+    QString connectionName_;
+    QString connectionsFile_;
+    std::optional<QList<IniEntry>> params_;
+};
+
+} // namespace vondal::db
