@@ -7,6 +7,7 @@
 #include "fixture/recording_form.h"
 #include "fixture/tcp_relay.h"
 #include "rename/rename_run.h"
+#include "rename_outcome.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
@@ -176,14 +177,8 @@ void CommitLossTest::lostCommitIsAnsweredTruthfully()
     form.newText = QStringLiteral("N001");
     form.onLastStatement = [this] { relay_->holdAnswerAfterSilence(kCommitUnderWay); };
     std::future<Outcome> run = std::async(std::launch::async, [&] {
-        Outcome outcome;
-        try {
-            rename::runRename(form, db);
-        } catch (const db::DbError &error) {
-            outcome.error = error.message();
-        }
-        outcome.messages = form.messages;
-        return outcome;
+        const QString error = renameOutcome(form, db).error;
+        return Outcome{form.messages, error};
     });
     // A case that fails half-way must not leave the run waiting for an answer that is held back.
     const auto release = qScopeGuard([this] { relay_->cut(); });

@@ -5,12 +5,15 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/rename_run.h"
+#include "rename_outcome.h"
 #include "workspace.h"
 
 #include <QTest>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace vondal;
@@ -41,44 +44,54 @@ class OtherTransaction {
     {
         worker_ = std::thread([this, commit] {
             Channels other;
-            {
-                db::TransactionScope scope(other.connection);
-                other.statements.execute(QStringLiteral("UPDATE SALES SET NOTE = 'held' WHERE SALE_NO = 2"));
-                holding_.set_value();
-                release_.get_future().wait();
-                if (commit)
-                    scope.commit();
-            }
-            ended_ = true;
+            db::TransactionScope scope(other.connection);
+            other.statements.execute(QStringLiteral("UPDATE SALES SET NOTE = 'held' WHERE SALE_NO = 2"));
+            holding_.set_value();
+            release_.get_future().wait();
+            if (commit)
+                scope.commit();
         });
         holding_.get_future().wait();
     }
+    // Both threads end with the object, even when a case fails half-way.
     ~OtherTransaction()
     {
         releaseNow();
+        if (releaser_.joinable())
+            releaser_.join();
         worker_.join();
     }
-    void releaseAfter(int milliseconds)
+    // Lets go of the row after the delay, or sooner when the case ends first.
+    void releaseAfter(std::chrono::milliseconds delay)
     {
-        releaser_ = std::thread([this, milliseconds] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        releaser_ = std::thread([this, delay] {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, delay, [this] { return released_; });
+            lock.unlock();
             releaseNow();
         });
-        releaser_.detach();
     }
     void releaseNow()
     {
-        if (!released_.exchange(true))
-            release_.set_value();
+        const std::lock_guard lock(mutex_);
+        if (released_)
+            return;
+        released_ = true;
+        release_.set_value();
+        changed_.notify_all();
     }
-    bool ended() const { return ended_; }
-    bool released() const { return released_; }
+    bool released()
+    {
+        const std::lock_guard lock(mutex_);
+        return released_;
+    }
 
   private:
     std::promise<void> holding_;
     std::promise<void> release_;
-    std::atomic<bool> released_{false};
-    std::atomic<bool> ended_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
     std::thread worker_;
     std::thread releaser_;
 };
@@ -119,19 +132,14 @@ QString LockConflictTest::runRename(RecordingForm &form)
     Channels db;
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
-    try {
-        rename::runRename(form, db);
-    } catch (const db::DbError &error) {
-        return error.message();
-    }
-    return QString();
+    return renameOutcome(form, db).error;
 }
 
 void LockConflictTest::waitsThenCompletesWhenOtherRollsBack()
 {
     useConnection(true);
     OtherTransaction other(false);
-    other.releaseAfter(300);
+    other.releaseAfter(std::chrono::milliseconds(300));
     RecordingForm form;
     QCOMPARE(runRename(form), QString());
     QVERIFY2(other.released(), "the run did not wait for the other transaction");
@@ -146,7 +154,7 @@ void LockConflictTest::waitsThenFailsWhenOtherCommits()
     Channels reader;
     const QStringList before = reader.rows(kCodes);
     OtherTransaction other(true);
-    other.releaseAfter(300);
+    other.releaseAfter(std::chrono::milliseconds(300));
     RecordingForm form;
     const QString message = runRename(form);
     QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(message));
@@ -162,13 +170,14 @@ void LockConflictTest::failsAtOnceWithoutWaiting()
     useConnection(false);
     Channels reader;
     const QStringList before = reader.rows(kCodes);
-    OtherTransaction other(false); // held until this test ends
+    OtherTransaction other(false);
+    other.releaseAfter(std::chrono::seconds(60)); // a run that waited would outlast this
     RecordingForm form;
     const QString message = runRename(form);
+    QVERIFY2(!other.released(), "the run waited for the other transaction");
     // Firebird 3 reports a no-wait conflict on a row as an update conflict with the holder.
     QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("concurrent transaction")), qPrintable(message));
-    QVERIFY(!other.ended());
     QCOMPARE(reader.rows(kCodes), before);
 }
 

@@ -6,6 +6,7 @@
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
+#include "rename_outcome.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -75,7 +76,6 @@ class RenameRunTest : public QObject {
     void failureInSecondPassChangesNothing();
     void badInput_data();
     void badInput();
-    void tooLongNewCodeChangesNothing();
     void catalogNamesReachTheStatementUnchanged_data();
     void catalogNamesReachTheStatementUnchanged();
     // A stop request cannot be taken back in a process: this case runs last.
@@ -84,7 +84,6 @@ class RenameRunTest : public QObject {
   private:
     QStringList snapshot();
     void run(RecordingForm &form);
-    QString runExpectingError(RecordingForm &form);
     std::unique_ptr<Workspace> ws_;
     std::unique_ptr<Channels> db_;
 };
@@ -110,23 +109,14 @@ QStringList RenameRunTest::snapshot()
     return all;
 }
 
+// Records a refusal, and an error the case did not expect, among the form's messages.
 void RenameRunTest::run(RecordingForm &form)
 {
-    try {
-        rename::runRename(form, *db_);
-    } catch (const rename::SilentAbort &) {
+    const RenameOutcome outcome = renameOutcome(form, *db_);
+    if (outcome.refused)
         form.messages << QStringLiteral("<aborted>");
-    }
-}
-
-QString RenameRunTest::runExpectingError(RecordingForm &form)
-{
-    try {
-        rename::runRename(form, *db_);
-    } catch (const db::DbError &error) {
-        return error.message();
-    }
-    return QString();
+    if (!outcome.error.isEmpty())
+        form.messages << QStringLiteral("<error: %1>").arg(outcome.error);
 }
 
 void RenameRunTest::renamesEveryMatchingRowAndNothingElse()
@@ -315,7 +305,7 @@ void RenameRunTest::failureInSecondPassChangesNothing()
     RecordingForm form;
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("X999");
-    const QString message = runExpectingError(form);
+    const QString message = renameOutcome(form, *db_).error;
     QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: SQL Error\nSQL Server Error: ")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("STOCK")), qPrintable(message));
     QVERIFY2(message.endsWith(QStringLiteral("\n所有更新已復原，資料未變更..!")), qPrintable(message));
@@ -347,6 +337,8 @@ void RenameRunTest::badInput_data()
     QTest::newRow("control character inside") << "A002"
                                               << "A\tB\x01"
                                               << "done";
+    QTest::newRow("one character over the column") << "A002"
+                                                   << "A0000000009" << tooLong;
     QTest::newRow("SQL longer than the column") << "A002"
                                                 << "'); DELETE FROM EMPLOYEE; --" << tooLong;
     QTest::newRow("10,000 characters new") << "A002" << QString(10000, u'N') << tooLong;
@@ -369,13 +361,7 @@ void RenameRunTest::badInput()
     RecordingForm form;
     form.oldText = oldCode;
     form.newText = newCode;
-    QString error;
-    try {
-        rename::runRename(form, *db_);
-    } catch (const rename::SilentAbort &) {
-    } catch (const db::DbError &e) {
-        error = e.message();
-    }
+    const QString error = renameOutcome(form, *db_).error;
     if (outcome == QStringLiteral("done")) {
         QCOMPARE(form.messages, QStringList{kDone});
         QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?"), {newCode}),
@@ -389,18 +375,6 @@ void RenameRunTest::badInput()
         QVERIFY2(error.contains(outcome.mid(7)), qPrintable(error));
         QVERIFY(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
     }
-    QCOMPARE(snapshot(), before);
-}
-
-void RenameRunTest::tooLongNewCodeChangesNothing()
-{
-    const QStringList before = snapshot();
-    RecordingForm form;
-    form.oldText = QStringLiteral("A002");
-    form.newText = QStringLiteral("A0000000009"); // 11 characters into VARCHAR(10)
-    const QString message = runExpectingError(form);
-    QVERIFY2(message.contains(QStringLiteral("truncation")), qPrintable(message));
-    QVERIFY(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
     QCOMPARE(snapshot(), before);
 }
 

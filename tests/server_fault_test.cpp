@@ -6,6 +6,7 @@
 #include "fixture/synthetic_shop.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
+#include "rename_outcome.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
@@ -195,12 +196,7 @@ void ServerFaultTest::serverStoppedMidRunChangesNothingThenReconnects()
     form.newText = QStringLiteral("NEW01");
 
     Channels db;
-    QString message;
-    try {
-        rename::runRename(form, db);
-    } catch (const db::DbError &error) {
-        message = error.message();
-    }
+    const QString message = renameOutcome(form, db).error;
     QVERIFY(form.stopped);
     QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: ")), qPrintable(message));
     QVERIFY2(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(message));

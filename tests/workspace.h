@@ -8,11 +8,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace vondal::testing {
 
 class Workspace {
   public:
-    Workspace() { QVERIFY2(dir_.isValid(), "cannot make a temporary folder"); }
+    // Throws when the folder cannot be made: QVERIFY here would end only the constructor, and
+    // the case would go on without a folder.
+    Workspace()
+    {
+        if (!dir_.isValid())
+            throw std::runtime_error("cannot make a temporary folder: " + dir_.errorString().toStdString());
+    }
 
     QString path(const QString &name) const { return dir_.filePath(name); }
     QString connectionsFile() const { return path(QStringLiteral("dbxconnections.ini")); }
