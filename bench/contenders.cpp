@@ -4,14 +4,14 @@
 #include "db/statement_channel.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
+#include "fixture/database_fixture.h"
 #include "fixture/recording_form.h"
 #include "fixture/settings_fixture.h"
 #include "rename/rename_run.h"
+#include "rename/table_discovery.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryFile>
 
 #include <stdexcept>
 
@@ -28,22 +28,10 @@ QStringList isqlLogin(const Target &target)
 
 double timeIsql(const Target &target, const QString &script)
 {
-    QTemporaryFile file;
-    if (!file.open())
-        throw std::runtime_error("cannot write the isql script");
-    file.write(script.toUtf8());
-    file.flush();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral("isql-fb"), isqlLogin(target) << QStringLiteral("-i") << file.fileName());
-    process.waitForFinished(-1);
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const QByteArray output = process.readAll();
-    if (process.exitCode() != 0 || output.contains("Statement failed"))
-        throw std::runtime_error("isql-fb failed: " + output.toStdString());
-    return seconds;
+    fixture::runIsql(isqlLogin(target), script.toUtf8());
+    return clock.nsecsElapsed() / 1e9;
 }
 
 QString updates(const fixture::ShopShape &shape, bool commitEach)
@@ -104,32 +92,32 @@ double isqlCommitEach(const Target &target, const fixture::ShopShape &shape)
     return timeIsql(target, updates(shape, true));
 }
 
+// One pass of the block: the program's own catalog query drives it, so both find the same tables.
+QString executeBlockPass(rename::CodeColumn column)
+{
+    return QStringLiteral(
+               "  FOR %1 INTO :T DO\n"
+               "    EXECUTE STATEMENT ('UPDATE \"' || REPLACE(TRIM(T), '\"', '\"\"') || '\" SET %2 = ? WHERE %2 = ?')\n"
+               "      (:NEW_CODE, :OLD_CODE);\n")
+        .arg(rename::tablesHavingColumnQuery(column), rename::columnName(column));
+}
+
 double executeBlock(const Target &target, const fixture::ShopShape &shape)
 {
-    const QString block = QStringLiteral(R"(SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE T VARCHAR(63);
-BEGIN
-  FOR SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF
-      JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME
-      WHERE RF.RDB$FIELD_NAME = 'EMPLOYEE_ID' AND RF.RDB$RELATION_NAME NOT LIKE 'VIEW%%'
-        AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
-      ORDER BY RF.RDB$RELATION_NAME INTO :T DO
-    EXECUTE STATEMENT ('UPDATE "' || T || '" SET EMPLOYEE_ID = ? WHERE EMPLOYEE_ID = ?') ('%1', '%2');
-  FOR SELECT TRIM(RF.RDB$RELATION_NAME) FROM RDB$RELATION_FIELDS RF
-      JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME
-      WHERE RF.RDB$FIELD_NAME = 'CHG_USER' AND RF.RDB$RELATION_NAME NOT LIKE 'VIEW%%'
-        AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL
-      ORDER BY RF.RDB$RELATION_NAME INTO :T DO
-    EXECUTE STATEMENT ('UPDATE "' || T || '" SET CHG_USER = ? WHERE CHG_USER = ?') ('%1', '%2');
-END^
-SET TERM ; ^
-COMMIT;
-)");
-    return timeIsql(target, QString(block)
-                                .replace(QStringLiteral("%%"), QStringLiteral("%"))
-                                .replace(QStringLiteral("%1"), QLatin1String(kNewCode))
-                                .replace(QStringLiteral("%2"), shape.oldCode));
+    const QString block =
+        QStringLiteral("SET TERM ^ ;\n"
+                       "EXECUTE BLOCK AS\n"
+                       "  DECLARE T VARCHAR(63);\n"
+                       "  DECLARE NEW_CODE VARCHAR(10) = '%1';\n"
+                       "  DECLARE OLD_CODE VARCHAR(10) = '%2';\n"
+                       "BEGIN\n"
+                       "%3%4"
+                       "END^\n"
+                       "SET TERM ; ^\n"
+                       "COMMIT;\n")
+            .arg(QLatin1String(kNewCode), shape.oldCode, executeBlockPass(rename::CodeColumn::EmployeeId),
+                 executeBlockPass(rename::CodeColumn::ChangedBy));
+    return timeIsql(target, block);
 }
 
 double lowerBound(const Target &target, const fixture::ShopShape &shape)
