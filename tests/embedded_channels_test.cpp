@@ -55,6 +55,11 @@ class EmbeddedChannelsTest : public QObject {
     void tooLongValueFindsNothing();
     void characterOutsideCodePageIsRefusedBeforeSending();
     void serverCharSetConvertsText();
+    void serverCharSetNames_data();
+    void serverCharSetNames();
+    void isolationAndCommitRetain_data();
+    void isolationAndCommitRetain();
+    void blobLongerThanOneSegmentArrivesWhole();
     void statementCommitsByItselfAndCountsRows();
     void statementNeverCutsATooLongValue();
     void scopeCommitsTogether();
@@ -204,6 +209,91 @@ void EmbeddedChannelsTest::serverCharSetConvertsText()
     utf8.lookup.lookup(QStringLiteral("SELECT WORD FROM LATIN WHERE WORD = ?"), {QStringLiteral("café")});
     QCOMPARE(utf8.lookup.recordCount(), 1);
     QCOMPARE(utf8.lookup.fieldAsString(0), QStringLiteral("café"));
+}
+
+void EmbeddedChannelsTest::serverCharSetNames_data()
+{
+    // value: what the lookup reads, or the error that opening the connection gives.
+    QTest::addColumn<QString>("serverCharSet");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("value");
+    const QString name = QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'A001'");
+    const QString word = QStringLiteral("SELECT WORD FROM LATIN");
+    QTest::newRow("none given") << "" << name << "陳大文";
+    QTest::newRow("NONE in lower case") << "none" << name << "陳大文";
+    QTest::newRow("BIG_5") << "BIG_5" << name << "陳大文";
+    QTest::newRow("UNICODE_FSS") << "UNICODE_FSS" << word << "café";
+    QTest::newRow("WIN1252") << "WIN1252" << word << "café";
+    QTest::newRow("ISO8859_1") << "ISO8859_1" << word << "café";
+    QTest::newRow("unsupported") << "KLINGON" << name << "不支援的 ServerCharSet: 'KLINGON'";
+}
+
+void EmbeddedChannelsTest::serverCharSetNames()
+{
+    QFETCH(QString, serverCharSet);
+    QFETCH(QString, query);
+    QFETCH(QString, value);
+    fixture::ConnectionOptions options;
+    options.database = database_;
+    options.serverCharSet = serverCharSet;
+    ws_.useConnection(options);
+    Channels channels;
+    QStringList rows;
+    const QString error = errorOf([&] { rows = channels.rows(query); });
+    if (value.startsWith(QStringLiteral("不支援"))) {
+        QCOMPARE(error, value);
+        QVERIFY(!channels.connection.connected());
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(rows, QStringList{value});
+    }
+}
+
+void EmbeddedChannelsTest::isolationAndCommitRetain_data()
+{
+    // Whether a lookup sees what another connection committed after this one's first lookup.
+    QTest::addColumn<QString>("isolation");
+    QTest::addColumn<bool>("commitRetain");
+    QTest::addColumn<bool>("seesLaterCommit");
+    QTest::newRow("read committed") << "ReadCommited" << false << true;
+    QTest::newRow("read committed, context kept") << "ReadCommited" << true << true;
+    QTest::newRow("repeatable read") << "RepeatableRead" << false << true;
+    // The kept context is one snapshot: later commits of others stay unseen.
+    QTest::newRow("repeatable read, context kept") << "RepeatableRead" << true << false;
+}
+
+void EmbeddedChannelsTest::isolationAndCommitRetain()
+{
+    QFETCH(QString, isolation);
+    QFETCH(bool, commitRetain);
+    QFETCH(bool, seesLaterCommit);
+    other_->connection.open(); // with the usual settings, before they change for this case
+    fixture::ConnectionOptions options;
+    options.database = database_;
+    options.isolation = isolation;
+    options.commitRetain = commitRetain;
+    ws_.useConnection(options);
+    Channels channels;
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM LIMITED WHERE CODE = 'A001'");
+    QCOMPARE(channels.rows(count), QStringList{"2"});
+    other_->statements.execute(QStringLiteral("UPDATE LIMITED SET CODE = 'Z001' WHERE QTY = 1"));
+    QCOMPARE(channels.rows(count), QStringList{seesLaterCommit ? "1" : "2"});
+    // Its own statements commit whichever way: the other connection sees them.
+    channels.statements.execute(
+        QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_NAME = 'kept' WHERE EMPLOYEE_ID = 'B002'"));
+    QCOMPARE(other_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'B002'")),
+             QStringList{"kept"});
+}
+
+void EmbeddedChannelsTest::blobLongerThanOneSegmentArrivesWhole()
+{
+    // Far longer than the driver's 32 KiB reads, so it arrives in several segments.
+    db_->statements.execute(
+        QStringLiteral("UPDATE NUMBERS SET MEMO = LPAD(CAST('end' AS BLOB SUB_TYPE TEXT), 100000, '0123456789')"));
+    const QString memo = db_->rows(QStringLiteral("SELECT MEMO FROM NUMBERS")).value(0);
+    QCOMPARE(memo.size(), 100000);
+    QVERIFY(memo.startsWith(QStringLiteral("0123456789")));
+    QVERIFY(memo.endsWith(QStringLiteral("end")));
 }
 
 void EmbeddedChannelsTest::statementCommitsByItselfAndCountsRows()

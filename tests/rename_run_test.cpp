@@ -6,6 +6,7 @@
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
+#include "rename/table_discovery.h"
 #include "rename_outcome.h"
 #include "workspace.h"
 
@@ -76,6 +77,7 @@ class RenameRunTest : public QObject {
     void failureInSecondPassChangesNothing();
     void badInput_data();
     void badInput();
+    void tablesThatCannotTakeAnUpdateAreLeftOut();
     void catalogNamesReachTheStatementUnchanged_data();
     void catalogNamesReachTheStatementUnchanged();
     // A stop request cannot be taken back in a process: this case runs last.
@@ -376,6 +378,37 @@ void RenameRunTest::badInput()
         QVERIFY(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
     }
     QCOMPARE(snapshot(), before);
+}
+
+void RenameRunTest::tablesThatCannotTakeAnUpdateAreLeftOut()
+{
+    // A name holding '"' is renamed like any other; a global temporary table and an external
+    // table are left out (the external file may not even be reachable: the engine refuses it).
+    db_.reset();
+    fixture::ConnectionOptions options;
+    options.database = ws_->makeDatabase(QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE "SAY ""HI""" (EMPLOYEE_ID VARCHAR(10));
+CREATE GLOBAL TEMPORARY TABLE SCRATCH (EMPLOYEE_ID VARCHAR(10)) ON COMMIT PRESERVE ROWS;
+CREATE TABLE OUTSIDE EXTERNAL FILE 'outside-codes.txt' (EMPLOYEE_ID CHAR(10));
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A002', 'Lin');
+INSERT INTO "SAY ""HI""" VALUES ('A002');
+)"),
+                                         QStringLiteral("odd.fdb"));
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+    QList<QByteArray> found = rename::findTablesHavingColumn(db_->lookup, rename::CodeColumn::EmployeeId);
+    for (QByteArray &name : found)
+        name = name.trimmed(); // the catalog pads its names with blanks
+    QCOMPARE(found, (QList<QByteArray>{"EMPLOYEE", "SAY \"HI\""}));
+
+    RecordingForm form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    run(form);
+    QCOMPARE(form.messages, QStringList{kDone});
+    QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_ID FROM \"SAY \"\"HI\"\"\"")), QStringList{"A009"});
 }
 
 void RenameRunTest::catalogNamesReachTheStatementUnchanged_data()
