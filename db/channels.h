@@ -1,5 +1,7 @@
 // The connection and the two channels on it, wired once: the window owns one, and tests, the
-// benchmark and tools make their own the same way.
+// benchmark and tools make their own the same way. The lookup channel does in one object what
+// ClientDataSet1 did when fed through DataSetProvider1 from SQLDataSet1: it runs the query on the
+// connection and holds every row in memory.
 #pragma once
 
 #include "lookup_channel.h"
