@@ -24,8 +24,7 @@ Owned<Firebird::IStatement> FbAttachment::prepare(Firebird::ITransaction *transa
 
 std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOptions &options)
 {
-    try {
-        Status status(client_);
+    return callClient(client_, [&](Status &status) {
         Disposed<Firebird::IXpbBuilder> tpb{
             client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0)};
         tpb->insertTag(&status, isc_tpb_write);
@@ -40,22 +39,20 @@ std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOpt
             tpb->insertTag(&status, isc_tpb_no_auto_undo);
         Owned<Firebird::ITransaction> transaction(
             client_, handle()->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status)));
-        return std::make_unique<FbTransaction>(client_, attachment_, std::move(transaction));
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus());
-    }
+        return std::unique_ptr<Transaction>(
+            std::make_unique<FbTransaction>(client_, attachment_, std::move(transaction)));
+    });
 }
 
 std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string &sql,
                                      const std::vector<std::string> &params, const QueryOptions &options)
 {
-    try {
-        Status status(client_);
+    return callClient(client_, [&](Status &status) {
         Firebird::ITransaction *tra = handleOf(transaction);
         Owned<Firebird::IStatement> statement = prepare(tra, sql);
         InputMessage input(client_, statement.get(), params);
         if (input.hasValueTooLong())
-            return {};
+            return std::vector<Row>{};
         OutputMessage output(client_, statement.get());
         Owned<Firebird::IResultSet> cursor(
             client_, statement->openCursor(&status, tra, input.metadata(), input.buffer(), output.metadata(), 0));
@@ -64,35 +61,26 @@ std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string
             rows.push_back(output.currentRow(handle(), tra, options));
         cursor.end([&](Firebird::IResultSet *done) { done->close(&status); });
         return rows;
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus());
-    }
+    });
 }
 
 std::uint64_t FbAttachment::execute(Transaction &transaction, const std::string &sql,
                                     const std::vector<std::string> &params)
 {
-    try {
-        Status status(client_);
+    return callClient(client_, [&](Status &status) {
         Firebird::ITransaction *tra = handleOf(transaction);
         Owned<Firebird::IStatement> statement = prepare(tra, sql);
         InputMessage input(client_, statement.get(), params);
         input.refuseValueTooLongForClient();
         statement->execute(&status, tra, input.metadata(), input.buffer(), nullptr, nullptr);
-        return statement->getAffectedRecords(&status);
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus());
-    }
+        return static_cast<std::uint64_t>(statement->getAffectedRecords(&status));
+    });
 }
 
 void FbAttachment::ping()
 {
-    try {
-        Status status(client_);
-        handle()->ping(&status);
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus(), ErrorKind::ConnectionLost);
-    }
+    callClient(
+        client_, [&](Status &status) { handle()->ping(&status); }, ErrorKind::ConnectionLost);
 }
 
 } // namespace vondal::driver::fb

@@ -36,33 +36,24 @@ class FbClient {
     Firebird::IProvider *provider_;
 };
 
-// A status for one sequence of calls that raises Firebird::FbException on an error.
-class Status {
+// A status for one sequence of calls, over one of Firebird's wrappers: ThrowStatusWrapper raises
+// Firebird::FbException on an error; CheckStatusWrapper only records it, for the calls that end
+// an object, where nothing may throw.
+template <typename Wrapper> class StatusOf {
   public:
-    explicit Status(ClientPtr client) : client_(std::move(client)), wrapper_(client_->master()->getStatus()) {}
-    ~Status() { wrapper_.dispose(); }
-    Status(const Status &) = delete;
-    Status &operator=(const Status &) = delete;
-    Firebird::ThrowStatusWrapper *operator&() { return &wrapper_; }
-
-  private:
-    ClientPtr client_;
-    Firebird::ThrowStatusWrapper wrapper_;
-};
-
-// A status that only records an error: for the calls that end an object, where nothing may throw.
-class CheckedStatus {
-  public:
-    explicit CheckedStatus(ClientPtr client) : client_(std::move(client)), wrapper_(client_->master()->getStatus()) {}
-    ~CheckedStatus() { wrapper_.dispose(); }
-    CheckedStatus(const CheckedStatus &) = delete;
-    CheckedStatus &operator=(const CheckedStatus &) = delete;
-    Firebird::CheckStatusWrapper *operator&() { return &wrapper_; }
+    explicit StatusOf(ClientPtr client) : client_(std::move(client)), wrapper_(client_->master()->getStatus()) {}
+    ~StatusOf() { wrapper_.dispose(); }
+    StatusOf(const StatusOf &) = delete;
+    StatusOf &operator=(const StatusOf &) = delete;
+    Wrapper *operator&() { return &wrapper_; }
     bool failed() const { return wrapper_.hasData(); }
 
   private:
     ClientPtr client_;
-    Firebird::CheckStatusWrapper wrapper_;
+    Wrapper wrapper_;
 };
+
+using Status = StatusOf<Firebird::ThrowStatusWrapper>;
+using CheckedStatus = StatusOf<Firebird::CheckStatusWrapper>;
 
 } // namespace vondal::driver::fb

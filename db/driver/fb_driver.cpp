@@ -12,26 +12,27 @@ namespace vondal::driver::fb {
 
 std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
 {
-    try {
-        Status status(client_);
-        Disposed<Firebird::IXpbBuilder> dpb{
-            client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0)};
-        dpb->insertString(&status, isc_dpb_user_name, params.userName.c_str());
-        dpb->insertString(&status, isc_dpb_password, params.password.c_str());
-        if (!params.roleName.empty())
-            dpb->insertString(&status, isc_dpb_sql_role_name, params.roleName.c_str());
-        if (!params.charSet.empty())
-            dpb->insertString(&status, isc_dpb_lc_ctype, params.charSet.c_str());
-        dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
-        if (!params.engineConfig.empty())
-            dpb->insertString(&status, isc_dpb_config, params.engineConfig.c_str());
-        Owned<Firebird::IAttachment> attachment(
-            client_, client_->provider()->attachDatabase(&status, params.database.c_str(),
-                                                         dpb->getBufferLength(&status), dpb->getBuffer(&status)));
-        return std::make_unique<FbAttachment>(client_, std::move(attachment), params.dialect);
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus(), ErrorKind::ConnectionFailed);
-    }
+    return callClient(
+        client_,
+        [&](Status &status) {
+            Disposed<Firebird::IXpbBuilder> dpb{
+                client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0)};
+            dpb->insertString(&status, isc_dpb_user_name, params.userName.c_str());
+            dpb->insertString(&status, isc_dpb_password, params.password.c_str());
+            if (!params.roleName.empty())
+                dpb->insertString(&status, isc_dpb_sql_role_name, params.roleName.c_str());
+            if (!params.charSet.empty())
+                dpb->insertString(&status, isc_dpb_lc_ctype, params.charSet.c_str());
+            dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+            if (!params.engineConfig.empty())
+                dpb->insertString(&status, isc_dpb_config, params.engineConfig.c_str());
+            Owned<Firebird::IAttachment> attachment(
+                client_, client_->provider()->attachDatabase(&status, params.database.c_str(),
+                                                             dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+            return std::unique_ptr<Attachment>(
+                std::make_unique<FbAttachment>(client_, std::move(attachment), params.dialect));
+        },
+        ErrorKind::ConnectionFailed);
 }
 
 } // namespace vondal::driver::fb

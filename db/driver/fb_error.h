@@ -9,4 +9,17 @@ namespace vondal::driver::fb {
 
 DriverError toDriverError(const FbClient &client, Firebird::IStatus *status, ErrorKind fallbackKind = ErrorKind::Other);
 
+// Runs calls into the client library with a status of their own; a Firebird error leaves as the
+// driver's error.
+template <typename Calls>
+auto callClient(const ClientPtr &client, Calls &&calls, ErrorKind fallbackKind = ErrorKind::Other)
+{
+    try {
+        Status status(client);
+        return calls(status);
+    } catch (const Firebird::FbException &e) {
+        throw toDriverError(*client, e.getStatus(), fallbackKind);
+    }
+}
+
 } // namespace vondal::driver::fb

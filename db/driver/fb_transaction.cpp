@@ -13,34 +13,23 @@ Firebird::ITransaction *FbTransaction::handle() const
 
 void FbTransaction::commit()
 {
-    try {
-        Status status(client_);
-        handle();
+    handle();
+    callClient(client_, [&](Status &status) {
         transaction_.end([&](Firebird::ITransaction *transaction) { transaction->commit(&status); });
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus());
-    }
+    });
 }
 
 void FbTransaction::commitRetaining()
 {
-    try {
-        Status status(client_);
-        handle()->commitRetaining(&status);
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus());
-    }
+    callClient(client_, [&](Status &status) { handle()->commitRetaining(&status); });
 }
 
 void FbTransaction::rollback()
 {
-    try {
-        Status status(client_);
-        handle();
+    handle();
+    callClient(client_, [&](Status &status) {
         transaction_.end([&](Firebird::ITransaction *transaction) { transaction->rollback(&status); });
-    } catch (const Firebird::FbException &e) {
-        throw toDriverError(*client_, e.getStatus());
-    }
+    });
 }
 
 } // namespace vondal::driver::fb
