@@ -1,4 +1,6 @@
-// The program: one window, run until it is closed or the program is told to end by a signal.
+// The program: with arguments, the rename from a terminal; without, one window, run until it is
+// closed or the program is told to end by a signal.
+#include "cli/command_line.h"
 #include "db/driver_loader.h"
 #include "form_main.h"
 #include "signal_exit.h"
@@ -7,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (vondal::cli::wantsCommandLine(argc, argv))
+        return vondal::cli::runCommandLine(argc, argv);
     int exitCode = 0;
     {
         QApplication application(argc, argv);

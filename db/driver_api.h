@@ -62,6 +62,7 @@ struct TransactionOptions {
     // Off for a transaction that is only ever committed or rolled back as a whole: the engine
     // then keeps no in-memory undo log of every row it changes.
     bool undoLog = true;
+    bool readOnly = false;
 };
 
 using Field = std::optional<std::string>; // nullopt is SQL NULL

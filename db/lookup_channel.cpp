@@ -11,6 +11,13 @@ void LookupChannel::lookup(const QString &sql, const QStringList &params)
     eof_ = result_->rows.empty();
 }
 
+void LookupChannel::lookup(const EncodedSql &sql, const QStringList &params)
+{
+    close();
+    result_ = connection_.query(sql, params);
+    eof_ = result_->rows.empty();
+}
+
 void LookupChannel::close()
 {
     result_.reset();

@@ -12,6 +12,7 @@ class LookupChannel {
 
     // Discards the previous result, runs the query and stands on its first row.
     void lookup(const QString &sql, const QStringList &params = {});
+    void lookup(const EncodedSql &sql, const QStringList &params = {});
     void close();
 
     bool active() const { return result_.has_value(); }

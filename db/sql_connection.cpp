@@ -120,7 +120,14 @@ QueryResult SqlConnection::query(const QString &sql, const QStringList &params)
 {
     refuseEmpty(sql);
     open();
-    const std::string text = codec().encode(sql).toStdString();
+    return query(EncodedSql{codec().encode(sql)}, params);
+}
+
+QueryResult SqlConnection::query(const EncodedSql &sql, const QStringList &params)
+{
+    refuseEmpty(QString::fromLatin1(sql.bytes));
+    open();
+    const std::string text = sql.bytes.toStdString();
     const std::vector<std::string> values = encodeAll(params);
     QueryResult result{{}, codec()};
     run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
@@ -149,7 +156,7 @@ std::uint64_t SqlConnection::execute(const EncodedSql &sql, const QStringList &p
     return affected;
 }
 
-void SqlConnection::beginScope(bool undoLog)
+void SqlConnection::beginScope(bool undoLog, bool readOnly)
 {
     if (scopeTransaction_)
         throw DbError(QStringLiteral("%1: a transaction is already open").arg(componentName_));
@@ -161,6 +168,7 @@ void SqlConnection::beginScope(bool undoLog)
         }
         driver::TransactionOptions options = settings_->transactions;
         options.undoLog = undoLog;
+        options.readOnly = readOnly;
         scopeTransaction_ = attachment_->startTransaction(options);
     } catch (const driver::DriverError &error) {
         fail(error);

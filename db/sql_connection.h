@@ -38,13 +38,14 @@ class SqlConnection {
     void close();
 
     QueryResult query(const QString &sql, const QStringList &params);
+    QueryResult query(const EncodedSql &sql, const QStringList &params);
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
   private:
     friend class TransactionScope; // alone opens and ends a scope
     // While a scope is open every statement runs in its transaction.
-    void beginScope(bool undoLog);
+    void beginScope(bool undoLog, bool readOnly);
     void commitScope();
     void rollbackScope() noexcept;
 

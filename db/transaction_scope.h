@@ -11,9 +11,12 @@ class TransactionScope {
     enum class UndoLog { Kept, Skipped };
     // UndoLog::Skipped suits a scope whose statements only ever stand or fall together: a failed
     // statement is still undone by itself, and a rollback still discards everything.
-    explicit TransactionScope(SqlConnection &connection, UndoLog undoLog = UndoLog::Kept) : connection_(connection)
+    enum class Access { ReadWrite, ReadOnly };
+    explicit TransactionScope(SqlConnection &connection, UndoLog undoLog = UndoLog::Kept,
+                              Access access = Access::ReadWrite)
+        : connection_(connection)
     {
-        connection_.beginScope(undoLog == UndoLog::Kept);
+        connection_.beginScope(undoLog == UndoLog::Kept, access == Access::ReadOnly);
     }
     ~TransactionScope() { connection_.rollbackScope(); }
     TransactionScope(const TransactionScope &) = delete;

@@ -21,6 +21,9 @@ class FormPort {
     virtual void focusNewCode() = 0;
     virtual void setGaugeMaximum(int maximum) = 0;
     virtual void setGaugeValue(int value) = 0;
+    // The run is about to rename the column in the index-th of count tables (from 1), named as
+    // the catalog holds it; for a progress display that says more than the gauge.
+    virtual void tableBegun(const QString & /*column*/, int /*index*/, int /*count*/, const QByteArray & /*table*/) {}
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "db/transaction_scope.h"
 #include "employee_lookup.h"
 #include "messages.h"
+#include "rename_checks.h"
 #include "rename_statement.h"
 #include "silent_abort.h"
 #include "stop_request.h"
@@ -13,28 +14,6 @@
 
 namespace vondal::rename {
 namespace {
-
-[[noreturn]] void refuse(FormPort &form, const QString &warning)
-{
-    form.showMessage(warning, MessageKind::Warning);
-    throw SilentAbort();
-}
-
-void checkCodes(FormPort &form, db::LookupChannel &lookup)
-{
-    if (lookupEmployee(lookup, form.newCode())) {
-        form.showMessage(messages::kNewCodeInUseOnRun, MessageKind::Warning);
-        form.setNewCode(QString());
-        form.focusOldCode();
-        throw SilentAbort();
-    }
-    // Renaming from a code nobody holds would rewrite unrelated rows (an empty code matches
-    // every empty EMPLOYEE_ID and CHG_USER).
-    if (isBlankCode(form.oldCode()) || !lookupEmployee(lookup, form.oldCode())) {
-        form.focusOldCode();
-        refuse(form, messages::kOldCodeMissing);
-    }
-}
 
 void stopIfRequested()
 {
@@ -54,6 +33,7 @@ void renamePass(FormPort &form, db::Channels &channels, CodeColumn column)
     for (const QByteArray &table : tables) {
         stopIfRequested();
         form.setGaugeValue(++begun);
+        form.tableBegun(columnName(column), begun, static_cast<int>(tables.size()), table);
         // The table's name goes into the statement exactly as the catalog holds it.
         channels.statements.execute(renameStatement(table, statementColumn), {form.newCode(), form.oldCode()});
     }
@@ -105,30 +85,21 @@ void answerFailedCommit(FormPort &form, db::Channels &channels, const db::DbErro
     case CommitOutcome::Unknown:
         break;
     }
-    throw db::DbError(error.message() + u'\n' + messages::kOutcomeUnknown);
+    throw OutcomeUnknown(error.message() + u'\n' + messages::kOutcomeUnknown);
 }
 
 } // namespace
 
-bool isBlankCode(const QString &code)
-{
-    for (QChar c : code)
-        if (c.unicode() > u' ')
-            return false;
-    return true;
-}
-
 void runRename(FormPort &form, db::Channels &channels)
 {
-    if (isBlankCode(form.newCode()))
-        refuse(form, messages::kNewCodeBlank);
+    refuseBlankNewCode(form);
     // A connection that cannot open has changed nothing: its own text says enough.
     channels.connection.open();
     std::optional<db::DbError> commitFailure;
     try {
         // The run stands or falls as a whole, so the engine needs no undo log of every row.
         db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
-        checkCodes(form, channels.lookup);
+        checkCodesInDatabase(form, channels.lookup);
         renamePass(form, channels, CodeColumn::EmployeeId);
         renamePass(form, channels, CodeColumn::ChangedBy);
         stopIfRequested();

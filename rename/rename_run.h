@@ -5,6 +5,7 @@
 #pragma once
 
 #include "db/channels.h"
+#include "db/db_error.h"
 #include "form_port.h"
 
 namespace vondal::rename {
@@ -16,7 +17,11 @@ namespace vondal::rename {
 // as a success, and one whose outcome cannot be read back raises DbError that says so.
 void runRename(FormPort &form, db::Channels &channels);
 
-// True when nothing but blanks and control characters is left once they are trimmed.
-bool isBlankCode(const QString &code);
+// Raised when the connection was lost during the commit and the outcome could not be read back:
+// the database is either entirely renamed or entirely as it was, and nobody can yet tell which.
+class OutcomeUnknown : public db::DbError {
+  public:
+    using DbError::DbError;
+};
 
 } // namespace vondal::rename

@@ -27,7 +27,7 @@ std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOpt
     return callClient(client_, [&](Status &status) {
         Disposed<Firebird::IXpbBuilder> tpb{
             client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0)};
-        tpb->insertTag(&status, isc_tpb_write);
+        tpb->insertTag(&status, options.readOnly ? isc_tpb_read : isc_tpb_write);
         if (options.readCommitted) {
             tpb->insertTag(&status, isc_tpb_read_committed);
             tpb->insertTag(&status, isc_tpb_rec_version);

@@ -1,0 +1,156 @@
+#include "command_line.h"
+
+#include "console_form.h"
+#include "db/channels.h"
+#include "db/driver_loader.h"
+#include "exit_codes.h"
+#include "rename/dry_run.h"
+#include "rename/messages.h"
+#include "rename/rename_run.h"
+#include "rename/silent_abort.h"
+#include "rename/stop_request.h"
+
+#include <QByteArrayList>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+namespace vondal::cli {
+namespace {
+
+volatile std::sig_atomic_t stoppedBy = 0;
+
+void onSignal(int number)
+{
+    stoppedBy = number;
+    rename::requestStop();
+}
+
+// Ctrl+C or SIGTERM: the run rolls back at its next statement and the program says so.
+void stopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    db::leaveSignalsToProgram();
+}
+
+const char *const kExitCodes = "Exit codes:\n"
+                               "  0   renamed (or, with --dry-run, counted)\n"
+                               "  1   a database or connection error; everything was rolled back\n"
+                               "  2   refused by a check (blank new code, new code in use, old code missing); "
+                               "nothing changed\n"
+                               "  3   the connection was lost during the commit and the outcome is unknown; look the "
+                               "old code up again\n"
+                               "  64  a usage error\n"
+                               "  130 stopped by Ctrl+C (143 by SIGTERM); everything was rolled back\n";
+
+struct Request {
+    QString oldCode;
+    QString newCode;
+    bool dryRun = false;
+};
+
+void printUsageError(const QString &why)
+{
+    std::fprintf(stderr, "EmpCode: %s\nTry 'EmpCode --help'.\n", qPrintable(why));
+}
+
+int printDryRun(ConsoleForm &form, const QList<rename::RowsToRename> &counts)
+{
+    qint64 total = 0;
+    for (const rename::RowsToRename &count : counts) {
+        form.say(QStringLiteral("%1\t%2\t%3").arg(count.column, readableName(count.table)).arg(count.rows));
+        total += count.rows;
+    }
+    form.say(QStringLiteral("total\t\t%1").arg(total));
+    return kRenamed;
+}
+
+int run(const Request &request)
+{
+    ConsoleForm form(request.oldCode, request.newCode);
+    db::Channels channels;
+    try {
+        if (request.dryRun)
+            return printDryRun(form, rename::countRowsToRename(form, channels));
+        rename::runRename(form, channels);
+        return kRenamed;
+    } catch (const rename::SilentAbort &) {
+        return kRefused;
+    } catch (const rename::Interrupted &) {
+        form.say(rename::messages::kRolledBack);
+        return kSignalBase + stoppedBy;
+    } catch (const rename::OutcomeUnknown &error) {
+        form.say(error.message());
+        return kOutcomeUnknown;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
+}
+
+} // namespace
+
+bool wantsCommandLine(int argc, char **argv)
+{
+    // Anything else is left to the window's toolkit, which has options of its own (-platform).
+    static const QByteArrayList ours{"--old", "--new", "--dry-run", "--help", "-h", "--version", "-v"};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        for (const QByteArray &option : ours)
+            if (argument == option || argument.startsWith(option + '='))
+                return true;
+    }
+    return false;
+}
+
+int runCommandLine(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VONDAL_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("員工代號更新: renames an employee's code in every table of the database.\n"
+                       "Without arguments the program opens its window.\n\n") +
+        QString::fromLatin1(kExitCodes));
+    parser.addOption({QStringLiteral("old"), QStringLiteral("The employee's code now."), QStringLiteral("CODE")});
+    parser.addOption(
+        {QStringLiteral("new"), QStringLiteral("The code it becomes (not in use yet)."), QStringLiteral("CODE")});
+    parser.addOption({QStringLiteral("dry-run"),
+                      QStringLiteral("Change nothing: count, per table and column, the rows holding the old code.")});
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    if (!parser.parse(application.arguments())) {
+        printUsageError(parser.errorText());
+        return kUsage;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return kRenamed;
+    }
+    if (parser.isSet(version)) {
+        std::printf("EmpCode %s\n", VONDAL_VERSION);
+        return kRenamed;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printUsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return kUsage;
+    }
+    if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
+        printUsageError(QStringLiteral("both --old and --new are needed"));
+        return kUsage;
+    }
+    stopOnSignals();
+    const int code = run({parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new")),
+                          parser.isSet(QStringLiteral("dry-run"))});
+    db::shutDownDrivers();
+    return code;
+}
+
+} // namespace vondal::cli

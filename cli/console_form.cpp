@@ -1,0 +1,81 @@
+#include "console_form.h"
+
+#include <QStringDecoder>
+
+#include <unistd.h>
+
+namespace vondal::cli {
+namespace {
+
+constexpr int kBarWidth = 24;
+
+QString bar(int done, int count)
+{
+    const int filled = count > 0 ? done * kBarWidth / count : kBarWidth;
+    return QString(filled, u'#') + QString(kBarWidth - filled, u'.');
+}
+
+void write(FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+QString readableName(const QByteArray &catalogName)
+{
+    const QByteArray name = catalogName.trimmed();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(name);
+    if (!utf8.hasError())
+        return text;
+    return QStringDecoder("windows-950").decode(name);
+}
+
+ConsoleForm::ConsoleForm(QString oldCode, QString newCode)
+    : oldCode_(std::move(oldCode)), newCode_(std::move(newCode)), terminal_(isatty(STDERR_FILENO) == 1)
+{
+}
+
+ConsoleForm::~ConsoleForm()
+{
+    endProgressLine();
+}
+
+void ConsoleForm::tableBegun(const QString &column, int index, int count, const QByteArray &table)
+{
+    if (column != lastColumn_) {
+        lastColumn_ = column;
+        ++pass_;
+    }
+    const QString line =
+        QStringLiteral("pass %1 %2 %3/%4 %5").arg(pass_).arg(column).arg(index).arg(count).arg(readableName(table));
+    if (!terminal_) {
+        write(stderr, line + u'\n');
+        return;
+    }
+    // Redrawn in place: carriage return, the line, then clear what a longer line left.
+    write(stderr, QStringLiteral("\r%1 [%2]\x1b[K").arg(line, bar(index, count)));
+    progressShown_ = true;
+}
+
+void ConsoleForm::endProgressLine()
+{
+    if (progressShown_)
+        write(stderr, QStringLiteral("\n"));
+    progressShown_ = false;
+}
+
+void ConsoleForm::showMessage(const QString &text, rename::MessageKind)
+{
+    say(text);
+}
+
+void ConsoleForm::say(const QString &text)
+{
+    endProgressLine();
+    write(stdout, text + u'\n');
+}
+
+} // namespace vondal::cli

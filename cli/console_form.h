@@ -1,0 +1,47 @@
+// The rename's window on a terminal: the codes come from the command line, the window's texts go
+// to standard output, and progress goes to standard error: on a terminal one line redrawn in
+// place, otherwise one plain line per table.
+#pragma once
+
+#include "rename/form_port.h"
+
+#include <cstdio>
+
+namespace vondal::cli {
+
+class ConsoleForm : public rename::FormPort {
+  public:
+    ConsoleForm(QString oldCode, QString newCode);
+    ~ConsoleForm() override;
+
+    QString oldCode() const override { return oldCode_; }
+    QString newCode() const override { return newCode_; }
+    // A terminal has no fields to clear or focus.
+    void setOldCode(const QString &) override {}
+    void setNewCode(const QString &) override {}
+    void setEmployeeName(const QString &) override {}
+    void focusOldCode() override {}
+    void focusNewCode() override {}
+    void setGaugeMaximum(int) override {}
+    void setGaugeValue(int) override {}
+    void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
+    void showMessage(const QString &text, rename::MessageKind kind) override;
+
+    // A message of the program's own, such as an error's text.
+    void say(const QString &text);
+
+  private:
+    void endProgressLine();
+
+    QString oldCode_;
+    QString newCode_;
+    bool terminal_;
+    bool progressShown_ = false;
+    int pass_ = 0;
+    QString lastColumn_;
+};
+
+// A catalog name for people to read: UTF-8 when it is that, else code page 950.
+QString readableName(const QByteArray &catalogName);
+
+} // namespace vondal::cli

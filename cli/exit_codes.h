@@ -1,0 +1,13 @@
+// The command line's exit codes, as --help lists them.
+#pragma once
+
+namespace vondal::cli {
+
+constexpr int kRenamed = 0;
+constexpr int kRolledBack = 1;     // a database or connection error; nothing changed
+constexpr int kRefused = 2;        // a check refused the codes; nothing changed
+constexpr int kOutcomeUnknown = 3; // the connection was lost during the commit
+constexpr int kUsage = 64;
+constexpr int kSignalBase = 128; // plus the signal's number: stopped, everything rolled back
+
+} // namespace vondal::cli

@@ -1,0 +1,20 @@
+// What a rename would change, without changing anything: the same checks, then, in a read-only
+// transaction, the rows holding the old code in each table and column the rename would touch,
+// in the order it would touch them.
+#pragma once
+
+#include "db/channels.h"
+#include "form_port.h"
+
+namespace vondal::rename {
+
+struct RowsToRename {
+    QString column;
+    QByteArray table; // as the catalog holds it
+    qint64 rows = 0;
+};
+
+// A failed check shows its warning and ends with SilentAbort; a database error is raised as DbError.
+QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels);
+
+} // namespace vondal::rename

@@ -1,0 +1,187 @@
+// The rename from a terminal, run as the real program with no display at all: its exit code for
+// each outcome, its texts, and the database checked after each.
+#include "fixture/channels.h"
+#include "workspace.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+using namespace vondal;
+using namespace vondal::testing;
+using vondal::fixture::Channels;
+
+namespace {
+
+// STOCK refuses the code X999; SLOW takes three seconds to rename, long enough to interrupt.
+const QString kShop = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));
+CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+CREATE TABLE SLOW (EMPLOYEE_ID VARCHAR(10));
+CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10) CHECK (CHG_USER IS NULL OR CHG_USER <> 'X999'));
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A002');
+INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
+INSERT INTO SALES VALUES (1, 'A002', 'A002');
+INSERT INTO SALES VALUES (2, 'A001', 'A002');
+INSERT INTO SALES VALUES (3, 'A002', 'A001');
+INSERT INTO SLOW VALUES ('A002');
+INSERT INTO STOCK VALUES (10, 'A002');
+COMMIT;
+SET TERM ^;
+CREATE TRIGGER SLOW_RENAME FOR SLOW AFTER UPDATE AS
+DECLARE STARTED TIMESTAMP;
+BEGIN
+  STARTED = CAST('NOW' AS TIMESTAMP);
+  WHILE (DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 3000) DO
+    STARTED = STARTED;
+END^
+SET TERM ;^
+)");
+
+const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL "
+                                      "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "
+                                      "SELECT 'W', EMPLOYEE_ID, '' FROM SLOW UNION ALL "
+                                      "SELECT 'T', '', CHG_USER FROM STOCK ORDER BY 1, 2, 3");
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void outcomes_data();
+    void outcomes();
+    void dryRunCountsWhatTheRenameChanges();
+    void interruptedRenameRollsBack();
+
+  private:
+    QProcess *start(const QStringList &arguments);
+    Run finish(QProcess &process);
+    Run run(const QStringList &arguments);
+    QStringList codes();
+
+    std::unique_ptr<Workspace> ws_;
+    QStringList before_;
+};
+
+void CommandLineTest::init()
+{
+    ws_ = std::make_unique<Workspace>();
+    fixture::ConnectionOptions options;
+    options.database = ws_->makeDatabase(kShop);
+    ws_->useConnection(options);
+    before_ = codes();
+}
+
+QStringList CommandLineTest::codes()
+{
+    return Channels().rows(kCodes);
+}
+
+QProcess *CommandLineTest::start(const QStringList &arguments)
+{
+    auto *process = new QProcess(this);
+    // No display of any kind: the command line must not need one.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process->setProcessEnvironment(environment);
+    process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
+    return process;
+}
+
+Run CommandLineTest::finish(QProcess &process)
+{
+    if (!process.waitForFinished(60000))
+        process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+Run CommandLineTest::run(const QStringList &arguments)
+{
+    std::unique_ptr<QProcess> process(start(arguments));
+    return finish(*process);
+}
+
+void CommandLineTest::outcomes_data()
+{
+    // said: a line standard output must hold ("" for none); renamed: the database afterwards.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("renamed") << QStringList{"--old", "A002", "--new", "A009"} << 0 << "處理完成..!" << true;
+    QTest::newRow("new code in use") << QStringList{"--old", "A002", "--new", "A001"} << 2
+                                     << "新員工代號已存在於目前資料中..!" << false;
+    QTest::newRow("old code missing") << QStringList{"--old", "Z999", "--new", "A009"} << 2
+                                      << "原員工代號不存在目前資料中..!" << false;
+    QTest::newRow("blank new code") << QStringList{"--old", "A002", "--new", " \t"} << 2 << "新代號不可為空白..!"
+                                    << false;
+    QTest::newRow("refused by the database")
+        << QStringList{"--old", "A002", "--new", "X999"} << 1 << "所有更新已復原，資料未變更..!" << false;
+    QTest::newRow("--new missing") << QStringList{"--old", "A002"} << 64 << "" << false;
+    QTest::newRow("stray argument") << QStringList{"--old", "A002", "--new", "A009", "extra"} << 64 << "" << false;
+    QTest::newRow("--old without its value") << QStringList{"--old"} << 64 << "" << false;
+}
+
+void CommandLineTest::outcomes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(bool, renamed);
+    const Run result = run(arguments);
+    QVERIFY2(result.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1\nout: %2\nerr: %3").arg(result.exitCode).arg(result.out, result.err)));
+    if (!said.isEmpty())
+        QVERIFY2(result.out.split(u'\n').contains(said), qPrintable(result.out));
+    if (exitCode == 64)
+        QVERIFY(!result.err.isEmpty());
+    QStringList expected = before_;
+    if (renamed)
+        expected = QStringList{"E|A001|A009", "E|A009|A001", "S|A001|A009", "S|A009|A001",
+                               "S|A009|A009", "T||A009",     "W|A009|"};
+    QCOMPARE(codes(), expected);
+}
+
+void CommandLineTest::dryRunCountsWhatTheRenameChanges()
+{
+    const Run dry = run({"--old", "A002", "--new", "A009", "--dry-run"});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.out.split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{"EMPLOYEE_ID\tEMPLOYEE\t1", "EMPLOYEE_ID\tSALES\t2", "EMPLOYEE_ID\tSLOW\t1",
+                          "CHG_USER\tEMPLOYEE\t1", "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1", "total\t\t8"}));
+    QCOMPARE(codes(), before_);
+    QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
+    // Eight codes changed: as many rows now hold the new code in those columns.
+    const QStringList after = codes();
+    QCOMPARE(after.join(u',').count(QStringLiteral("A009")), 8);
+}
+
+void CommandLineTest::interruptedRenameRollsBack()
+{
+    std::unique_ptr<QProcess> process(start({"--old", "A002", "--new", "A009"}));
+    // Progress goes to standard error, a line per table when it is not a terminal.
+    process->setReadChannel(QProcess::StandardError);
+    QByteArray progress;
+    while (!progress.contains("SLOW") && process->waitForReadyRead(30000))
+        progress += process->readAllStandardError();
+    QVERIFY2(progress.contains("pass 1 EMPLOYEE_ID 3/3 SLOW"), progress.constData());
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    const Run result = finish(*process);
+    QCOMPARE(result.exitCode, 130);
+    QVERIFY2(result.out.contains(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(result.out));
+    QCOMPARE(codes(), before_);
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "command_line_test.moc"
