@@ -4,7 +4,7 @@
 #include "db/db_error.h"
 #include "error_box.h"
 #include "rename/code_checks.h"
-#include "rename/rename_run.h"
+#include "rename/recorded_rename.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
 #include "skin_button.h"
@@ -199,7 +199,7 @@ void TFormMain::bsSkinEdit2Exit()
 
 void TFormMain::bsSkinButton1Click()
 {
-    guarded([this] { rename::runRename(*this, dataAccess); });
+    guarded([this] { rename::runRecordedRename(*this, dataAccess); });
 }
 
 void TFormMain::bsSkinButton2Click()

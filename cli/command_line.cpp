@@ -4,8 +4,11 @@
 #include "db/channels.h"
 #include "db/driver_loader.h"
 #include "exit_codes.h"
+#include "rename/catalog_name.h"
 #include "rename/dry_run.h"
+#include "rename/journal.h"
 #include "rename/messages.h"
+#include "rename/recorded_rename.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
@@ -65,10 +68,31 @@ int printDryRun(ConsoleForm &form, const QList<rename::RowsToRename> &counts)
 {
     qint64 total = 0;
     for (const rename::RowsToRename &count : counts) {
-        form.say(QStringLiteral("%1\t%2\t%3").arg(count.column, readableName(count.table)).arg(count.rows));
+        form.say(
+            QStringLiteral("%1\t%2\t%3").arg(count.column, rename::readableCatalogName(count.table)).arg(count.rows));
         total += count.rows;
     }
     form.say(QStringLiteral("total\t\t%1").arg(total));
+    return kRenamed;
+}
+
+// The journal's last records as a table: when, who, what became what, how it ended, where.
+int printHistory(int count)
+{
+    std::printf("%-25s  %-10s  %-11s  %6s  %8s  %-24s  %s\n", "time", "user", "outcome", "rows", "ms", "codes",
+                "database");
+    for (const rename::JournalRecord &record : rename::lastJournalRecords(count)) {
+        quint64 rows = 0;
+        for (const rename::JournalRecord::Change &change : record.changes)
+            rows += change.rows;
+        QStringList codes;
+        for (const rename::JournalRecord::Pair &pair : record.pairs)
+            codes << pair.oldCode + QStringLiteral(" -> ") + pair.newCode;
+        std::printf("%-25s  %-10s  %-11s  %6llu  %8lld  %-24s  %s\n", qPrintable(record.time.toString(Qt::ISODate)),
+                    qPrintable(record.user), qPrintable(record.outcome), static_cast<unsigned long long>(rows),
+                    static_cast<long long>(record.durationMs), codes.join(QStringLiteral(", ")).toUtf8().constData(),
+                    record.database.toUtf8().constData());
+    }
     return kRenamed;
 }
 
@@ -79,7 +103,7 @@ int run(const Request &request)
     try {
         if (request.dryRun)
             return printDryRun(form, rename::countRowsToRename(form, channels));
-        rename::runRename(form, channels);
+        rename::runRecordedRename(form, channels);
         return kRenamed;
     } catch (const rename::SilentAbort &) {
         return kRefused;
@@ -100,7 +124,7 @@ int run(const Request &request)
 bool wantsCommandLine(int argc, char **argv)
 {
     // Anything else is left to the window's toolkit, which has options of its own (-platform).
-    static const QByteArrayList ours{"--old", "--new", "--dry-run", "--help", "-h", "--version", "-v"};
+    static const QByteArrayList ours{"--old", "--new", "--dry-run", "--history", "--help", "-h", "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         for (const QByteArray &option : ours)
@@ -124,6 +148,10 @@ int runCommandLine(int argc, char **argv)
         {QStringLiteral("new"), QStringLiteral("The code it becomes (not in use yet)."), QStringLiteral("CODE")});
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Change nothing: count, per table and column, the rows holding the old code.")});
+    parser.addOption({QStringLiteral("history"),
+                      QStringLiteral("Print the journal's last N records (default 20): EmpCode --history [N].")});
+    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("With --history: how many records."),
+                                 QStringLiteral("[N]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     if (!parser.parse(application.arguments())) {
@@ -137,6 +165,16 @@ int runCommandLine(int argc, char **argv)
     if (parser.isSet(version)) {
         std::printf("EmpCode %s\n", VONDAL_VERSION);
         return kRenamed;
+    }
+    if (parser.isSet(QStringLiteral("history"))) {
+        const QStringList count = parser.positionalArguments();
+        bool ok = true;
+        const int n = count.isEmpty() ? 20 : count.first().toInt(&ok);
+        if (!ok || n <= 0 || count.size() > 1) {
+            printUsageError(QStringLiteral("--history takes one positive number"));
+            return kUsage;
+        }
+        return printHistory(n);
     }
     if (!parser.positionalArguments().isEmpty()) {
         printUsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));

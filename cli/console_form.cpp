@@ -1,6 +1,6 @@
 #include "console_form.h"
 
-#include <QStringDecoder>
+#include "rename/catalog_name.h"
 
 #include <unistd.h>
 
@@ -23,16 +23,6 @@ void write(FILE *stream, const QString &text)
 
 } // namespace
 
-QString readableName(const QByteArray &catalogName)
-{
-    const QByteArray name = catalogName.trimmed();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(name);
-    if (!utf8.hasError())
-        return text;
-    return QStringDecoder("windows-950").decode(name);
-}
-
 ConsoleForm::ConsoleForm(QString oldCode, QString newCode)
     : oldCode_(std::move(oldCode)), newCode_(std::move(newCode)), terminal_(isatty(STDERR_FILENO) == 1)
 {
@@ -49,8 +39,12 @@ void ConsoleForm::tableBegun(const QString &column, int index, int count, const 
         lastColumn_ = column;
         ++pass_;
     }
-    const QString line =
-        QStringLiteral("pass %1 %2 %3/%4 %5").arg(pass_).arg(column).arg(index).arg(count).arg(readableName(table));
+    const QString line = QStringLiteral("pass %1 %2 %3/%4 %5")
+                             .arg(pass_)
+                             .arg(column)
+                             .arg(index)
+                             .arg(count)
+                             .arg(rename::readableCatalogName(table));
     if (!terminal_) {
         write(stderr, line + u'\n');
         return;

@@ -41,7 +41,4 @@ class ConsoleForm : public rename::FormPort {
     QString lastColumn_;
 };
 
-// A catalog name for people to read: UTF-8 when it is that, else code page 950.
-QString readableName(const QByteArray &catalogName);
-
 } // namespace vondal::cli

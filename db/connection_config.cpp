@@ -32,6 +32,13 @@ void ConnectionConfig::loadParams()
     params_ = IniFile::parse(file.readAll()).entries(connectionName_.toLocal8Bit());
 }
 
+QString ConnectionConfig::configuredDatabase() const
+{
+    const QList<IniEntry> params =
+        params_ ? *params_ : IniFile::load(connectionsFile_).entries(connectionName_.toLocal8Bit());
+    return QString::fromLocal8Bit(findValue(params, "Database").value_or(QByteArray()).trimmed());
+}
+
 ConnectionPlan ConnectionConfig::plan()
 {
     if (!params_)

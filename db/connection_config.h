@@ -25,6 +25,9 @@ class ConnectionConfig {
     const QString &connectionsFile() const { return connectionsFile_; }
     // Raises DbError with the failing step's text.
     ConnectionPlan plan();
+    // The Database parameter as the connections file gives it, trimmed; empty when it cannot be
+    // read. For records: it loads nothing and raises nothing.
+    QString configuredDatabase() const;
 
   private:
     void loadParams();

@@ -31,6 +31,8 @@ class SqlConnection {
     const QString &componentName() const { return componentName_; }
     const QString &connectionsFile() const { return config_.connectionsFile(); }
     bool connected() const { return attachment_ != nullptr; }
+    // The database as configured (never the login), for records of what was done where.
+    QString configuredDatabase() const { return config_.configuredDatabase(); }
 
     // Opens the connection if it is closed; raises DbError with the failing step's text and
     // stays closed then.

@@ -35,7 +35,9 @@ void renamePass(FormPort &form, db::Channels &channels, CodeColumn column)
         form.setGaugeValue(++begun);
         form.tableBegun(columnName(column), begun, static_cast<int>(tables.size()), table);
         // The table's name goes into the statement exactly as the catalog holds it.
-        channels.statements.execute(renameStatement(table, statementColumn), {form.newCode(), form.oldCode()});
+        const quint64 rows =
+            channels.statements.execute(renameStatement(table, statementColumn), {form.newCode(), form.oldCode()});
+        form.tableRenamed(columnName(column), table, rows);
     }
 }
 

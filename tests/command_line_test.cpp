@@ -3,6 +3,10 @@
 #include "fixture/channels.h"
 #include "workspace.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -61,12 +65,15 @@ class CommandLineTest : public QObject {
     void outcomes();
     void dryRunCountsWhatTheRenameChanges();
     void interruptedRenameRollsBack();
+    void journalFileIsTheOwnersAlone();
+    void renameGoesOnWhenTheJournalCannotBeWritten();
 
   private:
     QProcess *start(const QStringList &arguments);
     Run finish(QProcess &process);
     Run run(const QStringList &arguments);
     QStringList codes();
+    QList<QJsonObject> journal();
 
     std::unique_ptr<Workspace> ws_;
     QStringList before_;
@@ -119,18 +126,20 @@ void CommandLineTest::outcomes_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
     QTest::addColumn<bool>("renamed");
-    QTest::newRow("renamed") << QStringList{"--old", "A002", "--new", "A009"} << 0 << "處理完成..!" << true;
+    QTest::addColumn<QString>("recorded"); // the journal's outcome, empty for no record
+    const QStringList renameA002{"--old", "A002", "--new", "A009"};
+    QTest::newRow("renamed") << renameA002 << 0 << "處理完成..!" << true << "renamed";
     QTest::newRow("new code in use") << QStringList{"--old", "A002", "--new", "A001"} << 2
-                                     << "新員工代號已存在於目前資料中..!" << false;
+                                     << "新員工代號已存在於目前資料中..!" << false << "refused";
     QTest::newRow("old code missing") << QStringList{"--old", "Z999", "--new", "A009"} << 2
-                                      << "原員工代號不存在目前資料中..!" << false;
+                                      << "原員工代號不存在目前資料中..!" << false << "refused";
     QTest::newRow("blank new code") << QStringList{"--old", "A002", "--new", " \t"} << 2 << "新代號不可為空白..!"
-                                    << false;
-    QTest::newRow("refused by the database")
-        << QStringList{"--old", "A002", "--new", "X999"} << 1 << "所有更新已復原，資料未變更..!" << false;
-    QTest::newRow("--new missing") << QStringList{"--old", "A002"} << 64 << "" << false;
-    QTest::newRow("stray argument") << QStringList{"--old", "A002", "--new", "A009", "extra"} << 64 << "" << false;
-    QTest::newRow("--old without its value") << QStringList{"--old"} << 64 << "" << false;
+                                    << false << "refused";
+    QTest::newRow("refused by the database") << QStringList{"--old", "A002", "--new", "X999"} << 1
+                                             << "所有更新已復原，資料未變更..!" << false << "rolled back";
+    QTest::newRow("--new missing") << QStringList{"--old", "A002"} << 64 << "" << false << "";
+    QTest::newRow("stray argument") << (QStringList(renameA002) << "extra") << 64 << "" << false << "";
+    QTest::newRow("--old without its value") << QStringList{"--old"} << 64 << "" << false << "";
 }
 
 void CommandLineTest::outcomes()
@@ -139,6 +148,7 @@ void CommandLineTest::outcomes()
     QFETCH(int, exitCode);
     QFETCH(QString, said);
     QFETCH(bool, renamed);
+    QFETCH(QString, recorded);
     const Run result = run(arguments);
     QVERIFY2(result.exitCode == exitCode,
              qPrintable(QStringLiteral("exit %1\nout: %2\nerr: %3").arg(result.exitCode).arg(result.out, result.err)));
@@ -151,6 +161,56 @@ void CommandLineTest::outcomes()
         expected = QStringList{"E|A001|A009", "E|A009|A001", "S|A001|A009", "S|A009|A001",
                                "S|A009|A009", "T||A009",     "W|A009|"};
     QCOMPARE(codes(), expected);
+
+    const QList<QJsonObject> records = journal();
+    QCOMPARE(records.size(), recorded.isEmpty() ? 0 : 1);
+    if (recorded.isEmpty())
+        return;
+    const QJsonObject record = records.first();
+    QCOMPARE(record.value("outcome").toString(), recorded);
+    QCOMPARE(record.value("database").toString(), ws_->path(QStringLiteral("shop.fdb")));
+    QCOMPARE(record.value("pairs").toArray().first()["old"].toString(), arguments.at(1));
+    QCOMPARE(record.value("pairs").toArray().first()["new"].toString(), arguments.at(3));
+    QVERIFY(!record.contains("password") && !record.value("user").toString().isEmpty());
+    QVERIFY(QDateTime::fromString(record.value("time").toString(), Qt::ISODateWithMs).isValid());
+    qint64 rows = 0;
+    for (const QJsonValue change : record.value("changes").toArray())
+        rows += change["rows"].toInteger();
+    QCOMPARE(rows, renamed ? 8 : 0);
+    if (recorded != QStringLiteral("renamed"))
+        QVERIFY(result.out.contains(record.value("detail").toString()));
+}
+
+QList<QJsonObject> CommandLineTest::journal()
+{
+    QFile file(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
+    QList<QJsonObject> records;
+    if (file.open(QIODevice::ReadOnly))
+        while (!file.atEnd())
+            records << QJsonDocument::fromJson(file.readLine()).object();
+    return records;
+}
+
+void CommandLineTest::journalFileIsTheOwnersAlone()
+{
+    QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
+    const QFileInfo file(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
+    QVERIFY(file.exists());
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    const Run history = run({"--history", "5"});
+    QCOMPARE(history.exitCode, 0);
+    QVERIFY2(history.out.contains(QStringLiteral("A002 -> A009")), qPrintable(history.out));
+}
+
+void CommandLineTest::renameGoesOnWhenTheJournalCannotBeWritten()
+{
+    // The state folder would have to be made inside a plain file.
+    fixture::writeFile(ws_->path(QStringLiteral("state")), "not a folder");
+    const Run result = run({"--old", "A002", "--new", "A009"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains(QStringLiteral("could not be recorded")), qPrintable(result.err));
+    QCOMPARE(codes().join(u',').count(QStringLiteral("A009")), 8);
 }
 
 void CommandLineTest::dryRunCountsWhatTheRenameChanges()

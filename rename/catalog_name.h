@@ -1,0 +1,12 @@
+// A name from the catalog, for people to read: the catalog holds names as Unicode (UTF-8) or, in
+// older databases, in the shop's code page 950.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace vondal::rename {
+
+QString readableCatalogName(const QByteArray &catalogName);
+
+} // namespace vondal::rename

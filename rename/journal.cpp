@@ -1,0 +1,108 @@
+#include "journal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vondal::rename {
+namespace {
+
+QJsonObject toJson(const JournalRecord &record)
+{
+    QJsonArray pairs;
+    for (const JournalRecord::Pair &pair : record.pairs)
+        pairs.append(QJsonObject{{"old", pair.oldCode}, {"new", pair.newCode}});
+    QJsonArray changes;
+    for (const JournalRecord::Change &change : record.changes)
+        changes.append(QJsonObject{
+            {"column", change.column}, {"table", change.table}, {"rows", static_cast<qint64>(change.rows)}});
+    QJsonObject json{{"time", record.time.toString(Qt::ISODateWithMs)},
+                     {"user", record.user},
+                     {"database", record.database},
+                     {"pairs", pairs},
+                     {"outcome", record.outcome},
+                     {"changes", changes},
+                     {"durationMs", record.durationMs}};
+    if (!record.detail.isEmpty())
+        json.insert(QStringLiteral("detail"), record.detail);
+    return json;
+}
+
+JournalRecord fromJson(const QJsonObject &json)
+{
+    JournalRecord record;
+    record.time = QDateTime::fromString(json.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    record.user = json.value(QStringLiteral("user")).toString();
+    record.database = json.value(QStringLiteral("database")).toString();
+    for (const QJsonValue pair : json.value(QStringLiteral("pairs")).toArray())
+        record.pairs.append({pair[QStringLiteral("old")].toString(), pair[QStringLiteral("new")].toString()});
+    record.outcome = json.value(QStringLiteral("outcome")).toString();
+    record.detail = json.value(QStringLiteral("detail")).toString();
+    for (const QJsonValue change : json.value(QStringLiteral("changes")).toArray())
+        record.changes.append({change[QStringLiteral("column")].toString(), change[QStringLiteral("table")].toString(),
+                               static_cast<quint64>(change[QStringLiteral("rows")].toInteger())});
+    record.durationMs = json.value(QStringLiteral("durationMs")).toInteger();
+    return record;
+}
+
+void complain(const QString &path, const char *why)
+{
+    qWarning("The rename could not be recorded in %s: %s", qPrintable(path), why);
+}
+
+} // namespace
+
+QString journalPath()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty())
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/EmpCode/renames.jsonl");
+}
+
+bool appendToJournal(const JournalRecord &record)
+{
+    const QString path = journalPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        complain(path, "its folder cannot be made");
+        return false;
+    }
+    const QByteArray line = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n';
+    // Created readable by its owner alone: the records name databases and codes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        complain(path, std::strerror(errno));
+        return false;
+    }
+    // One write of the whole line, so records of programs writing at once do not interleave.
+    const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
+    if (!written)
+        complain(path, std::strerror(errno));
+    ::close(fd);
+    return written;
+}
+
+QList<JournalRecord> lastJournalRecords(int count)
+{
+    QFile file(journalPath());
+    if (count <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    QList<JournalRecord> records;
+    while (!file.atEnd()) {
+        const QJsonDocument line = QJsonDocument::fromJson(file.readLine());
+        if (line.isObject())
+            records.append(fromJson(line.object()));
+    }
+    return records.mid(qMax<qsizetype>(0, records.size() - count));
+}
+
+} // namespace vondal::rename

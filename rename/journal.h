@@ -1,0 +1,39 @@
+// The record of every rename attempt: one line of JSON each, appended to
+// $XDG_STATE_HOME/EmpCode/renames.jsonl (~/.local/state/EmpCode/renames.jsonl when the variable
+// is unset), a file only its owner can read.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace vondal::rename {
+
+struct JournalRecord {
+    struct Pair {
+        QString oldCode;
+        QString newCode;
+    };
+    struct Change {
+        QString column;
+        QString table;
+        quint64 rows = 0;
+    };
+    QDateTime time;
+    QString user;     // the operating system's
+    QString database; // as configured; never the login
+    QList<Pair> pairs;
+    QString outcome; // "renamed", "rolled back", "refused" or "unknown"
+    QString detail;  // the error's text or the warning; empty when renamed
+    QList<Change> changes;
+    qint64 durationMs = 0;
+};
+
+QString journalPath();
+// Appends the record. A record that cannot be written changes nothing else: the reason goes to
+// standard error and the call returns false.
+bool appendToJournal(const JournalRecord &record);
+// The last `count` records, oldest first; lines that are not records are skipped.
+QList<JournalRecord> lastJournalRecords(int count);
+
+} // namespace vondal::rename

@@ -1,0 +1,12 @@
+// The rename with its record in the journal, whichever way it ends. The rename's own outcome
+// passes through unchanged; a record that cannot be written never changes it.
+#pragma once
+
+#include "db/channels.h"
+#include "form_port.h"
+
+namespace vondal::rename {
+
+void runRecordedRename(FormPort &form, db::Channels &channels);
+
+} // namespace vondal::rename
