@@ -4,6 +4,7 @@
 #include "db/channels.h"
 #include "db/driver_loader.h"
 #include "exit_codes.h"
+#include "rename/batch.h"
 #include "rename/catalog_name.h"
 #include "rename/dry_run.h"
 #include "rename/journal.h"
@@ -16,6 +17,7 @@
 #include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -96,6 +98,50 @@ int printHistory(int count)
     return kRenamed;
 }
 
+// Every problem of the batch, its file's and the database's, in one report; nothing runs unless
+// there are none.
+int runBatch(const QString &path, bool dryRun)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printUsageError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return kUsage;
+    }
+    rename::Batch batch = rename::parseBatch(file.readAll());
+    ConsoleForm form{QString(), QString()};
+    db::Channels channels;
+    try {
+        rename::checkBatchAgainstDatabase(batch, channels.lookup);
+        for (const rename::BatchProblem &problem : std::as_const(batch.problems))
+            form.say(QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.text));
+        if (!batch.problems.isEmpty())
+            return kRefused;
+        if (batch.pairs.isEmpty()) {
+            form.say(QStringLiteral("%1: no OLD,NEW lines").arg(path));
+            return kRefused;
+        }
+        if (dryRun) {
+            QStringList oldCodes;
+            for (const rename::BatchPair &pair : std::as_const(batch.pairs))
+                oldCodes << pair.oldCode;
+            return printDryRun(form, rename::countRowsHoldingAny(channels, oldCodes));
+        }
+        rename::runRecordedBatchRename(form, channels, batch.pairs);
+        return kRenamed;
+    } catch (const rename::SilentAbort &) {
+        return kRefused;
+    } catch (const rename::Interrupted &) {
+        form.say(rename::messages::kRolledBack);
+        return kSignalBase + stoppedBy;
+    } catch (const rename::OutcomeUnknown &error) {
+        form.say(error.message());
+        return kOutcomeUnknown;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
+}
+
 int run(const Request &request)
 {
     ConsoleForm form(request.oldCode, request.newCode);
@@ -124,7 +170,8 @@ int run(const Request &request)
 bool wantsCommandLine(int argc, char **argv)
 {
     // Anything else is left to the window's toolkit, which has options of its own (-platform).
-    static const QByteArrayList ours{"--old", "--new", "--dry-run", "--history", "--help", "-h", "--version", "-v"};
+    static const QByteArrayList ours{"--old",  "--new", "--batch",   "--dry-run", "--history",
+                                     "--help", "-h",    "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         for (const QByteArray &option : ours)
@@ -148,6 +195,9 @@ int runCommandLine(int argc, char **argv)
         {QStringLiteral("new"), QStringLiteral("The code it becomes (not in use yet)."), QStringLiteral("CODE")});
     parser.addOption({QStringLiteral("dry-run"),
                       QStringLiteral("Change nothing: count, per table and column, the rows holding the old code.")});
+    parser.addOption({QStringLiteral("batch"),
+                      QStringLiteral("Rename every OLD,NEW pair of the file (UTF-8) in one transaction."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("history"),
                       QStringLiteral("Print the journal's last N records (default 20): EmpCode --history [N].")});
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("With --history: how many records."),
@@ -179,6 +229,16 @@ int runCommandLine(int argc, char **argv)
     if (!parser.positionalArguments().isEmpty()) {
         printUsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
         return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("batch"))) {
+        if (parser.isSet(QStringLiteral("old")) || parser.isSet(QStringLiteral("new"))) {
+            printUsageError(QStringLiteral("--batch goes without --old and --new"));
+            return kUsage;
+        }
+        stopOnSignals();
+        const int code = runBatch(parser.value(QStringLiteral("batch")), parser.isSet(QStringLiteral("dry-run")));
+        db::shutDownDrivers();
+        return code;
     }
     if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
         printUsageError(QStringLiteral("both --old and --new are needed"));

@@ -7,6 +7,37 @@
 
 namespace vondal::rename {
 
+namespace {
+
+constexpr qsizetype kCodesPerStatement = 500;
+
+// In the caller's transaction, in the order a rename would touch the tables.
+QList<RowsToRename> countIn(db::Channels &channels, const QStringList &oldCodes)
+{
+    QList<RowsToRename> counts;
+    for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
+        const QString name = columnName(column);
+        const QByteArray quotedColumn = quotedIdentifier(name.toLatin1());
+        for (const QByteArray &table : findTablesHavingColumn(channels.lookup, column)) {
+            qint64 rows = 0;
+            for (qsizetype first = 0; first < oldCodes.size(); first += kCodesPerStatement) {
+                const QStringList chunk = oldCodes.mid(first, kCodesPerStatement);
+                QByteArray placeholders = "?";
+                for (qsizetype i = 1; i < chunk.size(); ++i)
+                    placeholders += ", ?";
+                channels.lookup.lookup(db::EncodedSql{"SELECT COUNT(*) FROM " + quotedIdentifier(table) + " WHERE " +
+                                                      quotedColumn + " IN (" + placeholders + ")"},
+                                       chunk);
+                rows += channels.lookup.fieldAsString(0).toLongLong();
+            }
+            counts.append({name, table, rows});
+        }
+    }
+    return counts;
+}
+
+} // namespace
+
 QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels)
 {
     refuseBlankNewCode(form);
@@ -14,18 +45,15 @@ QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels)
     db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                   db::TransactionScope::Access::ReadOnly);
     checkCodesInDatabase(form, channels.lookup);
-    QList<RowsToRename> counts;
-    for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
-        const QString name = columnName(column);
-        for (const QByteArray &table : findTablesHavingColumn(channels.lookup, column)) {
-            const QByteArray quotedColumn = quotedIdentifier(name.toLatin1());
-            channels.lookup.lookup(
-                db::EncodedSql{"SELECT COUNT(*) FROM " + quotedIdentifier(table) + " WHERE " + quotedColumn + " = ?"},
-                {form.oldCode()});
-            counts.append({name, table, channels.lookup.fieldAsString(0).toLongLong()});
-        }
-    }
-    return counts;
+    return countIn(channels, {form.oldCode()});
+}
+
+QList<RowsToRename> countRowsHoldingAny(db::Channels &channels, const QStringList &oldCodes)
+{
+    channels.connection.open();
+    db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
+                                  db::TransactionScope::Access::ReadOnly);
+    return countIn(channels, oldCodes);
 }
 
 } // namespace vondal::rename

@@ -16,5 +16,7 @@ struct RowsToRename {
 
 // A failed check shows its warning and ends with SilentAbort; a database error is raised as DbError.
 QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels);
+// The same for many old codes at once, already checked: rows holding any of them.
+QList<RowsToRename> countRowsHoldingAny(db::Channels &channels, const QStringList &oldCodes);
 
 } // namespace vondal::rename

@@ -2,11 +2,14 @@
 
 #include "catalog_name.h"
 #include "journal.h"
+#include "one_transaction.h"
 #include "rename_run.h"
 #include "silent_abort.h"
 #include "stop_request.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -57,15 +60,15 @@ class Witness : public FormPort {
     FormPort &form_;
 };
 
-} // namespace
-
-void runRecordedRename(FormPort &form, db::Channels &channels)
+void runRecorded(FormPort &form, db::Channels &channels, const CodePairs &pairs,
+                 const std::function<void(FormPort &)> &rename)
 {
     JournalRecord record;
     record.time = QDateTime::currentDateTime();
     record.time.setOffsetFromUtc(record.time.offsetFromUtc());
     record.user = operatingSystemUser();
-    record.pairs.append({form.oldCode(), form.newCode()});
+    for (const auto &[oldCode, newCode] : pairs)
+        record.pairs.append({oldCode, newCode});
     Witness witness(form);
     QElapsedTimer clock;
     clock.start();
@@ -79,7 +82,7 @@ void runRecordedRename(FormPort &form, db::Channels &channels)
         appendToJournal(record);
     };
     try {
-        runRename(witness, channels);
+        rename(witness);
     } catch (const SilentAbort &) {
         keep(QStringLiteral("refused"), witness.lastWarning, false);
         throw;
@@ -94,6 +97,22 @@ void runRecordedRename(FormPort &form, db::Channels &channels)
         throw;
     }
     keep(QStringLiteral("renamed"), QString(), true);
+}
+
+} // namespace
+
+void runRecordedRename(FormPort &form, db::Channels &channels)
+{
+    runRecorded(form, channels, {{form.oldCode(), form.newCode()}},
+                [&](FormPort &witness) { runRename(witness, channels); });
+}
+
+void runRecordedBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs)
+{
+    CodePairs codes;
+    for (const BatchPair &pair : pairs)
+        codes.append({pair.oldCode, pair.newCode});
+    runRecorded(form, channels, codes, [&](FormPort &witness) { runBatchRename(witness, channels, pairs); });
 }
 
 } // namespace vondal::rename

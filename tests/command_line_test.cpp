@@ -66,6 +66,9 @@ class CommandLineTest : public QObject {
     void dryRunCountsWhatTheRenameChanges();
     void interruptedRenameRollsBack();
     void journalFileIsTheOwnersAlone();
+    void batchReportsEveryProblemAtOnce();
+    void batch_data();
+    void batch();
     void renameGoesOnWhenTheJournalCannotBeWritten();
 
   private:
@@ -189,6 +192,77 @@ QList<QJsonObject> CommandLineTest::journal()
         while (!file.atEnd())
             records << QJsonDocument::fromJson(file.readLine()).object();
     return records;
+}
+
+void CommandLineTest::batchReportsEveryProblemAtOnce()
+{
+    const QString file = ws_->path(QStringLiteral("bad.txt"));
+    fixture::writeFile(file, "# every kind of problem\n"
+                             "A002, N002\n" // 2: A002 is also line 6's new code
+                             "\n"
+                             "Z999,N003\n"    // 4: nobody holds Z999
+                             "A001,A002\n"    // 5: A002 is in use
+                             "N009,A002\n"    // 6: a chain through A002
+                             "A001\n"         // 7: one field
+                             "A001,N002\n"    // 8: A001 twice, N002 twice
+                             " ,N010\n"       // 9: blank old code
+                             "A001,N\x01\n"); // 10: control character
+    const Run result = run({"--batch", file});
+    QCOMPARE(result.exitCode, 2);
+    const QStringList expected{
+        "2: old code A002 is the new code of line 5 (chains and swaps are refused)",
+        "4: old code Z999: no employee holds it",
+        "5: new code A002 is in use",
+        "6: new code A002 is also on line 5",
+        "6: old code N009: no employee holds it",
+        "7: expected OLD,NEW: 1 fields",
+        "8: old code A001 is also on line 5",
+        "8: new code N002 is also on line 2",
+        "9: old code is blank",
+        "10: new code holds a control character",
+    };
+    for (const QString &problem : expected)
+        QVERIFY2(result.out.contains(file + u':' + problem),
+                 qPrintable(problem + QStringLiteral("\n---\n") + result.out));
+    QCOMPARE(codes(), before_);
+    QVERIFY(journal().isEmpty());
+}
+
+void CommandLineTest::batch_data()
+{
+    // One transaction for every pair: STOCK refuses X999, so the second case changes nothing.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("after"); // empty: as before
+    QTest::newRow("two pairs") << QByteArray("A001,N001\nA002,N002\n") << 0
+                               << QStringList{"E|N001|N002", "E|N002|N001", "S|N001|N002", "S|N002|N001",
+                                              "S|N002|N002", "T||N002",     "W|N002|"};
+    QTest::newRow("one new code refused") << QByteArray("A001,N001\nA002,X999\n") << 1 << QStringList();
+}
+
+void CommandLineTest::batch()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, after);
+    const QString path = ws_->path(QStringLiteral("pairs.txt"));
+    fixture::writeFile(path, file);
+    const Run dry = run({"--batch", path, "--dry-run"});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(codes(), before_);
+    const Run result = run({"--batch", path});
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+    QCOMPARE(codes(), after.isEmpty() ? before_ : after);
+    const QList<QJsonObject> records = journal();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value("pairs").toArray().size(), 2);
+    if (exitCode != 0)
+        return;
+    // What the dry run counted is what the rename changed.
+    qint64 changed = 0;
+    for (const QJsonValue change : records.first().value("changes").toArray())
+        changed += change["rows"].toInteger();
+    QVERIFY2(dry.out.contains(QStringLiteral("total\t\t%1").arg(changed)), qPrintable(dry.out));
 }
 
 void CommandLineTest::journalFileIsTheOwnersAlone()

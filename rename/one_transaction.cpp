@@ -1,0 +1,97 @@
+#include "one_transaction.h"
+
+#include "db/transaction_scope.h"
+#include "employee_lookup.h"
+#include "messages.h"
+#include "rename_run.h"
+#include "stop_request.h"
+
+#include <optional>
+
+namespace vondal::rename {
+namespace {
+
+db::DbError rolledBack(const db::DbError &error)
+{
+    return db::DbError(error.message() + u'\n' + messages::kRolledBack);
+}
+
+std::optional<db::DbError> commitReportingFailure(db::TransactionScope &transaction)
+{
+    try {
+        transaction.commit();
+    } catch (const db::DbError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+enum class CommitOutcome { Committed, NotCommitted, Unknown };
+
+// The run renamed EMPLOYEE in the same transaction as everything else, so the master table
+// tells whether a commit whose answer was lost went through. One new connection is tried.
+CommitOutcome readCommitOutcome(const CodePairs &pairs, db::LookupChannel &lookup)
+{
+    try {
+        int oldHeld = 0, renamed = 0;
+        for (const auto &[oldCode, newCode] : pairs) {
+            const bool old = lookupEmployee(lookup, oldCode).has_value();
+            oldHeld += old;
+            renamed += !old && lookupEmployee(lookup, newCode).has_value();
+        }
+        if (oldHeld == pairs.size())
+            return CommitOutcome::NotCommitted;
+        return renamed == pairs.size() ? CommitOutcome::Committed : CommitOutcome::Unknown;
+    } catch (const db::DbError &error) {
+        qWarning("The rename's outcome could not be read back: %s", qPrintable(error.message()));
+        return CommitOutcome::Unknown;
+    }
+}
+
+// A commit that failed while its connection was alive rolled back. One that lost its
+// connection may have been made on the server all the same: never say "rolled back" without
+// having looked.
+void answerFailedCommit(const CodePairs &pairs, db::Channels &channels, const db::DbError &error)
+{
+    if (!error.connectionLost())
+        throw rolledBack(error);
+    switch (readCommitOutcome(pairs, channels.lookup)) {
+    case CommitOutcome::Committed:
+        return;
+    case CommitOutcome::NotCommitted:
+        throw rolledBack(error);
+    case CommitOutcome::Unknown:
+        break;
+    }
+    throw OutcomeUnknown(error.message() + u'\n' + messages::kOutcomeUnknown);
+}
+
+} // namespace
+
+void stopIfRequested()
+{
+    if (stopRequested())
+        throw Interrupted();
+}
+
+void renameInOneTransaction(FormPort &form, db::Channels &channels, const CodePairs &pairs,
+                            const std::function<void()> &work)
+{
+    // A connection that cannot open has changed nothing: its own text says enough.
+    channels.connection.open();
+    std::optional<db::DbError> commitFailure;
+    try {
+        // The run stands or falls as a whole, so the engine needs no undo log of every row.
+        db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
+        work();
+        stopIfRequested();
+        commitFailure = commitReportingFailure(transaction);
+    } catch (const db::DbError &error) {
+        throw rolledBack(error);
+    }
+    if (commitFailure)
+        answerFailedCommit(pairs, channels, *commitFailure);
+    form.showMessage(messages::kDone, MessageKind::Information);
+}
+
+} // namespace vondal::rename
