@@ -55,7 +55,7 @@ ConnectionPlan ConnectionConfig::plan()
         throw DbError(QStringLiteral("%1: %2").arg(componentName_, QStringLiteral("DLL/Shared Library Name not Set")));
     if (findValue(*params_, "Database").value_or(QByteArray()).trimmed().isEmpty())
         throw DbError(QStringLiteral("Missing Database property"));
-    return {std::move(driver), ConnectionSettings::fromParams(*params_)};
+    return {std::move(driver), *params_};
 }
 
 } // namespace vondal::db

@@ -14,7 +14,7 @@ namespace vondal::db {
 
 struct ConnectionPlan {
     DriverSettings driver;
-    ConnectionSettings settings;
+    QList<IniEntry> params; // the connections file's section, read into ConnectionSettings after the driver loads
 };
 
 class ConnectionConfig {

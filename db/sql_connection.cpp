@@ -30,17 +30,18 @@ void SqlConnection::open()
 {
     if (attachment_)
         return;
-    ConnectionPlan plan = config_.plan();
-    TextCodec codec = TextCodec::forServerCharSet(plan.settings.serverCharSet);
+    const ConnectionPlan plan = config_.plan();
     std::unique_ptr<driver::Driver> driver = loadDriver(plan.driver);
-    applyPageCache(plan.settings.login);
+    ConnectionSettings settings = ConnectionSettings::fromParams(plan.params);
+    TextCodec codec = TextCodec::forServerCharSet(settings.serverCharSet);
+    applyPageCache(settings.login);
     std::unique_ptr<driver::Attachment> attachment;
     try {
-        attachment = driver->attach(plan.settings.login);
+        attachment = driver->attach(settings.login);
     } catch (const driver::DriverError &error) {
         throw errorFor(error, &codec);
     }
-    settings_ = std::move(plan.settings);
+    settings_ = std::move(settings);
     codec_ = std::move(codec);
     driver_ = std::move(driver);
     attachment_ = std::move(attachment);
