@@ -12,6 +12,7 @@
 #include "workspace.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -91,6 +92,7 @@ class CommitLossTest : public QObject {
     void init();
     void lostCommitIsAnsweredTruthfully_data();
     void lostCommitIsAnsweredTruthfully();
+    void commandLineSaysTheOutcomeIsUnknown();
 
   private:
     QString codeHeldByEveryRow();
@@ -112,7 +114,8 @@ void CommitLossTest::init()
     relay_.reset();
     if (!server_.running())
         QVERIFY(server_.start());
-    database_ = ws_.makeDatabase(kShop, QStringLiteral("%1.fdb").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    const char *tag = QTest::currentDataTag() ? QTest::currentDataTag() : QTest::currentTestFunction();
+    database_ = ws_.makeDatabase(kShop, QStringLiteral("%1.fdb").arg(QLatin1String(tag)).replace(u' ', u'-'));
     relay_ = std::make_unique<TcpRelay>(server_.port());
     ConnectionOptions options;
     options.database = QStringLiteral("127.0.0.1/%1:%2").arg(relay_->port()).arg(database_);
@@ -214,6 +217,33 @@ void CommitLossTest::lostCommitIsAnsweredTruthfully()
     // The same connection objects open a new connection on their next use.
     QCOMPARE(db.rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = ?"), {database}),
              QStringList{QStringLiteral("陳大文")});
+}
+
+void CommitLossTest::commandLineSaysTheOutcomeIsUnknown()
+{
+    // The commit is made, its answer is cut off, and the server is gone when the program looks.
+    QProcess program;
+    program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"));
+    program.setArguments(
+        {QStringLiteral("--old"), QStringLiteral("A001"), QStringLiteral("--new"), QStringLiteral("N001")});
+    program.setReadChannel(QProcess::StandardError);
+    program.start();
+    // Its last table line on standard error: the next silence on the wire is the commit.
+    QByteArray progress;
+    while (!progress.contains("pass 2 CHG_USER 2/2") && program.waitForReadyRead(30000))
+        progress += program.readAllStandardError();
+    QVERIFY2(progress.contains("pass 2 CHG_USER 2/2"), progress.constData());
+    relay_->holdAnswerAfterSilence(kCommitUnderWay);
+    const auto release = qScopeGuard([this] { relay_->cut(); });
+    QVERIFY2(waitFor([&] { return relay_->holding(); }, 30000), "the commit's answer never came");
+    server_.stop(true);
+    relay_->cut();
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 3);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.trimmed().endsWith(kUnknown.trimmed()), qPrintable(out));
+    QVERIFY(server_.start());
+    QCOMPARE(codeHeldByEveryRow(), QStringLiteral("N001"));
 }
 
 VONDAL_SERVER_TEST_MAIN(CommitLossTest, QCoreApplication)
