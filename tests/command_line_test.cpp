@@ -208,7 +208,8 @@ void CommandLineTest::batchReportsEveryProblemAtOnce()
                              " ,N010\n"       // 9: blank old code
                              "A001,N\x01\n"); // 10: control character
     const Run result = run({"--batch", file});
-    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.exitCode == 2,
+             qPrintable(QStringLiteral("exit %1\nout: %2\nerr: %3").arg(result.exitCode).arg(result.out, result.err)));
     const QStringList expected{
         "2: old code A002 is the new code of line 5 (chains and swaps are refused)",
         "4: old code Z999: no employee holds it",
