@@ -21,7 +21,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
 
 namespace vondal::cli {
 namespace {
@@ -99,25 +98,6 @@ int printHistory(int count)
     return kRenamed;
 }
 
-// Runs the work and turns the way it ended into the exit code, saying what the operator must know.
-int exitCodeOf(ConsoleForm &form, const std::function<int()> &work)
-{
-    try {
-        return work();
-    } catch (const rename::SilentAbort &) {
-        return kRefused;
-    } catch (const rename::Interrupted &) {
-        form.say(rename::messages::kRolledBack);
-        return kSignalBase + stoppedBy;
-    } catch (const rename::OutcomeUnknown &error) {
-        form.say(error.message());
-        return kOutcomeUnknown;
-    } catch (const db::DbError &error) {
-        form.say(error.message());
-        return kRolledBack;
-    }
-}
-
 // Every problem of the batch, its file's and the database's, in one report; nothing runs unless
 // there are none.
 int runBatch(const QString &path, bool dryRun)
@@ -130,7 +110,7 @@ int runBatch(const QString &path, bool dryRun)
     rename::Batch batch = rename::parseBatch(file.readAll());
     ConsoleForm form{QString(), QString()};
     db::Channels channels;
-    return exitCodeOf(form, [&] {
+    try {
         rename::checkBatchAgainstDatabase(batch, channels.lookup);
         for (const rename::BatchProblem &problem : std::as_const(batch.problems))
             form.say(QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.text));
@@ -148,19 +128,41 @@ int runBatch(const QString &path, bool dryRun)
         }
         rename::runRecordedBatchRename(form, channels, batch.pairs);
         return kRenamed;
-    });
+    } catch (const rename::SilentAbort &) {
+        return kRefused;
+    } catch (const rename::Interrupted &) {
+        form.say(rename::messages::kRolledBack);
+        return kSignalBase + stoppedBy;
+    } catch (const rename::OutcomeUnknown &error) {
+        form.say(error.message());
+        return kOutcomeUnknown;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
 }
 
 int run(const Request &request)
 {
     ConsoleForm form(request.oldCode, request.newCode);
     db::Channels channels;
-    return exitCodeOf(form, [&] {
+    try {
         if (request.dryRun)
             return printDryRun(form, rename::countRowsToRename(form, channels));
         rename::runRecordedRename(form, channels);
         return kRenamed;
-    });
+    } catch (const rename::SilentAbort &) {
+        return kRefused;
+    } catch (const rename::Interrupted &) {
+        form.say(rename::messages::kRolledBack);
+        return kSignalBase + stoppedBy;
+    } catch (const rename::OutcomeUnknown &error) {
+        form.say(error.message());
+        return kOutcomeUnknown;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
 }
 
 } // namespace

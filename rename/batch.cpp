@@ -2,7 +2,7 @@
 
 #include "employee_lookup.h"
 #include "one_transaction.h"
-#include "rename_pass.h"
+#include "rename_checks.h"
 #include "rename_statement.h"
 #include "silent_abort.h"
 #include "table_discovery.h"
@@ -89,21 +89,31 @@ db::EncodedSql batchStatement(const QByteArray &table, const QByteArray &column,
     return {sql + ")"};
 }
 
-// All the pairs' renames in one table's column, a chunk of pairs per statement.
-quint64 renameInTable(db::Channels &channels, const QByteArray &table, const QByteArray &column,
-                      const QList<BatchPair> &pairs)
+void batchPass(FormPort &form, db::Channels &channels, CodeColumn column, const QList<BatchPair> &pairs)
 {
-    quint64 rows = 0;
-    for (qsizetype first = 0; first < pairs.size(); first += kPairsPerStatement) {
-        const QList<BatchPair> chunk = pairs.mid(first, kPairsPerStatement);
-        QStringList params;
-        for (const BatchPair &pair : chunk)
-            params << pair.oldCode << pair.newCode;
-        for (const BatchPair &pair : chunk)
-            params << pair.oldCode;
-        rows += channels.statements.execute(batchStatement(table, column, chunk.size()), params);
+    const QList<QByteArray> tables = findTablesHavingColumn(channels.lookup, column);
+    if (tables.isEmpty())
+        return;
+    form.setGaugeMaximum(static_cast<int>(tables.size()));
+    int begun = 0;
+    form.setGaugeValue(begun);
+    const QByteArray name = columnName(column).toLatin1();
+    for (const QByteArray &table : tables) {
+        stopIfRequested();
+        form.setGaugeValue(++begun);
+        form.tableBegun(columnName(column), begun, static_cast<int>(tables.size()), table);
+        quint64 rows = 0;
+        for (qsizetype first = 0; first < pairs.size(); first += kPairsPerStatement) {
+            const QList<BatchPair> chunk = pairs.mid(first, kPairsPerStatement);
+            QStringList params;
+            for (const BatchPair &pair : chunk)
+                params << pair.oldCode << pair.newCode;
+            for (const BatchPair &pair : chunk)
+                params << pair.oldCode;
+            rows += channels.statements.execute(batchStatement(table, name, chunk.size()), params);
+        }
+        form.tableRenamed(columnName(column), table, rows);
     }
-    return rows;
 }
 
 } // namespace
@@ -161,11 +171,8 @@ void runBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPai
             form.showMessage(QStringLiteral("line %1: %2").arg(first.line).arg(first.text), MessageKind::Warning);
             throw SilentAbort();
         }
-        const TableRenamer renameTable = [&](const QByteArray &table, const QByteArray &column) {
-            return renameInTable(channels, table, column, pairs);
-        };
-        renamePass(form, channels, CodeColumn::EmployeeId, renameTable);
-        renamePass(form, channels, CodeColumn::ChangedBy, renameTable);
+        batchPass(form, channels, CodeColumn::EmployeeId, pairs);
+        batchPass(form, channels, CodeColumn::ChangedBy, pairs);
     });
 }
 
