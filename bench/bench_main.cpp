@@ -1,8 +1,10 @@
 // The rename benchmark: the program's rename run against the ways an administrator would rename
-// by hand, on fresh copies of one synthetic installation, embedded and over a loopback server;
-// a scaling series; and the old-code lookup's latency.
+// by hand, on fresh copies of one synthetic installation, embedded (with forced writes on and
+// off) and over a loopback server; a batch of many pairs against one rename; a scaling series;
+// and the old-code lookup's latency.
 //   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
-//                [--no-embedded] [--no-server] [--no-scaling] [--no-lookups]
+//                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-server] [--no-scaling]
+//                [--no-lookups]
 #include "contenders.h"
 #include "fixture/channels.h"
 #include "fixture/database_fixture.h"
@@ -29,9 +31,13 @@ namespace {
 
 bool enabled[5] = {true, true, true, true, true};
 
+constexpr int kBatchPairs = 100;
+
 QString makeMaster(const QString &dir, const fixture::ShopShape &shape)
 {
-    const QString path = QDir(dir).filePath(QStringLiteral("master-%1x%2.fdb").arg(shape.tables).arg(shape.rows));
+    const QString batch = shape.batchCodes > 0 ? QStringLiteral("-batch%1").arg(shape.batchCodes) : QString();
+    const QString path =
+        QDir(dir).filePath(QStringLiteral("master-%1x%2%3.fdb").arg(shape.tables).arg(shape.rows).arg(batch));
     if (!QFile::exists(path)) {
         QElapsedTimer clock;
         clock.start();
@@ -39,6 +45,18 @@ QString makeMaster(const QString &dir, const fixture::ShopShape &shape)
         std::printf("  (generated %d tables x %d rows in %.1f s, %.0f MB)\n", shape.tables, shape.rows,
                     clock.elapsed() / 1000.0, QFileInfo(path).size() / 1048576.0);
         std::fflush(stdout);
+    }
+    return path;
+}
+
+// The same installation with forced writes off, as many Linux installations run it.
+QString makeMasterWithoutForcedWrites(const QString &dir, const fixture::ShopShape &shape)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("master-%1x%2-async.fdb").arg(shape.tables).arg(shape.rows));
+    if (!QFile::exists(path)) {
+        if (!QFile::copy(makeMaster(dir, shape), path))
+            throw std::runtime_error("cannot copy the master database");
+        fixture::setForcedWrites(path, false);
     }
     return path;
 }
@@ -67,10 +85,9 @@ double timeOnCopy(const Contender &contender, const QString &master, const QStri
 }
 
 // Rounds alternate the contenders' order so no one always runs first or last. Returns the medians.
-std::vector<double> compare(const QString &title, const QString &dir, const fixture::ShopShape &shape, int rounds,
-                            const fixture::FirebirdServer *server)
+std::vector<double> compare(const QString &title, const QString &dir, const QString &master,
+                            const fixture::ShopShape &shape, int rounds, const fixture::FirebirdServer *server)
 {
-    const QString master = makeMaster(dir, shape);
     const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
     std::vector<std::vector<double>> times(5);
     for (int round = 0; round < rounds; ++round)
@@ -96,6 +113,41 @@ std::vector<double> compare(const QString &title, const QString &dir, const fixt
     }
     std::fflush(stdout);
     return medians;
+}
+
+// The batch of kBatchPairs pairs against the single rename, on shapes where both change the same
+// rows: the cost of more pairs alone. Returns batch/single of the medians.
+double batchAgainstSingle(const QString &dir, const fixture::ShopShape &shape, int rounds)
+{
+    fixture::ShopShape batchShape = shape;
+    batchShape.batchCodes = kBatchPairs;
+    const QString singleMaster = makeMaster(dir, shape);
+    const QString batchMaster = makeMaster(dir, batchShape);
+    const long long oldCodes = countCodes({singleMaster, QString()}, shape).oldCode;
+    const long long batchOldCodes = countCodes({batchMaster, QString()}, batchShape).oldCode;
+    const QString copy = QDir(dir).filePath(QStringLiteral("run.fdb"));
+    std::vector<double> single, batch;
+    for (int round = 0; round < rounds; ++round) {
+        const bool singleFirst = round % 2 == 0;
+        for (int i = 0; i < 2; ++i) {
+            if ((i == 0) == singleFirst)
+                single.push_back(timeOnCopy(kContenders[0], singleMaster, copy, nullptr, shape, oldCodes));
+            else
+                batch.push_back(timeOnCopy(kBatchContender, batchMaster, copy, nullptr, batchShape, batchOldCodes));
+        }
+    }
+    std::printf("\nBatch of %d pairs against one rename, embedded: %d tables x %d rows; the batch's %d old codes\n"
+                "share the rows the single old code holds on its own (%lld and %lld), so both change as much;\n"
+                "checks included, %d rounds, fresh copy each run (verified)\n",
+                kBatchPairs, shape.tables, shape.rows, kBatchPairs, oldCodes, batchOldCodes, rounds);
+    std::printf("  %-20s %9s %9s %9s\n", "contender", "median s", "min s", "max s");
+    for (const auto &[name, times] : {std::pair{QStringLiteral("ours, one pair"), single},
+                                      std::pair{QStringLiteral("ours, batch of 100"), batch}}) {
+        const Summary s = summarize(times);
+        std::printf("  %-20s %9.3f %9.3f %9.3f\n", qPrintable(name), s.median, s.min, s.max);
+    }
+    std::fflush(stdout);
+    return summarize(batch).median / summarize(single).median;
 }
 
 void scaling(const QString &dir, int rounds)
@@ -187,6 +239,8 @@ int main(int argc, char **argv)
                        {"no-server", "skip server"},
                        {"no-scaling", "skip scaling"},
                        {"no-lookups", "skip lookups"},
+                       {"no-forced-writes-off", "skip the shape with forced writes off"},
+                       {"no-batch", "skip the batch against the single rename"},
                        {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
     parser.addHelpOption();
     parser.process(application);
@@ -205,9 +259,16 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
 
     try {
-        std::vector<double> embedded, server;
+        std::vector<double> embedded, unforced, server;
+        double batch = 0;
         if (!parser.isSet("no-embedded"))
-            embedded = compare(QStringLiteral("Rename, embedded engine"), dir, shape, rounds, nullptr);
+            embedded =
+                compare(QStringLiteral("Rename, embedded engine"), dir, makeMaster(dir, shape), shape, rounds, nullptr);
+        if (!parser.isSet("no-forced-writes-off"))
+            unforced = compare(QStringLiteral("Rename, embedded engine, forced writes off"), dir,
+                               makeMasterWithoutForcedWrites(dir, shape), shape, rounds, nullptr);
+        if (!parser.isSet("no-batch"))
+            batch = batchAgainstSingle(dir, shape, rounds);
         if (!parser.isSet("no-server")) {
             QString reason;
             if (!fixture::FirebirdServer::available(&reason)) {
@@ -216,7 +277,8 @@ int main(int argc, char **argv)
                 fixture::FirebirdServer firebird;
                 if (!firebird.start())
                     throw std::runtime_error("the Firebird server did not start");
-                server = compare(QStringLiteral("Rename, server on loopback"), dir, shape, rounds, &firebird);
+                server = compare(QStringLiteral("Rename, server on loopback"), dir, makeMaster(dir, shape), shape,
+                                 rounds, &firebird);
             }
         }
         if (!parser.isSet("no-scaling"))
@@ -226,8 +288,13 @@ int main(int argc, char **argv)
         std::printf("\n");
         if (!embedded.empty())
             std::printf("ours/isql-one-commit embedded: %.2f\n", embedded[0] / embedded[1]);
+        if (!unforced.empty())
+            std::printf("ours/isql-one-commit embedded, forced writes off: %.2f (target: at most 1.0)\n",
+                        unforced[0] / unforced[1]);
         if (!server.empty())
             std::printf("ours/isql-one-commit server: %.2f\n", server[0] / server[1]);
+        if (batch > 0)
+            std::printf("batch-%d/single embedded: %.2f (target: at most 1.5)\n", kBatchPairs, batch);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -7,6 +7,7 @@
 #include "fixture/database_fixture.h"
 #include "fixture/recording_form.h"
 #include "fixture/settings_fixture.h"
+#include "rename/batch.h"
 #include "rename/rename_run.h"
 #include "rename/table_discovery.h"
 
@@ -82,6 +83,27 @@ double ours(const Target &target, const fixture::ShopShape &shape)
     return seconds;
 }
 
+double oursBatch(const Target &target, const fixture::ShopShape &shape)
+{
+    QByteArray file;
+    for (int k = 1; k <= shape.batchCodes; ++k)
+        file += (fixture::batchOldCode(k) + u',' + batchNewCode(k) + u'\n').toUtf8();
+    useConnection(target);
+    fixture::Channels db;
+    fixture::RecordingForm form;
+    QElapsedTimer clock;
+    clock.start();
+    rename::Batch batch = rename::parseBatch(file);
+    rename::checkBatchAgainstDatabase(batch, db.lookup);
+    if (!batch.problems.isEmpty())
+        throw std::runtime_error(("the batch was refused: " + batch.problems.first().text).toStdString());
+    rename::runBatchRename(form, db, batch.pairs);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
+        throw std::runtime_error(("the batch run said: " + form.messages.join(u'\n')).toStdString());
+    return seconds;
+}
+
 double isqlOneCommit(const Target &target, const fixture::ShopShape &shape)
 {
     return timeIsql(target, updates(shape, false));
@@ -147,16 +169,28 @@ const Contender kContenders[5] = {
     {QStringLiteral("count only (bound)"), lowerBound, false},
 };
 
+const Contender kBatchContender{QStringLiteral("ours, batch"), oursBatch, true};
+
+QString batchNewCode(int number)
+{
+    return QStringLiteral("R%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
 CodeCounts countCodes(const Target &target, const fixture::ShopShape &shape)
 {
     useConnection(target);
     fixture::Channels db;
     CodeCounts counts;
+    // A batch's codes by their prefixes: no other code of the shape starts with B or R.
+    const bool batch = shape.batchCodes > 0;
+    const QString match = batch ? QStringLiteral("STARTING WITH") : QStringLiteral("=");
+    const QString oldCode = batch ? QStringLiteral("B") : shape.oldCode;
+    const QString newCode = batch ? QStringLiteral("R") : QLatin1String(kNewCode);
     for (int t = 1; t <= shape.tables; ++t) {
-        db.lookup.lookup(QStringLiteral("SELECT SUM(IIF(EMPLOYEE_ID = ?, 1, 0)) + SUM(IIF(CHG_USER = ?, 1, 0)), "
-                                        "SUM(IIF(EMPLOYEE_ID = ?, 1, 0)) + SUM(IIF(CHG_USER = ?, 1, 0)) FROM %1")
-                             .arg(fixture::tableName(t)),
-                         {shape.oldCode, shape.oldCode, QLatin1String(kNewCode), QLatin1String(kNewCode)});
+        db.lookup.lookup(QStringLiteral("SELECT SUM(IIF(EMPLOYEE_ID %2 ?, 1, 0)) + SUM(IIF(CHG_USER %2 ?, 1, 0)), "
+                                        "SUM(IIF(EMPLOYEE_ID %2 ?, 1, 0)) + SUM(IIF(CHG_USER %2 ?, 1, 0)) FROM %1")
+                             .arg(fixture::tableName(t), match),
+                         {oldCode, oldCode, newCode, newCode});
         counts.oldCode += db.lookup.fieldAsString(0).toLongLong();
         counts.newCode += db.lookup.fieldAsString(1).toLongLong();
     }

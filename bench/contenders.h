@@ -23,7 +23,13 @@ struct Contender {
 extern const Contender kContenders[5];
 constexpr const char *kNewCode = "NEW01";
 
-// Counts of the old and the new code over every code column of the synthetic tables.
+// The command line's batch rename of every batch code of the shape, batchOldCode(k) to
+// batchNewCode(k), its checks against the database included.
+extern const Contender kBatchContender;
+QString batchNewCode(int number); // "R0001", ...
+
+// Counts of the old and the new code (the batch's codes, for a batch shape) over every code
+// column of the synthetic tables.
 struct CodeCounts {
     long long oldCode = 0, newCode = 0;
 };

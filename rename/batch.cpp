@@ -14,8 +14,9 @@
 namespace vondal::rename {
 namespace {
 
-// Pairs per statement: each takes three parameters, well within what the server accepts.
-constexpr qsizetype kPairsPerStatement = 200;
+// Pairs per statement: each adds one branch (one stream) to the statement's source, and the
+// statement's text stays well within the server's 64 KB even with long Unicode table names.
+constexpr qsizetype kPairsPerStatement = 100;
 
 bool hasControlCharacter(const QString &code)
 {
@@ -76,17 +77,32 @@ void sortByLine(QList<BatchProblem> &problems)
                      [](const BatchProblem &a, const BatchProblem &b) { return a.line < b.line; });
 }
 
-// "UPDATE t SET c = CASE c WHEN ? THEN ? ... END WHERE c IN (?, ...)" for a chunk of pairs.
-db::EncodedSql batchStatement(const QByteArray &table, const QByteArray &column, qsizetype pairs)
+// "MERGE INTO t USING (<the pairs>) ON t.c = old WHEN MATCHED THEN UPDATE SET c = new" for a
+// chunk of pairs. The server joins each row to the pairs through a hash table, so a row costs
+// about the same for 100 pairs as for one; a list of comparisons costs one per pair on every row
+// of the table. The pairs take the column's own type, so they compare as the single rename's
+// "c = ?" does, and the server refuses a code longer than the column as it refuses the single
+// rename's.
+db::EncodedSql joinedStatement(const QByteArray &table, const QByteArray &column, qsizetype pairs)
 {
+    const QByteArray target = quotedIdentifier(table);
     const QByteArray quoted = quotedIdentifier(column);
-    QByteArray sql = "UPDATE " + quotedIdentifier(table) + " SET " + quoted + " = CASE " + quoted;
+    const QByteArray typed = "CAST(? AS TYPE OF COLUMN " + target + "." + quoted + ")";
+    QByteArray sql = "MERGE INTO " + target + " T USING (";
     for (qsizetype i = 0; i < pairs; ++i)
-        sql += " WHEN ? THEN ?";
-    sql += " END WHERE " + quoted + " IN (";
-    for (qsizetype i = 0; i < pairs; ++i)
-        sql += i == 0 ? "?" : ", ?";
-    return {sql + ")"};
+        sql +=
+            (i == 0 ? "SELECT " : " UNION ALL SELECT ") + typed + " OLD_CODE, " + typed + " NEW_CODE FROM RDB$DATABASE";
+    return {sql + ") P ON T." + quoted + " = P.OLD_CODE WHEN MATCHED THEN UPDATE SET " + quoted + " = P.NEW_CODE"};
+}
+
+// One chunk's renames in one table's column.
+quint64 renameChunk(db::StatementChannel &statements, const QByteArray &table, const QByteArray &column,
+                    const QList<BatchPair> &chunk)
+{
+    QStringList params;
+    for (const BatchPair &pair : chunk)
+        params << pair.oldCode << pair.newCode;
+    return statements.execute(joinedStatement(table, column, chunk.size()), params);
 }
 
 void batchPass(FormPort &form, db::Channels &channels, CodeColumn column, const QList<BatchPair> &pairs)
@@ -103,15 +119,8 @@ void batchPass(FormPort &form, db::Channels &channels, CodeColumn column, const 
         form.setGaugeValue(++begun);
         form.tableBegun(columnName(column), begun, static_cast<int>(tables.size()), table);
         quint64 rows = 0;
-        for (qsizetype first = 0; first < pairs.size(); first += kPairsPerStatement) {
-            const QList<BatchPair> chunk = pairs.mid(first, kPairsPerStatement);
-            QStringList params;
-            for (const BatchPair &pair : chunk)
-                params << pair.oldCode << pair.newCode;
-            for (const BatchPair &pair : chunk)
-                params << pair.oldCode;
-            rows += channels.statements.execute(batchStatement(table, name, chunk.size()), params);
-        }
+        for (qsizetype first = 0; first < pairs.size(); first += kPairsPerStatement)
+            rows += renameChunk(channels.statements, table, name, pairs.mid(first, kPairsPerStatement));
         form.tableRenamed(columnName(column), table, rows);
     }
 }

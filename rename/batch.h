@@ -31,8 +31,8 @@ Batch parseBatch(const QByteArray &utf8);
 // code in use. Needs an open-able connection; raises DbError.
 void checkBatchAgainstDatabase(Batch &batch, db::LookupChannel &lookup);
 
-// Renames every pair in one transaction, both passes in the window's order, one UPDATE per table
-// and column for all pairs at once (in chunks the server accepts). The form gets the progress
+// Renames every pair in one transaction, both passes in the window's order, one statement per
+// table and column for all pairs at once (in chunks the server accepts). The form gets the progress
 // and "處理完成..!" after the commit; errors as for the single rename.
 void runBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
 

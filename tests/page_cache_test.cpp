@@ -2,6 +2,7 @@
 // local files; and the engine really uses it.
 #include "db/page_cache.h"
 #include "fixture/channels.h"
+#include "fixture/database_fixture.h"
 #include "workspace.h"
 
 #include <QFile>
@@ -14,11 +15,13 @@ using vondal::testing::Workspace;
 namespace {
 
 // A file that starts like a Firebird header page of the given page size, grown (sparsely) to size.
-QString fakeDatabase(const Workspace &ws, const QString &name, quint16 pageSize, qint64 size, char pageType = 1)
+QString fakeDatabase(const Workspace &ws, const QString &name, quint16 pageSize, qint64 size, char pageType = 1,
+                     quint16 flags = 0x2)
 {
-    QByteArray head(18, '\0');
+    QByteArray head(44, '\0');
     head[0] = pageType;
     qToLittleEndian<quint16>(pageSize, head.data() + 16);
+    qToLittleEndian<quint16>(flags, head.data() + 42);
     const QString path = ws.path(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size() || !file.resize(size))
@@ -34,6 +37,7 @@ class PageCacheTest : public QObject {
     void sizedToTheFile_data();
     void sizedToTheFile();
     void engineUsesIt();
+    void forcedWritesReadFromARealHeader();
 };
 
 void PageCacheTest::sizedToTheFile_data()
@@ -46,6 +50,8 @@ void PageCacheTest::sizedToTheFile_data()
     QTest::newRow("40 MB of 8 KiB pages") << fakeDatabase(ws, "mid.fdb", 8192, 40 * mb) << (5120u + 640u + 64u);
     QTest::newRow("4 KiB pages") << fakeDatabase(ws, "four.fdb", 4096, 40 * mb) << (10240u + 1280u + 64u);
     QTest::newRow("bounded at 512 MB") << fakeDatabase(ws, "huge.fdb", 16384, 4096 * mb) << 32768u;
+    QTest::newRow("forced writes off: the engine's own cache")
+        << fakeDatabase(ws, "async.fdb", 8192, 40 * mb, 1, 0x10) << 0u;
     QTest::newRow("not a header page") << fakeDatabase(ws, "other.fdb", 8192, 40 * mb, 5) << 0u;
     QTest::newRow("odd page size") << fakeDatabase(ws, "odd.fdb", 1000, 40 * mb) << 0u;
     QTest::newRow("server path") << QStringLiteral("localhost:") + ws.path("mid.fdb") << 0u;
@@ -78,6 +84,20 @@ void PageCacheTest::engineUsesIt()
     fixture::Channels db;
     QCOMPARE(db.rows(QStringLiteral("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE")),
              QStringList{QString::number(expected)});
+}
+
+// The header's flags as gfix sets them: the cache follows the database's forced-writes setting.
+void PageCacheTest::forcedWritesReadFromARealHeader()
+{
+    Workspace ws;
+    const QString database = ws.makeDatabase(QStringLiteral("CREATE TABLE FILLER (ID INTEGER);\n"));
+    QFile::resize(database, 40 * 1024 * 1024); // room beyond the engine's usual cache
+    const QByteArray path = QFile::encodeName(database);
+    QVERIFY(db::pageCacheFor(path) > 2048);
+    fixture::setForcedWrites(database, false);
+    QCOMPARE(db::pageCacheFor(path), 0u);
+    fixture::setForcedWrites(database, true);
+    QVERIFY(db::pageCacheFor(path) > 2048);
 }
 
 QTEST_GUILESS_MAIN(PageCacheTest)

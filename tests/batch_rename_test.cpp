@@ -1,0 +1,161 @@
+// The batch rename on a real database whose code columns differ in type, length and character
+// set: every pair lands on exactly its own rows, across the statements' chunks, and a pair that
+// one column cannot take rolls the whole batch back.
+#include "db/db_error.h"
+#include "fixture/channels.h"
+#include "fixture/recording_form.h"
+#include "rename/batch.h"
+#include "workspace.h"
+
+#include <QHash>
+#include <QTest>
+
+#include <memory>
+
+using namespace vondal;
+using namespace vondal::testing;
+using namespace vondal::fixture;
+
+namespace {
+
+// 300 employees K001..K300 and 陳01; LEDGER's codes are CHAR (blank-padded) and Big5, SHORT_LOG
+// holds codes in a column of four characters. Every employee has rows in LEDGER.
+const QString kShop = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE LEDGER (ID INTEGER, EMPLOYEE_ID CHAR(10), CHG_USER VARCHAR(10) CHARACTER SET BIG_5);
+CREATE TABLE SHORT_LOG (ID INTEGER, CHG_USER VARCHAR(4));
+COMMIT;
+SET TERM ^ ;
+EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN
+  WHILE (I <= 300) DO BEGIN
+    INSERT INTO EMPLOYEE VALUES ('K' || LPAD(:I, 3, '0'), '員工' || :I);
+    INSERT INTO LEDGER VALUES (:I, 'K' || LPAD(:I, 3, '0'), 'K' || LPAD(MOD(:I, 300) + 1, 3, '0'));
+    INSERT INTO LEDGER VALUES (1000 + :I, 'Z' || LPAD(:I, 3, '0'), 'K' || LPAD(:I, 3, '0'));
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+INSERT INTO EMPLOYEE VALUES ('陳01', '陳大文');
+INSERT INTO LEDGER VALUES (2000, '陳01', '陳01');
+INSERT INTO SHORT_LOG VALUES (1, 'K007');
+INSERT INTO SHORT_LOG VALUES (2, 'Z001');
+)");
+
+const QString kRows = QStringLiteral("SELECT 'E', EMPLOYEE_ID, EMPLOYEE_NAME FROM EMPLOYEE UNION ALL "
+                                     "SELECT 'L' || ID, EMPLOYEE_ID, CHG_USER FROM LEDGER UNION ALL "
+                                     "SELECT 'S' || ID, '', CHG_USER FROM SHORT_LOG ORDER BY 1, 2, 3");
+
+// K001 -> M001, ..., K300 -> M300, 陳01 -> 林02.
+QByteArray batchFile(const QString &newPrefix)
+{
+    QByteArray file = "陳01,林02\n";
+    for (int i = 1; i <= 300; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        file += (u'K' + number + u',' + newPrefix + number + u'\n').toUtf8();
+    }
+    return file;
+}
+
+// What every row of kRows should read after the batch: each field that holds an old code holds
+// its new one, and nothing else changes. CHAR fields come back blank-padded.
+QStringList mapped(const QStringList &rows, const QHash<QString, QString> &renames)
+{
+    QStringList result;
+    for (const QString &row : rows) {
+        QStringList fields = row.split(u'|');
+        for (qsizetype f = 1; f < fields.size(); ++f) {
+            const QString trimmed = fields[f].trimmed();
+            if (renames.contains(trimmed))
+                fields[f] = renames[trimmed].leftJustified(fields[f].size(), u' ');
+        }
+        result << fields.join(u'|');
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+} // namespace
+
+class BatchRenameTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void everyPairLandsOnItsOwnRows();
+    void aPairOneColumnCannotTakeChangesNothing();
+
+  private:
+    rename::Batch checkedBatch(const QByteArray &file);
+    QStringList sortedRows();
+
+    std::unique_ptr<Workspace> ws_;
+    std::unique_ptr<Channels> db_;
+};
+
+void BatchRenameTest::init()
+{
+    db_.reset();
+    ws_ = std::make_unique<Workspace>();
+    ConnectionOptions options;
+    options.database = ws_->makeDatabase(kShop);
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+}
+
+rename::Batch BatchRenameTest::checkedBatch(const QByteArray &file)
+{
+    rename::Batch batch = rename::parseBatch(file);
+    rename::checkBatchAgainstDatabase(batch, db_->lookup);
+    return batch;
+}
+
+QStringList BatchRenameTest::sortedRows()
+{
+    QStringList rows = db_->rows(kRows);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void BatchRenameTest::everyPairLandsOnItsOwnRows()
+{
+    // SHORT_LOG's four characters hold M007 as well as K007.
+    const rename::Batch batch = checkedBatch(batchFile(QStringLiteral("M")));
+    QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
+    QCOMPARE(batch.pairs.size(), 301); // more than one statement's worth of pairs
+    QHash<QString, QString> renames;
+    for (const rename::BatchPair &pair : batch.pairs)
+        renames.insert(pair.oldCode, pair.newCode);
+    const QStringList expected = mapped(db_->rows(kRows), renames);
+
+    RecordingForm form;
+    try {
+        rename::runBatchRename(form, *db_, batch.pairs);
+    } catch (const db::DbError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+
+    QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
+    QCOMPARE(sortedRows(), expected);
+}
+
+void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()
+{
+    // N0007 fits EMPLOYEE and LEDGER, but not SHORT_LOG's four characters: the server refuses
+    // the codes there, as it refuses a single rename's, and the whole batch rolls back.
+    const rename::Batch batch = checkedBatch(batchFile(QStringLiteral("N0")));
+    QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
+    const QStringList before = sortedRows();
+    RecordingForm form;
+    QString error;
+    try {
+        rename::runBatchRename(form, *db_, batch.pairs);
+    } catch (const db::DbError &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.contains(QStringLiteral("truncation")), qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(error));
+    QVERIFY(form.messages.isEmpty());
+    QCOMPARE(sortedRows(), before);
+}
+
+QTEST_GUILESS_MAIN(BatchRenameTest)
+#include "batch_rename_test.moc"
