@@ -2,10 +2,13 @@
 
 #include "console_form.h"
 #include "db/channels.h"
+#include "db/config_paths.h"
 #include "db/driver_loader.h"
+#include "db/ini_file.h"
 #include "exit_codes.h"
 #include "rename/batch.h"
 #include "rename/catalog_name.h"
+#include "rename/chain_rename.h"
 #include "rename/dry_run.h"
 #include "rename/journal.h"
 #include "rename/messages.h"
@@ -21,6 +24,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <deque>
+#include <optional>
 
 namespace vondal::cli {
 namespace {
@@ -52,6 +57,8 @@ const char *const kExitCodes = "Exit codes:\n"
                                "nothing changed\n"
                                "  3   the connection was lost during the commit and the outcome is unknown; look the "
                                "old code up again\n"
+                               "  4   a run over several databases is prepared everywhere but not committed in "
+                               "all; run EmpCode --recover\n"
                                "  64  a usage error\n"
                                "  130 stopped by Ctrl+C (143 by SIGTERM); everything was rolled back\n";
 
@@ -59,6 +66,7 @@ struct Request {
     QString oldCode;
     QString newCode;
     bool dryRun = false;
+    QString connection = QStringLiteral("Vondal");
 };
 
 void printUsageError(const QString &why)
@@ -100,16 +108,24 @@ int printHistory(int count)
 
 // Every problem of the batch, its file's and the database's, in one report; nothing runs unless
 // there are none.
-int runBatch(const QString &path, bool dryRun)
+std::optional<rename::Batch> readBatch(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         printUsageError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        return kUsage;
+        return std::nullopt;
     }
-    rename::Batch batch = rename::parseBatch(file.readAll());
+    return rename::parseBatch(file.readAll());
+}
+
+int runBatch(const QString &path, bool dryRun, const QString &connection)
+{
+    std::optional<rename::Batch> read = readBatch(path);
+    if (!read)
+        return kUsage;
+    rename::Batch &batch = *read;
     ConsoleForm form{QString(), QString()};
-    db::Channels channels;
+    db::Channels channels(connection);
     try {
         rename::checkBatchAgainstDatabase(batch, channels.lookup);
         for (const rename::BatchProblem &problem : std::as_const(batch.problems))
@@ -145,7 +161,7 @@ int runBatch(const QString &path, bool dryRun)
 int run(const Request &request)
 {
     ConsoleForm form(request.oldCode, request.newCode);
-    db::Channels channels;
+    db::Channels channels(request.connection);
     try {
         if (request.dryRun)
             return printDryRun(form, rename::countRowsToRename(form, channels));
@@ -165,13 +181,95 @@ int run(const Request &request)
     }
 }
 
+// The selected sections of the connections file, each with its own connection.
+struct Chain {
+    std::deque<db::Channels> channels;
+    QList<rename::ChainMember> members;
+
+    explicit Chain(const QStringList &names)
+    {
+        for (const QString &name : names)
+            members.append({name, &channels.emplace_back(name)});
+    }
+};
+
+// Every problem in every database first; then one transaction over all of them.
+int runChain(const QStringList &names, const QList<rename::BatchPair> &pairs, bool dryRun)
+{
+    ConsoleForm form{QString(), QString()};
+    Chain chain(names);
+    try {
+        const QList<rename::ChainProblem> problems = rename::checkChain(chain.members, pairs);
+        for (const rename::ChainProblem &problem : problems)
+            form.say(problem.database.isEmpty() ? problem.text
+                                                : problem.database + QStringLiteral(": ") + problem.text);
+        if (!problems.isEmpty())
+            return kRefused;
+        if (dryRun) {
+            QStringList oldCodes;
+            for (const rename::BatchPair &pair : pairs)
+                oldCodes << pair.oldCode;
+            for (rename::ChainMember &member : chain.members) {
+                form.say(QStringLiteral("[%1]").arg(member.name));
+                printDryRun(form, rename::countRowsHoldingAny(*member.channels, oldCodes));
+            }
+            return kRenamed;
+        }
+        rename::runRecordedChainRename(form, chain.members, pairs);
+        return kRenamed;
+    } catch (const rename::Interrupted &) {
+        form.say(rename::messages::kRolledBack);
+        return kSignalBase + stoppedBy;
+    } catch (const rename::LeftInLimbo &error) {
+        form.say(error.message());
+        return kLeftInLimbo;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
+}
+
+// Resolves what earlier runs left in limbo in the selected databases (all of the connections
+// file's when none is selected).
+int recover(const QStringList &names)
+{
+    ConsoleForm form{QString(), QString()};
+    Chain chain(names);
+    try {
+        const QList<rename::RecoveryStep> steps = rename::recoverChain(chain.members);
+        rename::recordRecovery(steps);
+        bool undecided = false;
+        for (const rename::RecoveryStep &step : steps) {
+            undecided |= !step.undecided.isEmpty();
+            const QString what = !step.undecided.isEmpty() ? step.undecided
+                                 : step.committed          ? QStringLiteral("committed")
+                                                           : QStringLiteral("rolled back");
+            form.say(QStringLiteral("%1: transaction %2 %3 (%4)")
+                         .arg(step.database)
+                         .arg(step.transaction)
+                         .arg(what, step.description));
+        }
+        if (steps.isEmpty())
+            form.say(QStringLiteral("nothing in limbo"));
+        return undecided ? kLeftInLimbo : kRenamed;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
+}
+
+QStringList everySection()
+{
+    return db::IniFile::load(db::connectionsFilePath()).sectionNames();
+}
+
 } // namespace
 
 bool wantsCommandLine(int argc, char **argv)
 {
     // Anything else is left to the window's toolkit, which has options of its own (-platform).
-    static const QByteArrayList ours{"--old",  "--new", "--batch",   "--dry-run", "--history",
-                                     "--help", "-h",    "--version", "-v"};
+    static const QByteArrayList ours{"--old",     "--new",  "--batch", "--dry-run", "--history", "--connection",
+                                     "--recover", "--help", "-h",      "--version", "-v"};
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         for (const QByteArray &option : ours)
@@ -198,6 +296,13 @@ int runCommandLine(int argc, char **argv)
     parser.addOption({QStringLiteral("batch"),
                       QStringLiteral("Rename every OLD,NEW pair of the file (UTF-8) in one transaction."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("connection"),
+                      QStringLiteral("The connections file's section to use (default Vondal). Given more than once: "
+                                     "one rename over all of those databases, committed in two phases."),
+                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("recover"),
+                      QStringLiteral("Resolve what an interrupted run over several databases left in limbo, in "
+                                     "the databases given with --connection (default: every section).")});
     parser.addOption({QStringLiteral("history"),
                       QStringLiteral("Print the journal's last N records (default 20): EmpCode --history [N].")});
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("With --history: how many records."),
@@ -230,13 +335,34 @@ int runCommandLine(int argc, char **argv)
         printUsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
         return kUsage;
     }
+    QStringList connections = parser.values(QStringLiteral("connection"));
+    connections.removeDuplicates();
+    const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
+    if (parser.isSet(QStringLiteral("recover"))) {
+        stopOnSignals();
+        const int code = recover(connections.isEmpty() ? everySection() : connections);
+        db::shutDownDrivers();
+        return code;
+    }
+    const QString connection = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
     if (parser.isSet(QStringLiteral("batch"))) {
         if (parser.isSet(QStringLiteral("old")) || parser.isSet(QStringLiteral("new"))) {
             printUsageError(QStringLiteral("--batch goes without --old and --new"));
             return kUsage;
         }
         stopOnSignals();
-        const int code = runBatch(parser.value(QStringLiteral("batch")), parser.isSet(QStringLiteral("dry-run")));
+        int code = kUsage;
+        if (connections.size() < 2) {
+            code = runBatch(parser.value(QStringLiteral("batch")), dryRun, connection);
+        } else if (std::optional<rename::Batch> batch = readBatch(parser.value(QStringLiteral("batch")))) {
+            ConsoleForm form{QString(), QString()};
+            for (const rename::BatchProblem &problem : std::as_const(batch->problems))
+                form.say(QStringLiteral("%1:%2: %3")
+                             .arg(parser.value(QStringLiteral("batch")))
+                             .arg(problem.line)
+                             .arg(problem.text));
+            code = !batch->problems.isEmpty() ? kRefused : runChain(connections, batch->pairs, dryRun);
+        }
         db::shutDownDrivers();
         return code;
     }
@@ -245,8 +371,18 @@ int runCommandLine(int argc, char **argv)
         return kUsage;
     }
     stopOnSignals();
-    const int code = run({parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new")),
-                          parser.isSet(QStringLiteral("dry-run"))});
+    int code = kUsage;
+    if (connections.size() < 2) {
+        code = run({parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new")), dryRun, connection});
+    } else {
+        // The same checks of the codes as one line of a batch.
+        rename::Batch batch = rename::parseBatch(
+            (parser.value(QStringLiteral("old")) + u',' + parser.value(QStringLiteral("new"))).toUtf8());
+        ConsoleForm form{QString(), QString()};
+        for (const rename::BatchProblem &problem : std::as_const(batch.problems))
+            form.say(problem.text);
+        code = !batch.problems.isEmpty() ? kRefused : runChain(connections, batch.pairs, dryRun);
+    }
     db::shutDownDrivers();
     return code;
 }

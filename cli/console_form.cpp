@@ -33,18 +33,26 @@ ConsoleForm::~ConsoleForm()
     endProgressLine();
 }
 
+void ConsoleForm::databaseBegun(const QString &name)
+{
+    database_ = name;
+    pass_ = 0;
+    lastColumn_.clear();
+}
+
 void ConsoleForm::tableBegun(const QString &column, int index, int count, const QByteArray &table)
 {
     if (column != lastColumn_) {
         lastColumn_ = column;
         ++pass_;
     }
-    const QString line = QStringLiteral("pass %1 %2 %3/%4 %5")
-                             .arg(pass_)
-                             .arg(column)
-                             .arg(index)
-                             .arg(count)
-                             .arg(rename::readableCatalogName(table));
+    const QString line =
+        (database_.isEmpty() ? QString() : database_ + u' ') + QStringLiteral("pass %1 %2 %3/%4 %5")
+                                                                   .arg(pass_)
+                                                                   .arg(column)
+                                                                   .arg(index)
+                                                                   .arg(count)
+                                                                   .arg(rename::readableCatalogName(table));
     if (!terminal_) {
         write(stderr, line + u'\n');
         return;

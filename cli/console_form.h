@@ -24,6 +24,7 @@ class ConsoleForm : public rename::FormPort {
     void focusNewCode() override {}
     void setGaugeMaximum(int) override {}
     void setGaugeValue(int) override {}
+    void databaseBegun(const QString &name) override;
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
 
@@ -39,6 +40,7 @@ class ConsoleForm : public rename::FormPort {
     bool progressShown_ = false;
     int pass_ = 0;
     QString lastColumn_;
+    QString database_; // for a run over several databases: the one under way
 };
 
 } // namespace vondal::cli

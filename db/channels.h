@@ -10,6 +10,14 @@
 namespace vondal::db {
 
 struct Channels {
+    // The connections file's section; the window and a single-database run use "Vondal".
+    explicit Channels(const QString &connectionName = QStringLiteral("Vondal"))
+        : connection(QStringLiteral("SQLConnection1"), connectionName)
+    {
+    }
+    Channels(const Channels &) = delete;
+    Channels &operator=(const Channels &) = delete;
+
     SqlConnection connection;                // SQLConnection1
     LookupChannel lookup{connection};        // ClientDataSet1, fed from the connection
     StatementChannel statements{connection}; // SQLQuery1

@@ -78,6 +78,13 @@ class Transaction {
     virtual void commit() = 0;
     virtual void commitRetaining() = 0;
     virtual void rollback() = 0;
+    // The first phase of a two-phase commit: every database the transaction spans keeps the
+    // description with it and promises to commit it. Should the program end before the commit or
+    // the rollback, the transaction stays there in limbo until it is resolved.
+    virtual void prepare(const std::string &description) = 0;
+    // Lets go of a prepared transaction without deciding it, as after a commit that failed part
+    // way: what is not committed stays in limbo, to be resolved from the databases themselves.
+    virtual void abandon() noexcept = 0;
 };
 
 class Attachment {
@@ -95,12 +102,20 @@ class Attachment {
     // Prepares the statement afresh and executes it; returns the number of rows it changed.
     virtual std::uint64_t execute(Transaction &transaction, const std::string &sql,
                                   const std::vector<std::string> &params) = 0;
+    // The numbers of the transactions that this database holds in limbo.
+    virtual std::vector<std::int64_t> limboTransactions() = 0;
+    // Commits or rolls back one of them.
+    virtual void resolveLimbo(std::int64_t id, bool commit) = 0;
 };
 
 class Driver {
   public:
     virtual ~Driver() = default;
     virtual std::unique_ptr<Attachment> attach(const LoginParams &params) = 0;
+    // One transaction over several attachments, each made by a driver of this library, for a
+    // two-phase commit. Statements run in it through any of those attachments.
+    virtual std::unique_ptr<Transaction> startDistributed(const std::vector<Attachment *> &attachments,
+                                                          const TransactionOptions &options) = 0;
     // From now on SIGINT and SIGTERM are the program's to handle: the client library's engine no
     // longer shuts itself down when one arrives, so the program can end in its own orderly way.
     virtual void leaveSignalsToProgram() = 0;

@@ -69,6 +69,14 @@ const IniFile::Section *IniFile::find(const QByteArray &section) const
     return nullptr;
 }
 
+QStringList IniFile::sectionNames() const
+{
+    QStringList names;
+    for (const Section &section : sections_)
+        names << QString::fromLocal8Bit(section.name);
+    return names;
+}
+
 bool IniFile::hasSection(const QByteArray &section) const
 {
     return find(section) != nullptr;

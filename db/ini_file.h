@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -20,6 +21,8 @@ class IniFile {
     static IniFile load(const QString &path);
 
     bool hasSection(const QByteArray &section) const;
+    // Every section's name, in file order.
+    QStringList sectionNames() const;
     // The section's entries in file order, each key once (its first occurrence).
     QList<IniEntry> entries(const QByteArray &section) const;
     std::optional<QByteArray> value(const QByteArray &section, const QByteArray &key) const;

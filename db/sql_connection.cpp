@@ -30,6 +30,11 @@ void SqlConnection::open()
 {
     if (attachment_)
         return;
+    // A new attachment could not take part in the transaction that the lost one was in.
+    if (distributed_)
+        throw DbError(
+            QStringLiteral("%1: the connection was lost during a distributed transaction").arg(componentName_),
+            DbError::Cause::ConnectionLost);
     const ConnectionPlan plan = config_.plan();
     std::unique_ptr<driver::Driver> driver = loadDriver(plan.driver);
     ConnectionSettings settings = ConnectionSettings::fromParams(plan.params);
@@ -94,7 +99,9 @@ std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) con
 void SqlConnection::run(const Work &work)
 {
     try {
-        if (scopeTransaction_)
+        if (distributed_)
+            work(*attachment_, *distributed_);
+        else if (scopeTransaction_)
             work(*attachment_, *scopeTransaction_);
         else
             runAutoCommitted(work);
@@ -155,6 +162,73 @@ std::uint64_t SqlConnection::execute(const EncodedSql &sql, const QStringList &p
         affected = attachment.execute(transaction, text, values);
     });
     return affected;
+}
+
+std::vector<std::int64_t> SqlConnection::limboTransactions()
+{
+    open();
+    std::vector<std::int64_t> ids;
+    run([&](driver::Attachment &attachment, driver::Transaction &) { ids = attachment.limboTransactions(); });
+    return ids;
+}
+
+void SqlConnection::resolveLimbo(std::int64_t id, bool commit)
+{
+    open();
+    try {
+        attachment_->resolveLimbo(id, commit);
+    } catch (const driver::DriverError &error) {
+        fail(error);
+    }
+}
+
+driver::Attachment &SqlConnection::openAttachment()
+{
+    open();
+    return *attachment_;
+}
+
+driver::Driver &SqlConnection::openDriver()
+{
+    open();
+    return *driver_;
+}
+
+void SqlConnection::joinDistributed(driver::Transaction &transaction)
+{
+    if (scopeTransaction_ || distributed_)
+        throw DbError(QStringLiteral("%1: a transaction is already open").arg(componentName_));
+    if (retainedTransaction_) {
+        try {
+            retainedTransaction_->commit();
+        } catch (const driver::DriverError &error) {
+            retainedTransaction_.reset();
+            fail(error);
+        }
+        retainedTransaction_.reset();
+    }
+    distributed_ = &transaction;
+}
+
+void SqlConnection::leaveDistributed() noexcept
+{
+    distributed_ = nullptr;
+}
+
+void SqlConnection::dropIfLost() noexcept
+{
+    if (!attachment_)
+        return;
+    try {
+        attachment_->ping();
+    } catch (const driver::DriverError &) {
+        dropAttachment();
+    }
+}
+
+void SqlConnection::failDistributed(const driver::DriverError &error)
+{
+    throw errorFor(error, codec_ ? &*codec_ : nullptr);
 }
 
 void SqlConnection::beginScope(bool undoLog, bool readOnly)

@@ -44,12 +44,27 @@ class SqlConnection {
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
+    // The transactions that this database holds in limbo, left by a two-phase commit that did
+    // not finish, and the commit or rollback of one of them.
+    std::vector<std::int64_t> limboTransactions();
+    void resolveLimbo(std::int64_t id, bool commit);
+
   private:
     friend class TransactionScope; // alone opens and ends a scope
+    friend class DistributedScope; // alone joins this connection to a transaction over several
     // While a scope is open every statement runs in its transaction.
     void beginScope(bool undoLog, bool readOnly);
     void commitScope();
     void rollbackScope() noexcept;
+    // Until leaveDistributed(), every statement runs in a transaction that the caller owns and
+    // that spans this connection and others.
+    void joinDistributed(driver::Transaction &transaction);
+    void leaveDistributed() noexcept;
+    // Drops the attachment when it no longer reaches its database.
+    void dropIfLost() noexcept;
+    driver::Attachment &openAttachment();
+    driver::Driver &openDriver();
+    [[noreturn]] void failDistributed(const driver::DriverError &error);
 
     using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
     // Runs the work in the scope's transaction, or in one of its own that commits when the work
@@ -71,6 +86,7 @@ class SqlConnection {
     std::unique_ptr<driver::Attachment> attachment_;
     std::unique_ptr<driver::Transaction> retainedTransaction_;
     std::unique_ptr<driver::Transaction> scopeTransaction_;
+    driver::Transaction *distributed_ = nullptr;
 };
 
 } // namespace vondal::db

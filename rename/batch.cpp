@@ -180,9 +180,14 @@ void runBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPai
             form.showMessage(QStringLiteral("line %1: %2").arg(first.line).arg(first.text), MessageKind::Warning);
             throw SilentAbort();
         }
-        batchPass(form, channels, CodeColumn::EmployeeId, pairs);
-        batchPass(form, channels, CodeColumn::ChangedBy, pairs);
+        renamePairsInEveryTable(form, channels, pairs);
     });
+}
+
+void renamePairsInEveryTable(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs)
+{
+    batchPass(form, channels, CodeColumn::EmployeeId, pairs);
+    batchPass(form, channels, CodeColumn::ChangedBy, pairs);
 }
 
 } // namespace vondal::rename

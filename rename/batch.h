@@ -35,5 +35,7 @@ void checkBatchAgainstDatabase(Batch &batch, db::LookupChannel &lookup);
 // table and column for all pairs at once (in chunks the server accepts). The form gets the progress
 // and "處理完成..!" after the commit; errors as for the single rename.
 void runBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
+// Both passes of the batch in whatever transaction the connection is in.
+void renamePairsInEveryTable(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
 
 } // namespace vondal::rename

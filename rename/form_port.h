@@ -24,6 +24,8 @@ class FormPort {
     // The run is about to rename the column in the index-th of count tables (from 1), named as
     // the catalog holds it; for a progress display that says more than the gauge.
     virtual void tableBegun(const QString & /*column*/, int /*index*/, int /*count*/, const QByteArray & /*table*/) {}
+    // The run moves on to the database of the given connection, for a run over several.
+    virtual void databaseBegun(const QString & /*name*/) {}
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
     virtual void showMessage(const QString &text, MessageKind kind) = 0;

@@ -34,6 +34,8 @@ QJsonObject toJson(const JournalRecord &record)
                      {"durationMs", record.durationMs}};
     if (!record.detail.isEmpty())
         json.insert(QStringLiteral("detail"), record.detail);
+    if (!record.run.isEmpty())
+        json.insert(QStringLiteral("run"), record.run);
     return json;
 }
 
@@ -47,6 +49,7 @@ JournalRecord fromJson(const QJsonObject &json)
         record.pairs.append({pair[QStringLiteral("old")].toString(), pair[QStringLiteral("new")].toString()});
     record.outcome = json.value(QStringLiteral("outcome")).toString();
     record.detail = json.value(QStringLiteral("detail")).toString();
+    record.run = json.value(QStringLiteral("run")).toString();
     for (const QJsonValue change : json.value(QStringLiteral("changes")).toArray())
         record.changes.append({change[QStringLiteral("column")].toString(), change[QStringLiteral("table")].toString(),
                                static_cast<quint64>(change[QStringLiteral("rows")].toInteger())});

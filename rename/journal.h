@@ -21,10 +21,13 @@ struct JournalRecord {
     };
     QDateTime time;
     QString user;     // the operating system's
-    QString database; // as configured; never the login
+    QString database; // as configured; never the login (for a run over several: their sections)
+    QString run;      // a run over several databases: its id, as in its transaction's description
     QList<Pair> pairs;
-    QString outcome; // "renamed", "rolled back", "refused" or "unknown"
-    QString detail;  // the error's text or the warning; empty when renamed
+    // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
+    // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
+    QString outcome;
+    QString detail; // the error's text or the warning; empty when renamed
     QList<Change> changes;
     qint64 durationMs = 0;
 };

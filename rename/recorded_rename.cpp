@@ -8,6 +8,7 @@
 #include "stop_request.h"
 
 #include <QElapsedTimer>
+#include <QUuid>
 
 #include <functional>
 
@@ -99,7 +100,87 @@ void runRecorded(FormPort &form, db::Channels &channels, const CodePairs &pairs,
     keep(QStringLiteral("renamed"), QString(), true);
 }
 
+JournalRecord newRecord()
+{
+    JournalRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.time.setOffsetFromUtc(record.time.offsetFromUtc());
+    record.user = operatingSystemUser();
+    return record;
+}
+
+// Records "prepared" before passing the point on.
+class PreparedRecorder : public ChainObserver {
+  public:
+    PreparedRecorder(JournalRecord record, ChainObserver *next) : record_(std::move(record)), next_(next) {}
+    void prepared() override
+    {
+        record_.outcome = QStringLiteral("prepared");
+        appendToJournal(record_);
+        if (next_)
+            next_->prepared();
+    }
+
+  private:
+    JournalRecord record_;
+    ChainObserver *next_;
+};
+
 } // namespace
+
+void runRecordedChainRename(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs,
+                            ChainObserver *observer)
+{
+    JournalRecord record = newRecord();
+    record.run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QStringList names;
+    for (const ChainMember &member : members)
+        names << member.name;
+    record.database = names.join(u',');
+    for (const BatchPair &pair : pairs)
+        record.pairs.append({pair.oldCode, pair.newCode});
+    Witness witness(form);
+    QElapsedTimer clock;
+    clock.start();
+    PreparedRecorder recorder(record, observer);
+    const auto keep = [&](const QString &outcome, const QString &detail) {
+        record.outcome = outcome;
+        record.detail = detail;
+        if (outcome != QStringLiteral("rolled back"))
+            record.changes = witness.changes;
+        record.durationMs = clock.elapsed();
+        appendToJournal(record);
+    };
+    try {
+        runChainRename(witness, members, pairs, record.run, &recorder);
+    } catch (const Interrupted &) {
+        keep(QStringLiteral("rolled back"), QStringLiteral("stopped by a signal"));
+        throw;
+    } catch (const LeftInLimbo &error) {
+        keep(QStringLiteral("in limbo"), error.message());
+        throw;
+    } catch (const db::DbError &error) {
+        keep(QStringLiteral("rolled back"), error.message());
+        throw;
+    }
+    keep(QStringLiteral("renamed"), QString());
+}
+
+void recordRecovery(const QList<RecoveryStep> &steps)
+{
+    for (const RecoveryStep &step : steps) {
+        if (!step.undecided.isEmpty())
+            continue;
+        JournalRecord record = newRecord();
+        record.database = step.database;
+        // "EmpCode run <id> over <sections>"
+        record.run = step.description.section(u' ', 2, 2);
+        record.outcome =
+            step.committed ? QStringLiteral("recovered: committed") : QStringLiteral("recovered: rolled back");
+        record.detail = QStringLiteral("transaction %1").arg(step.transaction);
+        appendToJournal(record);
+    }
+}
 
 void runRecordedRename(FormPort &form, db::Channels &channels)
 {

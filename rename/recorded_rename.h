@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch.h"
+#include "chain_rename.h"
 #include "db/channels.h"
 #include "form_port.h"
 
@@ -10,5 +11,11 @@ namespace vondal::rename {
 
 void runRecordedRename(FormPort &form, db::Channels &channels);
 void runRecordedBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
+// A run over several databases under a new id: recorded as "prepared" once every database has
+// promised the commit, then as it ended ("renamed", "rolled back" or "in limbo").
+void runRecordedChainRename(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs,
+                            ChainObserver *observer = nullptr);
+// One record per database and transaction that the recovery resolved.
+void recordRecovery(const QList<RecoveryStep> &steps);
 
 } // namespace vondal::rename

@@ -13,6 +13,15 @@ Firebird::ITransaction *handleOf(Transaction &transaction)
     return static_cast<FbTransaction &>(transaction).handle();
 }
 
+// Info answers carry their numbers least significant byte first.
+std::uint64_t littleEndian(const unsigned char *bytes, size_t length)
+{
+    std::uint64_t value = 0;
+    for (size_t i = length; i > 0; --i)
+        value = (value << 8) | bytes[i - 1];
+    return value;
+}
+
 } // namespace
 
 Owned<Firebird::IStatement> FbAttachment::prepare(Firebird::ITransaction *transaction, const std::string &sql)
@@ -25,22 +34,11 @@ Owned<Firebird::IStatement> FbAttachment::prepare(Firebird::ITransaction *transa
 std::unique_ptr<Transaction> FbAttachment::startTransaction(const TransactionOptions &options)
 {
     return callClient(client_, [&](Status &status) {
-        Disposed<Firebird::IXpbBuilder> tpb{
-            client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0)};
-        tpb->insertTag(&status, options.readOnly ? isc_tpb_read : isc_tpb_write);
-        if (options.readCommitted) {
-            tpb->insertTag(&status, isc_tpb_read_committed);
-            tpb->insertTag(&status, isc_tpb_rec_version);
-        } else {
-            tpb->insertTag(&status, isc_tpb_concurrency);
-        }
-        tpb->insertTag(&status, options.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
-        if (!options.undoLog)
-            tpb->insertTag(&status, isc_tpb_no_auto_undo);
+        Disposed<Firebird::IXpbBuilder> tpb = transactionParameters(client_, status, options);
         Owned<Firebird::ITransaction> transaction(
             client_, handle()->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status)));
         return std::unique_ptr<Transaction>(
-            std::make_unique<FbTransaction>(client_, attachment_, std::move(transaction)));
+            std::make_unique<FbTransaction>(client_, std::vector{attachment_}, std::move(transaction)));
     });
 }
 
@@ -74,6 +72,44 @@ std::uint64_t FbAttachment::execute(Transaction &transaction, const std::string 
         input.refuseValueTooLongForClient();
         statement->execute(&status, tra, input.metadata(), input.buffer(), nullptr, nullptr);
         return static_cast<std::uint64_t>(statement->getAffectedRecords(&status));
+    });
+}
+
+std::vector<std::int64_t> FbAttachment::limboTransactions()
+{
+    return callClient(client_, [&](Status &status) {
+        const unsigned char items[] = {isc_info_limbo, isc_info_end};
+        std::vector<unsigned char> answer(64 * 1024);
+        handle()->getInfo(&status, sizeof items, items, static_cast<unsigned>(answer.size()), answer.data());
+        std::vector<std::int64_t> ids;
+        // isc_info_limbo, a 2-byte length, the number in that many bytes; again for each.
+        for (size_t at = 0; at + 3 <= answer.size() && answer[at] == isc_info_limbo;) {
+            const auto length = static_cast<size_t>(littleEndian(&answer[at + 1], 2));
+            if (length > 8 || at + 3 + length > answer.size())
+                break;
+            ids.push_back(static_cast<std::int64_t>(littleEndian(&answer[at + 3], length)));
+            at += 3 + length;
+        }
+        return ids;
+    });
+}
+
+void FbAttachment::resolveLimbo(std::int64_t id, bool commit)
+{
+    callClient(client_, [&](Status &status) {
+        // A number of up to 32 bits reconnects with 4 bytes, a larger one with 8.
+        const std::uint64_t number = static_cast<std::uint64_t>(id);
+        unsigned char bytes[8];
+        const unsigned length = number > 0xffffffffu ? 8 : 4;
+        for (unsigned i = 0; i < length; ++i)
+            bytes[i] = static_cast<unsigned char>(number >> (8 * i));
+        Owned<Firebird::ITransaction> transaction(client_, handle()->reconnectTransaction(&status, length, bytes));
+        transaction.end([&](Firebird::ITransaction *limbo) {
+            if (commit)
+                limbo->commit(&status);
+            else
+                limbo->rollback(&status);
+        });
     });
 }
 

@@ -19,6 +19,9 @@ class FbAttachment : public Attachment {
     std::uint64_t execute(Transaction &transaction, const std::string &sql,
                           const std::vector<std::string> &params) override;
     void ping() override;
+    std::vector<std::int64_t> limboTransactions() override;
+    void resolveLimbo(std::int64_t id, bool commit) override;
+    SharedAttachment shared() const { return attachment_; }
 
   private:
     // Prepared afresh every time: the program's statements differ from table to table.

@@ -35,6 +35,30 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
         ErrorKind::ConnectionFailed);
 }
 
+std::unique_ptr<Transaction> FbDriver::startDistributed(const std::vector<Attachment *> &attachments,
+                                                        const TransactionOptions &options)
+{
+    std::vector<SharedAttachment> spanned;
+    for (Attachment *attachment : attachments) {
+        auto *ours = dynamic_cast<FbAttachment *>(attachment);
+        if (!ours)
+            throw DriverError::fromClient(ErrorKind::Other,
+                                          "A distributed transaction spans only this driver's attachments");
+        spanned.push_back(ours->shared());
+    }
+    return callClient(client_, [&](Status &status) {
+        Disposed<Firebird::IXpbBuilder> tpb = transactionParameters(client_, status, options);
+        // The builder ends itself when the transaction starts; until then it is ours to dispose.
+        Disposed<Firebird::IDtcStart> builder{client_->master()->getDtc()->startBuilder(&status)};
+        for (const SharedAttachment &attachment : spanned)
+            builder->addWithTpb(&status, attachment->get(), tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        Owned<Firebird::ITransaction> transaction(client_, builder->start(&status));
+        builder.forget();
+        return std::unique_ptr<Transaction>(
+            std::make_unique<FbTransaction>(client_, std::move(spanned), std::move(transaction)));
+    });
+}
+
 } // namespace vondal::driver::fb
 
 // The entry function that the drivers file names in GetDriverFunc. Nothing may escape it into a

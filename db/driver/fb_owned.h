@@ -67,6 +67,8 @@ template <typename T> class Owned {
         object_ = nullptr;
     }
 
+    // Hands the object over without ending it.
+    T *release() noexcept { return std::exchange(object_, nullptr); }
     void reset() noexcept
     {
         T *object = std::exchange(object_, nullptr);
@@ -100,6 +102,8 @@ template <typename T> class Disposed {
     Disposed(const Disposed &) = delete;
     Disposed &operator=(const Disposed &) = delete;
     T *operator->() const { return object_; }
+    // For an object that a successful call has disposed of by itself.
+    void forget() { object_ = nullptr; }
 
   private:
     T *object_;

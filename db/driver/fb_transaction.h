@@ -9,23 +9,31 @@ namespace vondal::driver::fb {
 // them, so an attachment is detached only after its last transaction has ended.
 using SharedAttachment = std::shared_ptr<Owned<Firebird::IAttachment>>;
 
+// The transaction parameter buffer for the options.
+Disposed<Firebird::IXpbBuilder> transactionParameters(const ClientPtr &client, Status &status,
+                                                      const TransactionOptions &options);
+
 class FbTransaction : public Transaction {
   public:
-    FbTransaction(ClientPtr client, SharedAttachment attachment, Owned<Firebird::ITransaction> transaction)
-        : client_(std::move(client)), attachment_(std::move(attachment)), transaction_(std::move(transaction))
+    // A distributed transaction holds every attachment it spans.
+    FbTransaction(ClientPtr client, std::vector<SharedAttachment> attachments,
+                  Owned<Firebird::ITransaction> transaction)
+        : client_(std::move(client)), attachments_(std::move(attachments)), transaction_(std::move(transaction))
     {
     }
-    // A transaction still open is rolled back before its attachment is let go.
+    // A transaction still open is rolled back before its attachments are let go.
     ~FbTransaction() override { transaction_.reset(); }
 
     void commit() override;
     void commitRetaining() override;
     void rollback() override;
+    void prepare(const std::string &description) override;
+    void abandon() noexcept override;
     Firebird::ITransaction *handle() const;
 
   private:
     ClientPtr client_;
-    SharedAttachment attachment_;
+    std::vector<SharedAttachment> attachments_;
     Owned<Firebird::ITransaction> transaction_; // empty once committed or rolled back
 };
 

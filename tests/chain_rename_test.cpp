@@ -1,0 +1,228 @@
+// A rename over three shops' databases, embedded in one process: one outcome in all of them,
+// whatever happens, and the recovery of a run that ended between the two phases of its commit.
+#include "db/db_error.h"
+#include "fixture/channels.h"
+#include "fixture/recording_form.h"
+#include "rename/chain_rename.h"
+#include "workspace.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+using namespace vondal;
+using namespace vondal::testing;
+using namespace vondal::fixture;
+
+namespace {
+
+// SHOP1 and SHOP2 employ A002; SHOP3 does not, but its history still names A002, and its STOCK
+// refuses the code X999. SHOP2 employs A001.
+const QString kShop = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
+COMMIT;
+INSERT INTO SALES VALUES (1, 'A002', 'A002');
+INSERT INTO SALES VALUES (2, 'A003', 'A002');
+INSERT INTO STOCK VALUES (10, 'A002');
+)");
+const QStringList kNames{"SHOP1", "SHOP2", "SHOP3"};
+const QStringList kEmployees{"INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');",
+                             "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠'); "
+                             "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');",
+                             "INSERT INTO EMPLOYEE VALUES ('A003', '王小明'); "
+                             "ALTER TABLE STOCK ADD CONSTRAINT NO_X999 CHECK (CHG_USER <> 'X999');"};
+
+const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, '' FROM EMPLOYEE UNION ALL "
+                                      "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "
+                                      "SELECT 'T', '', CHG_USER FROM STOCK ORDER BY 1, 2, 3");
+
+} // namespace
+
+class ChainRenameTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void renamesEveryDatabaseInOneTransaction();
+    void newCodeInUseInOneRefusesAll();
+    void failureInTheLastRollsBackAll();
+    void recoverAfterACrash_data();
+    void recoverAfterACrash();
+    void recoverWithNothingToDo();
+
+  private:
+    QList<rename::ChainMember> members();
+    QStringList codes(); // every database's codes, each line prefixed by its database
+    QStringList limbo();
+    QString runDriver(const QStringList &arguments, int *exitCode);
+
+    std::unique_ptr<Workspace> ws_;
+    std::deque<Channels> channels_;
+    QStringList before_;
+};
+
+void ChainRenameTest::init()
+{
+    ws_ = std::make_unique<Workspace>();
+    QString file;
+    for (qsizetype i = 0; i < kNames.size(); ++i) {
+        ConnectionOptions options;
+        options.section = kNames[i];
+        options.isolation = QStringLiteral("RepeatableRead");
+        options.database = ws_->makeDatabase(kShop + kEmployees[i], kNames[i] + QStringLiteral(".fdb"));
+        file += connectionsFileText(options);
+    }
+    writeFile(ws_->connectionsFile(), file.toUtf8());
+    pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile());
+    before_ = codes();
+}
+
+void ChainRenameTest::cleanup()
+{
+    channels_.clear();
+}
+
+QList<rename::ChainMember> ChainRenameTest::members()
+{
+    channels_.clear();
+    QList<rename::ChainMember> result;
+    for (const QString &name : kNames)
+        result.append({name, &channels_.emplace_back(name)});
+    return result;
+}
+
+QStringList ChainRenameTest::codes()
+{
+    QStringList all;
+    for (const QString &name : kNames)
+        for (const QString &row : Channels(name).rows(kCodes))
+            all << name + u'|' + row;
+    return all;
+}
+
+QStringList ChainRenameTest::limbo()
+{
+    QStringList all;
+    for (const QString &name : kNames)
+        for (std::int64_t id : Channels(name).connection.limboTransactions())
+            all << QStringLiteral("%1:%2").arg(name).arg(id);
+    return all;
+}
+
+QString ChainRenameTest::runDriver(const QStringList &arguments, int *exitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"), arguments + kNames);
+    if (!process.waitForFinished(60000))
+        process.kill();
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+void ChainRenameTest::renamesEveryDatabaseInOneTransaction()
+{
+    QList<rename::ChainMember> chain = members();
+    const QList<rename::BatchPair> pairs{{1, "A002", "A009"}};
+    QCOMPARE(rename::checkChain(chain, pairs).size(), 0);
+    RecordingForm form;
+    rename::runChainRename(form, chain, pairs, QStringLiteral("run-1"));
+    QCOMPARE(form.messages, QStringList{"Information: 處理完成..!"});
+    QStringList expected = before_;
+    expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
+    std::sort(expected.begin(), expected.end());
+    QStringList after = codes();
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, expected);
+    QVERIFY(limbo().isEmpty());
+    // A committed run leaves no record of itself in any database.
+    for (const QString &name : kNames)
+        QCOMPARE(Channels(name).rows(QStringLiteral("SELECT RDB$TRANSACTION_STATE FROM RDB$TRANSACTIONS")),
+                 QStringList());
+}
+
+void ChainRenameTest::newCodeInUseInOneRefusesAll()
+{
+    QList<rename::ChainMember> chain = members();
+    const QList<rename::ChainProblem> problems = rename::checkChain(chain, {{1, "A002", "A001"}, {2, "Z999", "Z001"}});
+    QCOMPARE(problems.size(), 2);
+    QCOMPARE(problems[0].database, QStringLiteral("SHOP2"));
+    QCOMPARE(problems[0].text, QStringLiteral("new code A001 is in use"));
+    QCOMPARE(problems[1].text, QStringLiteral("old code Z999: no employee holds it in any database"));
+    QCOMPARE(codes(), before_);
+}
+
+void ChainRenameTest::failureInTheLastRollsBackAll()
+{
+    QList<rename::ChainMember> chain = members();
+    RecordingForm form;
+    QString error;
+    try {
+        rename::runChainRename(form, chain, {{1, "A002", "X999"}}, QStringLiteral("run-2"));
+    } catch (const db::DbError &e) {
+        error = e.message();
+    }
+    QVERIFY2(error.startsWith(QStringLiteral("SHOP3: ")), qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(error));
+    QCOMPARE(codes(), before_);
+    QVERIFY(limbo().isEmpty());
+}
+
+void ChainRenameTest::recoverAfterACrash_data()
+{
+    // The coordinator dies once every database has prepared. Then either nothing is committed
+    // anywhere, or an earlier recovery committed SHOP1 and stopped there.
+    QTest::addColumn<bool>("firstCommitted");
+    QTest::newRow("after every prepare, before any commit") << false;
+    QTest::newRow("a recovery stopped after the first database") << true;
+}
+
+void ChainRenameTest::recoverAfterACrash()
+{
+    QFETCH(bool, firstCommitted);
+    int exitCode = 0;
+    const QString output = runDriver({"A002", "A009", "run-3", "--die-after-prepare"}, &exitCode);
+    QVERIFY2(exitCode == 9 && output.contains(QStringLiteral("prepared")), qPrintable(output));
+    QCOMPARE(limbo().size(), 3);
+    if (firstCommitted) {
+        Channels shop1(QStringLiteral("SHOP1"));
+        shop1.connection.resolveLimbo(shop1.connection.limboTransactions().front(), true);
+    }
+
+    // A new run refuses to start while the old one is in limbo.
+    QList<rename::ChainMember> chain = members();
+    const QList<rename::ChainProblem> problems = rename::checkChain(chain, {{1, "A003", "A010"}});
+    QCOMPARE(problems.size(), firstCommitted ? 2 : 3);
+    QVERIFY2(problems.first().text.contains(QStringLiteral("--recover")), qPrintable(problems.first().text));
+
+    const QList<rename::RecoveryStep> steps = rename::recoverChain(chain);
+    QCOMPARE(steps.size(), firstCommitted ? 2 : 3);
+    for (const rename::RecoveryStep &step : steps) {
+        QCOMPARE(step.committed, firstCommitted);
+        QVERIFY2(step.description.startsWith(QStringLiteral("EmpCode run run-3 over SHOP1,SHOP2,SHOP3")),
+                 qPrintable(step.description));
+    }
+    channels_.clear();
+    QVERIFY(limbo().isEmpty());
+    QStringList expected = before_;
+    if (firstCommitted)
+        expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
+    std::sort(expected.begin(), expected.end());
+    QStringList after = codes();
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, expected);
+}
+
+void ChainRenameTest::recoverWithNothingToDo()
+{
+    QList<rename::ChainMember> chain = members();
+    QVERIFY(rename::recoverChain(chain).isEmpty());
+    QCOMPARE(codes(), before_);
+}
+
+QTEST_GUILESS_MAIN(ChainRenameTest)
+#include "chain_rename_test.moc"
