@@ -38,6 +38,7 @@ class Witness : public FormPort {
     void focusNewCode() override { form_.focusNewCode(); }
     void setGaugeMaximum(int maximum) override { form_.setGaugeMaximum(maximum); }
     void setGaugeValue(int value) override { form_.setGaugeValue(value); }
+    void databaseBegun(const QString &name) override { form_.databaseBegun(name); }
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override
     {
         form_.tableBegun(column, index, count, table);

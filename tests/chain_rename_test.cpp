@@ -53,6 +53,7 @@ class ChainRenameTest : public QObject {
     void recoverAfterACrash_data();
     void recoverAfterACrash();
     void recoverWithNothingToDo();
+    void commandLine();
 
   private:
     QList<rename::ChainMember> members();
@@ -222,6 +223,43 @@ void ChainRenameTest::recoverWithNothingToDo()
     QList<rename::ChainMember> chain = members();
     QVERIFY(rename::recoverChain(chain).isEmpty());
     QCOMPARE(codes(), before_);
+}
+
+// The program itself: a crashed run blocks the next until --recover has resolved it, then the
+// next runs over every database with progress naming each.
+void ChainRenameTest::commandLine()
+{
+    const auto empCode = [](const QStringList &arguments, QString *output) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        *output = QString::fromUtf8(process.readAll());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    const QStringList chain{"--connection", "SHOP1", "--connection", "SHOP2", "--connection", "SHOP3"};
+    int exitCode = 0;
+    QString output = runDriver({"A002", "A009", "run-4", "--die-after-prepare"}, &exitCode);
+    QCOMPARE(exitCode, 9);
+
+    QCOMPARE(empCode(chain + QStringList{"--old", "A003", "--new", "A010"}, &output), 2);
+    QVERIFY2(
+        output.contains(QStringLiteral("SHOP1: a rename of an earlier run is in limbo here; run EmpCode --recover")),
+        qPrintable(output));
+    QCOMPARE(empCode({"--recover"}, &output), 0);
+    QCOMPARE(output.count(QStringLiteral(" rolled back (EmpCode run run-4 over SHOP1,SHOP2,SHOP3)")), 3);
+    QCOMPARE(codes(), before_);
+    QCOMPARE(empCode({"--recover"}, &output), 0);
+    QCOMPARE(output, QStringLiteral("nothing in limbo\n"));
+
+    QCOMPARE(empCode(chain + QStringList{"--old", "A002", "--new", "A009"}, &output), 0);
+    QVERIFY2(output.contains(QStringLiteral("SHOP3 pass 2 CHG_USER 2/2 STOCK")), qPrintable(output));
+    QVERIFY(output.contains(QStringLiteral("處理完成..!")));
+    QCOMPARE(codes().join(u',').count(QStringLiteral("A009")), before_.join(u',').count(QStringLiteral("A002")));
 }
 
 QTEST_GUILESS_MAIN(ChainRenameTest)
