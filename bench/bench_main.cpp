@@ -3,7 +3,7 @@
 // off) and over a loopback server; a batch of many pairs against one rename; a scaling series;
 // and the old-code lookup's latency.
 //   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
-//                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-server] [--no-scaling]
+//                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-chain] [--no-server] [--no-scaling]
 //                [--no-lookups]
 #include "contenders.h"
 #include "fixture/channels.h"
@@ -150,6 +150,63 @@ double batchAgainstSingle(const QString &dir, const fixture::ShopShape &shape, i
     return summarize(batch).median / summarize(single).median;
 }
 
+// One rename over kChainSize databases of the shape in one distributed transaction, against
+// the single rename of each, one after another. Returns chain/sequential of the medians.
+constexpr int kChainSize = 5;
+
+double chainAgainstSequential(const QString &dir, const fixture::ShopShape &shape, int rounds)
+{
+    const QString master = makeMaster(dir, shape);
+    const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
+    QStringList copies;
+    for (int i = 1; i <= kChainSize; ++i)
+        copies << QDir(dir).filePath(QStringLiteral("shop%1.fdb").arg(i));
+    const auto freshCopies = [&] {
+        for (const QString &copy : copies) {
+            QFile::remove(copy);
+            if (!QFile::copy(master, copy))
+                throw std::runtime_error("cannot copy the master database");
+        }
+    };
+    const auto verify = [&](const QString &who) {
+        for (const QString &copy : copies) {
+            const CodeCounts counts = countCodes({copy, QString()}, shape);
+            if (counts.oldCode != 0 || counts.newCode != oldCodes)
+                throw std::runtime_error(
+                    (who + QStringLiteral(" left %1 old codes in %2").arg(counts.oldCode).arg(copy)).toStdString());
+        }
+    };
+    std::vector<double> chain, sequential;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            freshCopies();
+            if ((i == 0) == (round % 2 == 0)) {
+                chain.push_back(oursChain(copies, shape));
+                verify(QStringLiteral("the chain"));
+            } else {
+                double seconds = 0;
+                for (const QString &copy : copies)
+                    seconds += kContenders[0].run({copy, QString()}, shape);
+                sequential.push_back(seconds);
+                verify(QStringLiteral("the single renames"));
+            }
+        }
+    }
+    for (const QString &copy : copies)
+        QFile::remove(copy);
+    std::printf("\nChain of %d databases, embedded: %d tables x %d rows each, one distributed rename (two-phase\n"
+                "commit, checks included) against the %d single renames one after another; %d rounds (verified)\n",
+                kChainSize, shape.tables, shape.rows, kChainSize, rounds);
+    std::printf("  %-20s %9s %9s %9s\n", "contender", "median s", "min s", "max s");
+    for (const auto &[name, times] : {std::pair{QStringLiteral("ours, distributed"), chain},
+                                      std::pair{QStringLiteral("ours, one by one"), sequential}}) {
+        const Summary s = summarize(times);
+        std::printf("  %-20s %9.3f %9.3f %9.3f\n", qPrintable(name), s.median, s.min, s.max);
+    }
+    std::fflush(stdout);
+    return summarize(chain).median / summarize(sequential).median;
+}
+
 void scaling(const QString &dir, int rounds)
 {
     std::printf("\nScaling (embedded, ours, median of %d; rows scanned = tables x rows x 2 columns)\n", rounds);
@@ -241,6 +298,7 @@ int main(int argc, char **argv)
                        {"no-lookups", "skip lookups"},
                        {"no-forced-writes-off", "skip the shape with forced writes off"},
                        {"no-batch", "skip the batch against the single rename"},
+                       {"no-chain", "skip the distributed rename over several databases"},
                        {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
     parser.addHelpOption();
     parser.process(application);
@@ -269,6 +327,9 @@ int main(int argc, char **argv)
                                makeMasterWithoutForcedWrites(dir, shape), shape, rounds, nullptr);
         if (!parser.isSet("no-batch"))
             batch = batchAgainstSingle(dir, shape, rounds);
+        double chain = 0;
+        if (!parser.isSet("no-chain"))
+            chain = chainAgainstSequential(dir, shape, std::min(rounds, 3));
         if (!parser.isSet("no-server")) {
             QString reason;
             if (!fixture::FirebirdServer::available(&reason)) {
@@ -295,6 +356,8 @@ int main(int argc, char **argv)
             std::printf("ours/isql-one-commit server: %.2f\n", server[0] / server[1]);
         if (batch > 0)
             std::printf("batch-%d/single embedded: %.2f (target: at most 1.5)\n", kBatchPairs, batch);
+        if (chain > 0)
+            std::printf("chain-%d/sequential embedded: %.2f (target: at most 1.1)\n", kChainSize, chain);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -8,12 +8,14 @@
 #include "fixture/recording_form.h"
 #include "fixture/settings_fixture.h"
 #include "rename/batch.h"
+#include "rename/chain_rename.h"
 #include "rename/rename_run.h"
 #include "rename/table_discovery.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <deque>
 #include <stdexcept>
 
 namespace vondal::bench {
@@ -168,6 +170,38 @@ const Contender kContenders[5] = {
     {QStringLiteral("execute block"), executeBlock, true},
     {QStringLiteral("count only (bound)"), lowerBound, false},
 };
+
+double oursChain(const QStringList &databases, const fixture::ShopShape &shape)
+{
+    QString sections;
+    QStringList names;
+    for (qsizetype i = 0; i < databases.size(); ++i) {
+        fixture::ConnectionOptions options;
+        options.database = databases[i];
+        options.section = QStringLiteral("SHOP%1").arg(i + 1);
+        sections += fixture::connectionsFileText(options);
+        names << options.section;
+    }
+    const QString file = QDir::temp().filePath(QStringLiteral("vondal-bench-connections.ini"));
+    fixture::writeFile(file, sections.toUtf8());
+    fixture::pointSettingsAt(QDir::temp().filePath(QStringLiteral("vondal-bench-config")), file);
+    std::deque<fixture::Channels> channels;
+    QList<rename::ChainMember> members;
+    for (const QString &name : names)
+        members.append({name, &channels.emplace_back(name)});
+    const QList<rename::BatchPair> pairs{{1, shape.oldCode, QLatin1String(kNewCode)}};
+    fixture::RecordingForm form;
+    QElapsedTimer clock;
+    clock.start();
+    const QList<rename::ChainProblem> problems = rename::checkChain(members, pairs);
+    if (!problems.isEmpty())
+        throw std::runtime_error(("the chain was refused: " + problems.first().text).toStdString());
+    rename::runChainRename(form, members, pairs, QStringLiteral("bench"));
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
+        throw std::runtime_error(("the chain run said: " + form.messages.join(u'\n')).toStdString());
+    return seconds;
+}
 
 const Contender kBatchContender{QStringLiteral("ours, batch"), oursBatch, true};
 

@@ -36,19 +36,18 @@ ConsoleForm::~ConsoleForm()
 void ConsoleForm::databaseBegun(const QString &name)
 {
     database_ = name;
-    pass_ = 0;
-    lastColumn_.clear();
 }
 
 void ConsoleForm::tableBegun(const QString &column, int index, int count, const QByteArray &table)
 {
-    if (column != lastColumn_) {
-        lastColumn_ = column;
-        ++pass_;
+    Passes &passes = passes_[database_];
+    if (column != passes.lastColumn) {
+        passes.lastColumn = column;
+        ++passes.pass;
     }
     const QString line =
         (database_.isEmpty() ? QString() : database_ + u' ') + QStringLiteral("pass %1 %2 %3/%4 %5")
-                                                                   .arg(pass_)
+                                                                   .arg(passes.pass)
                                                                    .arg(column)
                                                                    .arg(index)
                                                                    .arg(count)

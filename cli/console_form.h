@@ -5,6 +5,8 @@
 
 #include "rename/form_port.h"
 
+#include <QHash>
+
 #include <cstdio>
 
 namespace vondal::cli {
@@ -38,9 +40,12 @@ class ConsoleForm : public rename::FormPort {
     QString newCode_;
     bool terminal_;
     bool progressShown_ = false;
-    int pass_ = 0;
-    QString lastColumn_;
-    QString database_; // for a run over several databases: the one under way
+    struct Passes {
+        int pass = 0;
+        QString lastColumn;
+    };
+    QString database_;              // for a run over several databases: the one under way
+    QHash<QString, Passes> passes_; // by database (one, unnamed, for a single database)
 };
 
 } // namespace vondal::cli

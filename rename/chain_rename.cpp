@@ -8,7 +8,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace vondal::rename {
 namespace {
@@ -82,6 +86,80 @@ std::optional<bool> runWasCommitted(const QByteArray &description, const QHash<Q
     }
 }
 
+// The members' threads share the form one call at a time, each call under its database's name.
+class MemberForm : public FormPort {
+    template <typename Call> auto locked(Call &&call) const -> decltype(call())
+    {
+        const std::lock_guard lock(mutex_);
+        return call();
+    }
+
+  public:
+    MemberForm(FormPort &form, std::mutex &mutex, QString name) : form_(form), mutex_(mutex), name_(std::move(name)) {}
+    QString oldCode() const override
+    {
+        return locked([&] { return form_.oldCode(); });
+    }
+    QString newCode() const override
+    {
+        return locked([&] { return form_.newCode(); });
+    }
+    void setOldCode(const QString &) override {}
+    void setNewCode(const QString &) override {}
+    void setEmployeeName(const QString &) override {}
+    void focusOldCode() override {}
+    void focusNewCode() override {}
+    // One gauge cannot follow several databases at once.
+    void setGaugeMaximum(int) override {}
+    void setGaugeValue(int) override {}
+    void tableBegun(const QString &column, int index, int count, const QByteArray &table) override
+    {
+        locked([&] {
+            form_.databaseBegun(name_);
+            form_.tableBegun(column, index, count, table);
+        });
+    }
+    void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override
+    {
+        locked([&] { form_.tableRenamed(column, table, rows); });
+    }
+    void showMessage(const QString &text, MessageKind kind) override
+    {
+        locked([&] { form_.showMessage(text, kind); });
+    }
+
+  private:
+    FormPort &form_;
+    std::mutex &mutex_;
+    QString name_;
+};
+
+// Each member's renames on a thread of its own (the client library serves one thread per
+// attachment), so that the databases are worked on at once. The first member's error, in the
+// members' order, is raised once every thread has ended; `failed` then names its member.
+void renameEveryMember(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs, QString &failed)
+{
+    std::mutex mutex;
+    std::vector<std::exception_ptr> errors(members.size());
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                MemberForm memberForm(form, mutex, members[i].name);
+                renamePairsInEveryTable(memberForm, *members[i].channels, pairs);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (errors[i]) {
+            failed = members[i].name;
+            std::rethrow_exception(errors[i]);
+        }
+}
+
 db::DbError rolledBack(const QString &name, const db::DbError &error)
 {
     return db::DbError(QStringLiteral("%1: %2\n%3").arg(name, error.message(), messages::kRolledBack));
@@ -140,11 +218,7 @@ void runChainRename(FormPort &form, QList<ChainMember> &members, const QList<Bat
     QString current;
     try {
         transaction.emplace(connections);
-        for (ChainMember &member : members) {
-            current = member.name;
-            form.databaseBegun(member.name);
-            renamePairsInEveryTable(form, *member.channels, pairs);
-        }
+        renameEveryMember(form, members, pairs, current);
         stopIfRequested();
         current = QStringLiteral("prepare");
         transaction->prepare(chainDescription(runId, members));
