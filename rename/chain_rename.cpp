@@ -219,6 +219,8 @@ void runChainRename(FormPort &form, QList<ChainMember> &members, const QList<Bat
     try {
         transaction.emplace(connections);
         renameEveryMember(form, members, pairs, current);
+        if (observer)
+            observer->renamed();
         stopIfRequested();
         current = QStringLiteral("prepare");
         transaction->prepare(chainDescription(runId, members));

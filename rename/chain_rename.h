@@ -36,6 +36,7 @@ QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<BatchPai
 class ChainObserver {
   public:
     virtual ~ChainObserver() = default;
+    virtual void renamed() {} // every database's statements ran; nothing is prepared yet
     virtual void prepared() {}
 };
 

@@ -1,9 +1,12 @@
 // Runs a rename over several databases without a window, for tests that must end it at a point
 // of the two-phase commit as a crash would:
-//   chain_driver OLD NEW RUN_ID [--die-after-prepare] SECTION...
-// Configuration comes from the per-user settings, as for the program. Prints "prepared" once
-// every database has promised the commit, then "done" or "error: TEXT" (exit 1). With
-// --die-after-prepare the process ends at once after "prepared", with no cleanup of any kind.
+//   chain_driver OLD NEW RUN_ID [--die-after-prepare] [--pause-before-prepare]
+//                [--pause-after-prepare] SECTION...
+// Configuration comes from the per-user settings, as for the program. Prints "renamed" once every
+// database's statements ran and "prepared" once every database has promised the commit, then
+// "done", "in limbo: TEXT" (exit 4) or "error: TEXT" (exit 1). With --die-after-prepare the
+// process ends at once after "prepared", with no cleanup of any kind; a pause waits for a line
+// on standard input after the point's line.
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
@@ -19,14 +22,34 @@ using namespace vondal;
 
 namespace {
 
-struct DieAfterPrepare : rename::ChainObserver {
-    bool die = false;
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void waitForALine()
+{
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        std::_Exit(8);
+}
+
+struct FaultPoints : rename::ChainObserver {
+    bool die = false, pauseBefore = false, pauseAfter = false;
+    void renamed() override
+    {
+        say("renamed");
+        if (pauseBefore)
+            waitForALine();
+    }
     void prepared() override
     {
-        std::printf("prepared\n");
-        std::fflush(stdout);
+        say("prepared");
         if (die)
             std::_Exit(9);
+        if (pauseAfter)
+            waitForALine();
     }
 };
 
@@ -39,8 +62,10 @@ int main(int argc, char **argv)
     if (args.size() < 4)
         return 3;
     const QString oldCode = args.takeFirst(), newCode = args.takeFirst(), runId = args.takeFirst();
-    DieAfterPrepare observer;
+    FaultPoints observer;
     observer.die = args.removeAll(QStringLiteral("--die-after-prepare")) > 0;
+    observer.pauseBefore = args.removeAll(QStringLiteral("--pause-before-prepare")) > 0;
+    observer.pauseAfter = args.removeAll(QStringLiteral("--pause-after-prepare")) > 0;
     std::deque<fixture::Channels> channels;
     QList<rename::ChainMember> members;
     for (const QString &section : args)
@@ -48,6 +73,9 @@ int main(int argc, char **argv)
     fixture::RecordingForm form;
     try {
         rename::runChainRename(form, members, {{1, oldCode, newCode}}, runId, &observer);
+    } catch (const rename::LeftInLimbo &error) {
+        std::printf("in limbo: %s\n", qPrintable(error.message()));
+        return 4;
     } catch (const db::DbError &error) {
         std::printf("error: %s\n", qPrintable(error.message()));
         return 1;

@@ -79,7 +79,8 @@ std::vector<std::int64_t> FbAttachment::limboTransactions()
 {
     return callClient(client_, [&](Status &status) {
         const unsigned char items[] = {isc_info_limbo, isc_info_end};
-        std::vector<unsigned char> answer(64 * 1024);
+        // The remote protocol carries an info answer of at most 32 KB.
+        std::vector<unsigned char> answer(32000);
         handle()->getInfo(&status, sizeof items, items, static_cast<unsigned>(answer.size()), answer.data());
         std::vector<std::int64_t> ids;
         // isc_info_limbo, a 2-byte length, the number in that many bytes; again for each.
