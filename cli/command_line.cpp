@@ -199,12 +199,17 @@ int runChain(const QStringList &names, const QList<rename::BatchPair> &pairs, bo
     ConsoleForm form{QString(), QString()};
     Chain chain(names);
     try {
-        const QList<rename::ChainProblem> problems = rename::checkChain(chain.members, pairs);
-        for (const rename::ChainProblem &problem : problems)
-            form.say(problem.database.isEmpty() ? problem.text
-                                                : problem.database + QStringLiteral(": ") + problem.text);
-        if (!problems.isEmpty())
+        QStringList problems;
+        for (const rename::ChainProblem &problem : rename::checkChain(chain.members, pairs))
+            problems << (problem.database.isEmpty() ? problem.text
+                                                    : problem.database + QStringLiteral(": ") + problem.text);
+        for (const QString &problem : std::as_const(problems))
+            form.say(problem);
+        if (!problems.isEmpty()) {
+            if (!dryRun)
+                rename::recordRefusedChain(names, pairs, problems.join(u'\n'));
             return kRefused;
+        }
         if (dryRun) {
             QStringList oldCodes;
             for (const rename::BatchPair &pair : pairs)

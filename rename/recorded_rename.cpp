@@ -167,6 +167,17 @@ void runRecordedChainRename(FormPort &form, QList<ChainMember> &members, const Q
     keep(QStringLiteral("renamed"), QString());
 }
 
+void recordRefusedChain(const QStringList &names, const QList<BatchPair> &pairs, const QString &problems)
+{
+    JournalRecord record = newRecord();
+    record.database = names.join(u',');
+    for (const BatchPair &pair : pairs)
+        record.pairs.append({pair.oldCode, pair.newCode});
+    record.outcome = QStringLiteral("refused");
+    record.detail = problems;
+    appendToJournal(record);
+}
+
 void recordRecovery(const QList<RecoveryStep> &steps)
 {
     for (const RecoveryStep &step : steps) {

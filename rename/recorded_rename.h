@@ -15,6 +15,8 @@ void runRecordedBatchRename(FormPort &form, db::Channels &channels, const QList<
 // promised the commit, then as it ended ("renamed", "rolled back" or "in limbo").
 void runRecordedChainRename(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs,
                             ChainObserver *observer = nullptr);
+// A run over several databases that the checks refused, with every problem.
+void recordRefusedChain(const QStringList &names, const QList<BatchPair> &pairs, const QString &problems);
 // One record per database and transaction that the recovery resolved.
 void recordRecovery(const QList<RecoveryStep> &steps);
 

@@ -18,8 +18,8 @@ using namespace vondal::fixture;
 
 namespace {
 
-// SHOP1 and SHOP2 employ A002; SHOP3 does not, but its history still names A002, and its STOCK
-// refuses the code X999. SHOP2 employs A001.
+// SHOP1 and SHOP2 employ A002; SHOP3 does not, but its history still names A002, and a trigger
+// on its STOCK refuses the code X999. SHOP2 employs A001.
 const QString kShop = QStringLiteral(R"(
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
 CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
@@ -34,7 +34,9 @@ const QStringList kEmployees{"INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
                              "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠'); "
                              "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');",
                              "INSERT INTO EMPLOYEE VALUES ('A003', '王小明'); "
-                             "ALTER TABLE STOCK ADD CONSTRAINT NO_X999 CHECK (CHG_USER <> 'X999');"};
+                             "CREATE EXCEPTION NO_X999 'X999 is not a code'; COMMIT; SET TERM ^ ; "
+                             "CREATE TRIGGER STOCK_NO_X999 FOR STOCK BEFORE UPDATE AS BEGIN "
+                             "IF (NEW.CHG_USER = 'X999') THEN EXCEPTION NO_X999; END^ SET TERM ; ^"};
 
 const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, '' FROM EMPLOYEE UNION ALL "
                                       "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "
@@ -260,6 +262,17 @@ void ChainRenameTest::commandLine()
     QVERIFY2(output.contains(QStringLiteral("SHOP3 pass 2 CHG_USER 2/2 STOCK")), qPrintable(output));
     QVERIFY(output.contains(QStringLiteral("處理完成..!")));
     QCOMPARE(codes().join(u',').count(QStringLiteral("A009")), before_.join(u',').count(QStringLiteral("A002")));
+
+    // The journal: the refused run, the recovery of each database, then the new run prepared
+    // and renamed.
+    QCOMPARE(empCode({"--history", "10"}, &output), 0);
+    const QStringList outcomes{
+        "refused", "recovered: rolled back", "recovered: rolled back", "recovered: rolled back", "prepared", "renamed"};
+    QStringList lines = output.split(u'\n', Qt::SkipEmptyParts).mid(1);
+    QCOMPARE(lines.size(), outcomes.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines[i].contains(outcomes[i]), qPrintable(lines[i]));
+    QVERIFY2(lines.last().contains(QStringLiteral("SHOP1,SHOP2,SHOP3")), qPrintable(lines.last()));
 }
 
 QTEST_GUILESS_MAIN(ChainRenameTest)
