@@ -20,7 +20,10 @@
 #include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -268,6 +271,19 @@ QStringList everySection()
     return db::IniFile::load(db::connectionsFilePath()).sectionNames();
 }
 
+// Shuts the client library down and returns once its threads have ended (within a bound):
+// nothing of the library then still runs while the process ends. A thread of the engine that is
+// still ending when the process exits has crashed the leak checker of sanitized builds.
+void endClientLibrary()
+{
+    db::shutDownDrivers();
+    QElapsedTimer clock;
+    clock.start();
+    const QDir threads(QStringLiteral("/proc/self/task"));
+    while (threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1 && clock.elapsed() < 2000)
+        QThread::msleep(5);
+}
+
 } // namespace
 
 bool wantsCommandLine(int argc, char **argv)
@@ -346,7 +362,7 @@ int runCommandLine(int argc, char **argv)
     if (parser.isSet(QStringLiteral("recover"))) {
         stopOnSignals();
         const int code = recover(connections.isEmpty() ? everySection() : connections);
-        db::shutDownDrivers();
+        endClientLibrary();
         return code;
     }
     const QString connection = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
@@ -368,7 +384,7 @@ int runCommandLine(int argc, char **argv)
                              .arg(problem.text));
             code = !batch->problems.isEmpty() ? kRefused : runChain(connections, batch->pairs, dryRun);
         }
-        db::shutDownDrivers();
+        endClientLibrary();
         return code;
     }
     if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
@@ -388,7 +404,7 @@ int runCommandLine(int argc, char **argv)
             form.say(problem.text);
         code = !batch.problems.isEmpty() ? kRefused : runChain(connections, batch.pairs, dryRun);
     }
-    db::shutDownDrivers();
+    endClientLibrary();
     return code;
 }
 
