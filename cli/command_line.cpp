@@ -271,19 +271,6 @@ QStringList everySection()
     return db::IniFile::load(db::connectionsFilePath()).sectionNames();
 }
 
-// Shuts the client library down and returns once its threads have ended (within a bound):
-// nothing of the library then still runs while the process ends. A thread of the engine that is
-// still ending when the process exits has crashed the leak checker of sanitized builds.
-void endClientLibrary()
-{
-    db::shutDownDrivers();
-    QElapsedTimer clock;
-    clock.start();
-    const QDir threads(QStringLiteral("/proc/self/task"));
-    while (threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1 && clock.elapsed() < 2000)
-        QThread::msleep(5);
-}
-
 } // namespace
 
 bool wantsCommandLine(int argc, char **argv)
@@ -362,7 +349,7 @@ int runCommandLine(int argc, char **argv)
     if (parser.isSet(QStringLiteral("recover"))) {
         stopOnSignals();
         const int code = recover(connections.isEmpty() ? everySection() : connections);
-        endClientLibrary();
+        db::shutDownDrivers();
         return code;
     }
     const QString connection = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
@@ -384,7 +371,7 @@ int runCommandLine(int argc, char **argv)
                              .arg(problem.text));
             code = !batch->problems.isEmpty() ? kRefused : runChain(connections, batch->pairs, dryRun);
         }
-        endClientLibrary();
+        db::shutDownDrivers();
         return code;
     }
     if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
@@ -404,7 +391,7 @@ int runCommandLine(int argc, char **argv)
             form.say(problem.text);
         code = !batch.problems.isEmpty() ? kRefused : runChain(connections, batch.pairs, dryRun);
     }
-    endClientLibrary();
+    db::shutDownDrivers();
     return code;
 }
 
