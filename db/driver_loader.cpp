@@ -7,9 +7,6 @@
 #include <QFile>
 
 #include <dlfcn.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -82,12 +79,6 @@ void shutDownDrivers()
             std::unique_ptr<driver::Driver>(made)->shutDown();
     }
     loaded.clear();
-#if defined(__SANITIZE_ADDRESS__)
-    // The client library's signal thread ends only in the library's own exit handlers, and the
-    // leak check that a sanitized build runs at exit crashes when it meets that thread ending.
-    // The check runs here instead, while the thread waits idle.
-    __lsan_do_leak_check();
-#endif
 }
 
 void leaveSignalsToProgram()
