@@ -8,15 +8,13 @@ DistributedScope::DistributedScope(const QList<SqlConnection *> &connections) : 
 {
     if (connections_.isEmpty())
         throw DbError(QStringLiteral("A distributed transaction needs at least one connection"));
-    std::vector<driver::Attachment *> attachments;
+    std::vector<driver::Driver::DistributedPart> parts;
     for (SqlConnection *connection : connections_)
-        attachments.push_back(&connection->openAttachment());
+        parts.emplace_back(&connection->openAttachment(), connection->scopeOptions(false, false));
     try {
         // Every attachment of the driver library's client shares its distributed-transaction
         // coordinator, so the first connection's driver can start it for all.
-        driver::TransactionOptions options;
-        options.readCommitted = false; // one snapshot of each database for the whole run
-        transaction_ = connections_.first()->openDriver().startDistributed(attachments, options);
+        transaction_ = connections_.first()->openDriver().startDistributed(parts);
     } catch (const driver::DriverError &error) {
         fail(error);
     }

@@ -15,7 +15,9 @@ namespace vondal::db {
 class DistributedScope {
   public:
     // Opens every connection; raises DbError when one cannot be opened or the transaction cannot
-    // start. All connections must use the same driver library.
+    // start. All connections must use the same driver library. Each database takes part with its
+    // section's own isolation and lock waiting, and without an undo log: the run stands or falls
+    // as a whole.
     explicit DistributedScope(const QList<SqlConnection *> &connections);
     ~DistributedScope();
     DistributedScope(const DistributedScope &) = delete;

@@ -188,6 +188,14 @@ driver::Attachment &SqlConnection::openAttachment()
     return *attachment_;
 }
 
+driver::TransactionOptions SqlConnection::scopeOptions(bool undoLog, bool readOnly) const
+{
+    driver::TransactionOptions options = settings_->transactions;
+    options.undoLog = undoLog;
+    options.readOnly = readOnly;
+    return options;
+}
+
 driver::Driver &SqlConnection::openDriver()
 {
     open();
@@ -241,10 +249,7 @@ void SqlConnection::beginScope(bool undoLog, bool readOnly)
             retainedTransaction_->commit();
             retainedTransaction_.reset();
         }
-        driver::TransactionOptions options = settings_->transactions;
-        options.undoLog = undoLog;
-        options.readOnly = readOnly;
-        scopeTransaction_ = attachment_->startTransaction(options);
+        scopeTransaction_ = attachment_->startTransaction(scopeOptions(undoLog, readOnly));
     } catch (const driver::DriverError &error) {
         fail(error);
     }

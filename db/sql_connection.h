@@ -63,6 +63,8 @@ class SqlConnection {
     // Drops the attachment when it no longer reaches its database.
     void dropIfLost() noexcept;
     driver::Attachment &openAttachment();
+    // This connection's transaction settings for a scope (of an open connection).
+    driver::TransactionOptions scopeOptions(bool undoLog, bool readOnly) const;
     driver::Driver &openDriver();
     [[noreturn]] void failDistributed(const driver::DriverError &error);
 

@@ -35,11 +35,10 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
         ErrorKind::ConnectionFailed);
 }
 
-std::unique_ptr<Transaction> FbDriver::startDistributed(const std::vector<Attachment *> &attachments,
-                                                        const TransactionOptions &options)
+std::unique_ptr<Transaction> FbDriver::startDistributed(const std::vector<DistributedPart> &parts)
 {
     std::vector<SharedAttachment> spanned;
-    for (Attachment *attachment : attachments) {
+    for (const auto &[attachment, options] : parts) {
         auto *ours = dynamic_cast<FbAttachment *>(attachment);
         if (!ours)
             throw DriverError::fromClient(ErrorKind::Other,
@@ -47,11 +46,16 @@ std::unique_ptr<Transaction> FbDriver::startDistributed(const std::vector<Attach
         spanned.push_back(ours->shared());
     }
     return callClient(client_, [&](Status &status) {
-        Disposed<Firebird::IXpbBuilder> tpb = transactionParameters(client_, status, options);
+        // The coordinator keeps each part's parameter buffer by address until it starts.
+        std::vector<Disposed<Firebird::IXpbBuilder>> tpbs;
+        tpbs.reserve(parts.size());
         // The builder ends itself when the transaction starts; until then it is ours to dispose.
         Disposed<Firebird::IDtcStart> builder{client_->master()->getDtc()->startBuilder(&status)};
-        for (const SharedAttachment &attachment : spanned)
-            builder->addWithTpb(&status, attachment->get(), tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const Disposed<Firebird::IXpbBuilder> &tpb =
+                tpbs.emplace_back(transactionParameters(client_, status, parts[i].second));
+            builder->addWithTpb(&status, spanned[i]->get(), tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        }
         Owned<Firebird::ITransaction> transaction(client_, builder->start(&status));
         builder.forget();
         return std::unique_ptr<Transaction>(
