@@ -1,6 +1,7 @@
 // A rename over three shops' databases, embedded in one process: one outcome in all of them,
 // whatever happens, and the recovery of a run that ended between the two phases of its commit.
 #include "db/db_error.h"
+#include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/chain_rename.h"
@@ -55,9 +56,11 @@ class ChainRenameTest : public QObject {
     void recoverAfterACrash_data();
     void recoverAfterACrash();
     void recoverWithNothingToDo();
+    void eachDatabaseKeepsItsOwnLockWaiting();
     void commandLine();
 
   private:
+    void writeConnections(const QString &noWait = QString()); // that section does not wait for locks
     QList<rename::ChainMember> members();
     QStringList codes(); // every database's codes, each line prefixed by its database
     QStringList limbo();
@@ -71,17 +74,25 @@ class ChainRenameTest : public QObject {
 void ChainRenameTest::init()
 {
     ws_ = std::make_unique<Workspace>();
+    for (qsizetype i = 0; i < kNames.size(); ++i)
+        ws_->makeDatabase(kShop + kEmployees[i], kNames[i] + QStringLiteral(".fdb"));
+    writeConnections();
+    before_ = codes();
+}
+
+void ChainRenameTest::writeConnections(const QString &noWait)
+{
     QString file;
-    for (qsizetype i = 0; i < kNames.size(); ++i) {
+    for (const QString &name : kNames) {
         ConnectionOptions options;
-        options.section = kNames[i];
+        options.section = name;
         options.isolation = QStringLiteral("RepeatableRead");
-        options.database = ws_->makeDatabase(kShop + kEmployees[i], kNames[i] + QStringLiteral(".fdb"));
+        options.waitOnLocks = name != noWait;
+        options.database = ws_->path(name + QStringLiteral(".fdb"));
         file += connectionsFileText(options);
     }
     writeFile(ws_->connectionsFile(), file.toUtf8());
     pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile());
-    before_ = codes();
 }
 
 void ChainRenameTest::cleanup()
@@ -225,6 +236,30 @@ void ChainRenameTest::recoverWithNothingToDo()
     QList<rename::ChainMember> chain = members();
     QVERIFY(rename::recoverChain(chain).isEmpty());
     QCOMPARE(codes(), before_);
+}
+
+void ChainRenameTest::eachDatabaseKeepsItsOwnLockWaiting()
+{
+    // SHOP2 does not wait for locks: a row that another transaction holds there stops the run at
+    // once (waiting, as the other sections do, would block this test until its timeout).
+    writeConnections(QStringLiteral("SHOP2"));
+    Channels holder(QStringLiteral("SHOP2"));
+    QString error;
+    {
+        db::TransactionScope lock(holder.connection);
+        holder.statements.execute(QStringLiteral("UPDATE SALES SET CHG_USER = CHG_USER WHERE SALE_NO = 1"), {});
+        QList<rename::ChainMember> chain = members();
+        RecordingForm form;
+        try {
+            rename::runChainRename(form, chain, {{1, "A002", "A009"}}, QStringLiteral("run-6"));
+        } catch (const db::DbError &e) {
+            error = e.message();
+        }
+        channels_.clear();
+    }
+    QVERIFY2(error.startsWith(QStringLiteral("SHOP2: dbExpress Error: Lock conflict")), qPrintable(error));
+    QCOMPARE(codes(), before_);
+    QVERIFY(limbo().isEmpty());
 }
 
 // The program itself: a crashed run blocks the next until --recover has resolved it, then the
