@@ -115,6 +115,17 @@ std::vector<double> compare(const QString &title, const QString &dir, const QStr
     return medians;
 }
 
+// A table of two ways of ours: median, min and max of each.
+void printTimes(const std::vector<std::pair<const char *, std::vector<double>>> &rows)
+{
+    std::printf("  %-20s %9s %9s %9s\n", "contender", "median s", "min s", "max s");
+    for (const auto &[name, times] : rows) {
+        const Summary s = summarize(times);
+        std::printf("  %-20s %9.3f %9.3f %9.3f\n", name, s.median, s.min, s.max);
+    }
+    std::fflush(stdout);
+}
+
 // The batch of kBatchPairs pairs against the single rename, on shapes where both change the same
 // rows: the cost of more pairs alone. Returns batch/single of the medians.
 double batchAgainstSingle(const QString &dir, const fixture::ShopShape &shape, int rounds)
@@ -140,13 +151,7 @@ double batchAgainstSingle(const QString &dir, const fixture::ShopShape &shape, i
                 "share the rows the single old code holds on its own (%lld and %lld), so both change as much;\n"
                 "checks included, %d rounds, fresh copy each run (verified)\n",
                 kBatchPairs, shape.tables, shape.rows, kBatchPairs, oldCodes, batchOldCodes, rounds);
-    std::printf("  %-20s %9s %9s %9s\n", "contender", "median s", "min s", "max s");
-    for (const auto &[name, times] : {std::pair{QStringLiteral("ours, one pair"), single},
-                                      std::pair{QStringLiteral("ours, batch of 100"), batch}}) {
-        const Summary s = summarize(times);
-        std::printf("  %-20s %9.3f %9.3f %9.3f\n", qPrintable(name), s.median, s.min, s.max);
-    }
-    std::fflush(stdout);
+    printTimes({{"ours, one pair", single}, {"ours, batch of 100", batch}});
     return summarize(batch).median / summarize(single).median;
 }
 
@@ -197,13 +202,7 @@ double chainAgainstSequential(const QString &dir, const fixture::ShopShape &shap
     std::printf("\nChain of %d databases, embedded: %d tables x %d rows each, one distributed rename (two-phase\n"
                 "commit, checks included) against the %d single renames one after another; %d rounds (verified)\n",
                 kChainSize, shape.tables, shape.rows, kChainSize, rounds);
-    std::printf("  %-20s %9s %9s %9s\n", "contender", "median s", "min s", "max s");
-    for (const auto &[name, times] : {std::pair{QStringLiteral("ours, distributed"), chain},
-                                      std::pair{QStringLiteral("ours, one by one"), sequential}}) {
-        const Summary s = summarize(times);
-        std::printf("  %-20s %9.3f %9.3f %9.3f\n", qPrintable(name), s.median, s.min, s.max);
-    }
-    std::fflush(stdout);
+    printTimes({{"ours, distributed", chain}, {"ours, one by one", sequential}});
     return summarize(chain).median / summarize(sequential).median;
 }
 

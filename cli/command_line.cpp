@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace vondal::cli {
@@ -109,6 +110,28 @@ int printHistory(int count)
     return kRenamed;
 }
 
+// Runs a rename and turns how it ended into the exit code, saying why on standard output.
+int exitCodeOf(ConsoleForm &form, const std::function<int()> &rename)
+{
+    try {
+        return rename();
+    } catch (const rename::SilentAbort &) {
+        return kRefused;
+    } catch (const rename::Interrupted &) {
+        form.say(rename::messages::kRolledBack);
+        return kSignalBase + stoppedBy;
+    } catch (const rename::OutcomeUnknown &error) {
+        form.say(error.message());
+        return kOutcomeUnknown;
+    } catch (const rename::LeftInLimbo &error) {
+        form.say(error.message());
+        return kLeftInLimbo;
+    } catch (const db::DbError &error) {
+        form.say(error.message());
+        return kRolledBack;
+    }
+}
+
 // Every problem of the batch, its file's and the database's, in one report; nothing runs unless
 // there are none.
 std::optional<rename::Batch> readBatch(const QString &path)
@@ -129,7 +152,7 @@ int runBatch(const QString &path, bool dryRun, const QString &connection)
     rename::Batch &batch = *read;
     ConsoleForm form{QString(), QString()};
     db::Channels channels(connection);
-    try {
+    return exitCodeOf(form, [&] {
         rename::checkBatchAgainstDatabase(batch, channels.lookup);
         for (const rename::BatchProblem &problem : std::as_const(batch.problems))
             form.say(QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.text));
@@ -147,41 +170,19 @@ int runBatch(const QString &path, bool dryRun, const QString &connection)
         }
         rename::runRecordedBatchRename(form, channels, batch.pairs);
         return kRenamed;
-    } catch (const rename::SilentAbort &) {
-        return kRefused;
-    } catch (const rename::Interrupted &) {
-        form.say(rename::messages::kRolledBack);
-        return kSignalBase + stoppedBy;
-    } catch (const rename::OutcomeUnknown &error) {
-        form.say(error.message());
-        return kOutcomeUnknown;
-    } catch (const db::DbError &error) {
-        form.say(error.message());
-        return kRolledBack;
-    }
+    });
 }
 
 int run(const Request &request)
 {
     ConsoleForm form(request.oldCode, request.newCode);
     db::Channels channels(request.connection);
-    try {
+    return exitCodeOf(form, [&] {
         if (request.dryRun)
             return printDryRun(form, rename::countRowsToRename(form, channels));
         rename::runRecordedRename(form, channels);
         return kRenamed;
-    } catch (const rename::SilentAbort &) {
-        return kRefused;
-    } catch (const rename::Interrupted &) {
-        form.say(rename::messages::kRolledBack);
-        return kSignalBase + stoppedBy;
-    } catch (const rename::OutcomeUnknown &error) {
-        form.say(error.message());
-        return kOutcomeUnknown;
-    } catch (const db::DbError &error) {
-        form.say(error.message());
-        return kRolledBack;
-    }
+    });
 }
 
 // The selected sections of the connections file, each with its own connection.
@@ -201,7 +202,7 @@ int runChain(const QStringList &names, const QList<rename::BatchPair> &pairs, bo
 {
     ConsoleForm form{QString(), QString()};
     Chain chain(names);
-    try {
+    return exitCodeOf(form, [&] {
         QStringList problems;
         for (const rename::ChainProblem &problem : rename::checkChain(chain.members, pairs))
             problems << (problem.database.isEmpty() ? problem.text
@@ -225,16 +226,7 @@ int runChain(const QStringList &names, const QList<rename::BatchPair> &pairs, bo
         }
         rename::runRecordedChainRename(form, chain.members, pairs);
         return kRenamed;
-    } catch (const rename::Interrupted &) {
-        form.say(rename::messages::kRolledBack);
-        return kSignalBase + stoppedBy;
-    } catch (const rename::LeftInLimbo &error) {
-        form.say(error.message());
-        return kLeftInLimbo;
-    } catch (const db::DbError &error) {
-        form.say(error.message());
-        return kRolledBack;
-    }
+    });
 }
 
 // Resolves what earlier runs left in limbo in the selected databases (all of the connections
