@@ -1,7 +1,10 @@
 // Ends the program on SIGTERM or SIGINT the way the Exit button does. The handler only asks a
-// running rename to stop (it rolls back at its next statement) and wakes the event loop through a
-// self-pipe; there every open dialog is closed, then the main window, and the program returns 0.
+// running rename to stop (its running statement is cancelled, even one waiting for a lock, and it
+// rolls back) and wakes the event loop through a self-pipe; there every open dialog is closed,
+// then the main window, and the program returns 0.
 #pragma once
+
+#include "rename/stop_request.h"
 
 #include <QObject>
 
@@ -24,6 +27,7 @@ class SignalExit : public QObject {
 
     QWidget &mainWindow_;
     QSocketNotifier *notifier_;
+    rename::StopRelay relay_;
 };
 
 } // namespace vondal::app

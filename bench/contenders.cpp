@@ -189,7 +189,7 @@ double oursChain(const QStringList &databases, const fixture::ShopShape &shape)
     QList<rename::ChainMember> members;
     for (const QString &name : names)
         members.append({name, &channels.emplace_back(name)});
-    const QList<rename::BatchPair> pairs{{1, shape.oldCode, QLatin1String(kNewCode)}};
+    const QList<rename::CodePair> pairs{{1, shape.oldCode, QLatin1String(kNewCode)}};
     fixture::RecordingForm form;
     QElapsedTimer clock;
     clock.start();

@@ -8,12 +8,15 @@
 #include "exit_codes.h"
 #include "rename/batch.h"
 #include "rename/catalog_name.h"
+#include "rename/chain_recovery.h"
 #include "rename/chain_rename.h"
 #include "rename/dry_run.h"
 #include "rename/journal.h"
 #include "rename/messages.h"
+#include "rename/outcome.h"
 #include "rename/recorded_rename.h"
 #include "rename/rename_run.h"
+#include "rename/run_description.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
 
@@ -42,36 +45,19 @@ void onSignal(int number)
     rename::requestStop();
 }
 
-// Ctrl+C or SIGTERM: the run rolls back at its next statement and the program says so.
-void stopOnSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    db::leaveSignalsToProgram();
-}
-
 const char *const kExitCodes = "Exit codes:\n"
-                               "  0   renamed (or, with --dry-run, counted)\n"
-                               "  1   a database or connection error; everything was rolled back\n"
-                               "  2   refused by a check (blank new code, new code in use, old code missing); "
-                               "nothing changed\n"
+                               "  0   renamed (or, with --dry-run, counted; with --recover, nothing is left in "
+                               "limbo)\n"
+                               "  1   a database or connection error; everything was rolled back (with --recover: a "
+                               "database could not be looked at)\n"
+                               "  2   refused by a check (no pair, blank code, control character, new code in use, "
+                               "old code missing, the same database twice); nothing changed\n"
                                "  3   the connection was lost during the commit and the outcome is unknown; look the "
                                "old code up again\n"
-                               "  4   a run over several databases is prepared everywhere but not committed in "
-                               "all; run EmpCode --recover\n"
+                               "  4   a run over several databases is, or may be, left in limbo in some of them; "
+                               "run EmpCode --recover\n"
                                "  64  a usage error\n"
                                "  130 stopped by Ctrl+C (143 by SIGTERM); everything was rolled back\n";
-
-struct Request {
-    QString oldCode;
-    QString newCode;
-    bool dryRun = false;
-    QString connection = QStringLiteral("Vondal");
-};
 
 void printUsageError(const QString &why)
 {
@@ -107,7 +93,7 @@ int printHistory(int count)
                     static_cast<long long>(record.durationMs), codes.join(QStringLiteral(", ")).toUtf8().constData(),
                     record.database.toUtf8().constData());
     }
-    return kRenamed;
+    return kShown;
 }
 
 // Runs a rename and turns how it ended into the exit code, saying why on standard output.
@@ -115,72 +101,84 @@ int exitCodeOf(ConsoleForm &form, const std::function<int()> &rename)
 {
     try {
         return rename();
-    } catch (const rename::SilentAbort &) {
-        return kRefused;
-    } catch (const rename::Interrupted &) {
-        form.say(rename::messages::kRolledBack);
-        return kSignalBase + stoppedBy;
-    } catch (const rename::OutcomeUnknown &error) {
-        form.say(error.message());
-        return kOutcomeUnknown;
-    } catch (const rename::LeftInLimbo &error) {
-        form.say(error.message());
-        return kLeftInLimbo;
-    } catch (const db::DbError &error) {
-        form.say(error.message());
-        return kRolledBack;
+    } catch (...) {
+        const rename::RunEnd end = rename::runEndOf(std::current_exception());
+        if (end.outcome == rename::Outcome::Interrupted)
+            form.say(rename::messages::kRolledBack);
+        else if (!end.detail.isEmpty())
+            form.say(end.detail);
+        return exitCodeFor(end.outcome, stoppedBy);
     }
 }
 
-// Every problem of the batch, its file's and the database's, in one report; nothing runs unless
-// there are none.
-std::optional<rename::Batch> readBatch(const QString &path)
+QString located(const QString &path, const rename::PairProblem &problem)
+{
+    return problem.line > 0 ? QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.text)
+                            : QStringLiteral("%1: %2").arg(path, problem.text);
+}
+
+QString problemsText(const QList<rename::PairProblem> &problems, const QString &path)
+{
+    QStringList lines;
+    for (const rename::PairProblem &problem : problems)
+        lines << (path.isEmpty() ? problem.text : located(path, problem));
+    return lines.join(u'\n');
+}
+
+QStringList oldCodesOf(const QList<rename::CodePair> &pairs)
+{
+    QStringList codes;
+    for (const rename::CodePair &pair : pairs)
+        codes << pair.oldCode;
+    return codes;
+}
+
+std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         printUsageError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    return rename::parseBatch(file.readAll());
+    return file.readAll();
 }
 
-int runBatch(const QString &path, bool dryRun, const QString &connection)
+// The codes as given: a batch file's pairs, or --old and --new kept exactly as typed.
+struct PairsRequest {
+    QList<rename::CodePair> pairs;
+    QList<rename::PairProblem> problems; // of the codes alone
+    QString path;                        // the batch file, to locate its problems
+};
+
+int runOne(const PairsRequest &request, bool dryRun, const QString &section)
 {
-    std::optional<rename::Batch> read = readBatch(path);
-    if (!read)
-        return kUsage;
-    rename::Batch &batch = *read;
-    ConsoleForm form{QString(), QString()};
-    db::Channels channels(connection);
+    const rename::CodePair &pair = request.pairs.first();
+    ConsoleForm form(pair.oldCode, pair.newCode);
+    db::Channels channels(section);
     return exitCodeOf(form, [&] {
-        rename::checkBatchAgainstDatabase(batch, channels.lookup);
-        for (const rename::BatchProblem &problem : std::as_const(batch.problems))
-            form.say(QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.text));
-        if (!batch.problems.isEmpty())
-            return kRefused;
-        if (batch.pairs.isEmpty()) {
-            form.say(QStringLiteral("%1: no OLD,NEW lines").arg(path));
-            return kRefused;
-        }
-        if (dryRun) {
-            QStringList oldCodes;
-            for (const rename::BatchPair &pair : std::as_const(batch.pairs))
-                oldCodes << pair.oldCode;
-            return printDryRun(form, rename::countRowsHoldingAny(channels, oldCodes));
-        }
-        rename::runRecordedBatchRename(form, channels, batch.pairs);
+        if (dryRun)
+            return printDryRun(form, rename::countRowsToRename(form, channels));
+        rename::runRecordedRename(form, channels);
         return kRenamed;
     });
 }
 
-int run(const Request &request)
+// Every problem of the batch, its file's and the database's, in one report; nothing runs unless
+// there are none.
+int runBatch(const PairsRequest &request, bool dryRun, const QString &section)
 {
-    ConsoleForm form(request.oldCode, request.newCode);
-    db::Channels channels(request.connection);
+    ConsoleForm form{QString(), QString()};
+    db::Channels channels(section);
     return exitCodeOf(form, [&] {
-        if (request.dryRun)
-            return printDryRun(form, rename::countRowsToRename(form, channels));
-        rename::runRecordedRename(form, channels);
+        rename::Batch batch{request.pairs, request.problems};
+        rename::checkBatchAgainstDatabase(batch, channels.lookup);
+        if (!batch.problems.isEmpty()) {
+            form.say(problemsText(batch.problems, request.path));
+            return kRefused;
+        }
+        if (dryRun)
+            return printDryRun(form, rename::countRowsHoldingAny(channels, oldCodesOf(batch.pairs)));
+        rename::runRecordedBatchRename(form, channels, batch.pairs);
         return kRenamed;
     });
 }
@@ -198,64 +196,74 @@ struct Chain {
 };
 
 // Every problem in every database first; then one transaction over all of them.
-int runChain(const QStringList &names, const QList<rename::BatchPair> &pairs, bool dryRun)
+int runChain(const PairsRequest &request, bool dryRun, const QStringList &names)
 {
     ConsoleForm form{QString(), QString()};
     Chain chain(names);
     return exitCodeOf(form, [&] {
         QStringList problems;
-        for (const rename::ChainProblem &problem : rename::checkChain(chain.members, pairs))
-            problems << (problem.database.isEmpty() ? problem.text
-                                                    : problem.database + QStringLiteral(": ") + problem.text);
-        for (const QString &problem : std::as_const(problems))
-            form.say(problem);
+        if (!request.problems.isEmpty())
+            problems << problemsText(request.problems, request.path);
+        else
+            for (const rename::ChainProblem &problem : rename::checkChain(chain.members, request.pairs))
+                problems << (problem.database.isEmpty() ? problem.text
+                                                        : problem.database + QStringLiteral(": ") + problem.text);
         if (!problems.isEmpty()) {
+            form.say(problems.join(u'\n'));
             if (!dryRun)
-                rename::recordRefusedChain(names, pairs, problems.join(u'\n'));
+                rename::recordRefused(names.join(u','), request.pairs, problems.join(u'\n'));
             return kRefused;
         }
         if (dryRun) {
-            QStringList oldCodes;
-            for (const rename::BatchPair &pair : pairs)
-                oldCodes << pair.oldCode;
             for (rename::ChainMember &member : chain.members) {
                 form.say(QStringLiteral("[%1]").arg(member.name));
-                printDryRun(form, rename::countRowsHoldingAny(*member.channels, oldCodes));
+                printDryRun(form, rename::countRowsHoldingAny(*member.channels, oldCodesOf(request.pairs)));
             }
             return kRenamed;
         }
-        rename::runRecordedChainRename(form, chain.members, pairs);
+        rename::runRecordedChainRename(form, chain.members, request.pairs);
         return kRenamed;
     });
 }
 
-// Resolves what earlier runs left in limbo in the selected databases (all of the connections
-// file's when none is selected).
-int recover(const QStringList &names)
+QString recoveryLine(const rename::RecoveryStep &step)
 {
-    ConsoleForm form{QString(), QString()};
-    Chain chain(names);
-    try {
-        const QList<rename::RecoveryStep> steps = rename::recoverChain(chain.members);
-        rename::recordRecovery(steps);
-        bool undecided = false;
-        for (const rename::RecoveryStep &step : steps) {
-            undecided |= !step.undecided.isEmpty();
-            const QString what = !step.undecided.isEmpty() ? step.undecided
-                                 : step.committed          ? QStringLiteral("committed")
-                                                           : QStringLiteral("rolled back");
-            form.say(QStringLiteral("%1: transaction %2 %3 (%4)")
-                         .arg(step.database)
-                         .arg(step.transaction)
-                         .arg(what, step.description));
-        }
-        if (steps.isEmpty())
-            form.say(QStringLiteral("nothing in limbo"));
-        return undecided ? kLeftInLimbo : kRenamed;
-    } catch (const db::DbError &error) {
-        form.say(error.message());
+    using Action = rename::RecoveryStep::Action;
+    if (step.action == Action::Unreachable)
+        return QStringLiteral("%1: cannot be looked at: %2").arg(step.database, step.reason);
+    const QString what = step.action == Action::Committed    ? (step.dryRun ? "would commit" : "committed")
+                         : step.action == Action::RolledBack ? (step.dryRun ? "would roll back" : "rolled back")
+                                                             : "left in limbo";
+    return QStringLiteral("%1: transaction %2 %3: %4 (%5)")
+        .arg(step.database)
+        .arg(step.transaction)
+        .arg(what, step.reason, rename::printableDescription(step.description));
+}
+
+// Resolves what earlier runs left in limbo in the selected databases; each step is printed and
+// recorded as it happens. 0: nothing is left in limbo; 4: something is; 1: a database could not be
+// looked at (and nothing that was looked at is left).
+int recover(const QStringList &names, bool dryRun)
+{
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "EmpCode: no database to look at: %s holds no connection section\n",
+                     qPrintable(QDir::toNativeSeparators(db::connectionsFilePath())));
         return kRolledBack;
     }
+    ConsoleForm form{QString(), QString()};
+    Chain chain(names);
+    bool left = false, unreachable = false;
+    const QList<rename::RecoveryStep> steps =
+        rename::recoverChain(chain.members, dryRun, [&](const rename::RecoveryStep &step) {
+            using Action = rename::RecoveryStep::Action;
+            left |= step.action == Action::LeftInLimbo;
+            unreachable |= step.action == Action::Unreachable;
+            form.say(recoveryLine(step));
+            rename::recordRecoveryStep(step);
+        });
+    if (steps.isEmpty())
+        form.say(QStringLiteral("nothing in limbo"));
+    return left ? kLeftInLimbo : unreachable ? kRolledBack : kRenamed;
 }
 
 QStringList everySection()
@@ -264,6 +272,92 @@ QStringList everySection()
 }
 
 } // namespace
+
+enum class Mode { Codes, Batch, Recover };
+
+// Sections are named without regard to case, as the connections file reads them; the first
+// spelling given is kept.
+QStringList withoutRepeats(const QStringList &names)
+{
+    QStringList kept;
+    for (const QString &name : names)
+        if (!kept.contains(name, Qt::CaseInsensitive))
+            kept << name;
+    return kept;
+}
+
+std::optional<Mode> modeOf(const QCommandLineParser &parser)
+{
+    const bool codes = parser.isSet(QStringLiteral("old")) || parser.isSet(QStringLiteral("new"));
+    if (parser.isSet(QStringLiteral("recover"))) {
+        if (codes || parser.isSet(QStringLiteral("batch"))) {
+            printUsageError(QStringLiteral("--recover goes without --old, --new and --batch"));
+            return std::nullopt;
+        }
+        return Mode::Recover;
+    }
+    if (parser.isSet(QStringLiteral("batch"))) {
+        if (codes) {
+            printUsageError(QStringLiteral("--batch goes without --old and --new"));
+            return std::nullopt;
+        }
+        return Mode::Batch;
+    }
+    if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
+        printUsageError(QStringLiteral("both --old and --new are needed"));
+        return std::nullopt;
+    }
+    return Mode::Codes;
+}
+
+// Ctrl+C or SIGTERM while it lives: the run under way is stopped, its running statements
+// cancelled, and it rolls back.
+class StopOnSignals {
+  public:
+    StopOnSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        db::leaveSignalsToProgram();
+    }
+    ~StopOnSignals()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+
+  private:
+    rename::StopRelay relay_;
+};
+
+int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &connections, bool dryRun)
+{
+    if (mode == Mode::Recover)
+        return recover(connections.isEmpty() ? everySection() : connections, dryRun);
+    PairsRequest request;
+    if (mode == Mode::Batch) {
+        request.path = parser.value(QStringLiteral("batch"));
+        const std::optional<QByteArray> file = readFile(request.path);
+        if (!file)
+            return kUsage;
+        rename::Batch batch = rename::parseBatch(*file);
+        request.pairs = batch.pairs;
+        request.problems = batch.problems;
+    } else {
+        // Exactly as typed: no trimming, no comment, no second line.
+        request.pairs = {{0, parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new"))}};
+    }
+    if (connections.size() > 1)
+        return runChain(request, dryRun, connections);
+    const QString section = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
+    if (mode == Mode::Batch)
+        return runBatch(request, dryRun, section);
+    return runOne(request, dryRun, section);
+}
 
 bool wantsCommandLine(int argc, char **argv)
 {
@@ -302,7 +396,8 @@ int runCommandLine(int argc, char **argv)
                       QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("recover"),
                       QStringLiteral("Resolve what an interrupted run over several databases left in limbo, in "
-                                     "the databases given with --connection (default: every section).")});
+                                     "the databases given with --connection (default: every section); with "
+                                     "--dry-run, only say what it would do.")});
     parser.addOption({QStringLiteral("history"),
                       QStringLiteral("Print the journal's last N records (default 20): EmpCode --history [N].")});
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("With --history: how many records."),
@@ -315,11 +410,11 @@ int runCommandLine(int argc, char **argv)
     }
     if (parser.isSet(help)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        return kRenamed;
+        return kShown;
     }
     if (parser.isSet(version)) {
         std::printf("EmpCode %s\n", VONDAL_VERSION);
-        return kRenamed;
+        return kShown;
     }
     if (parser.isSet(QStringLiteral("history"))) {
         const QStringList count = parser.positionalArguments();
@@ -335,54 +430,13 @@ int runCommandLine(int argc, char **argv)
         printUsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
         return kUsage;
     }
-    QStringList connections = parser.values(QStringLiteral("connection"));
-    connections.removeDuplicates();
+    const QStringList connections = withoutRepeats(parser.values(QStringLiteral("connection")));
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
-    if (parser.isSet(QStringLiteral("recover"))) {
-        stopOnSignals();
-        const int code = recover(connections.isEmpty() ? everySection() : connections);
-        db::shutDownDrivers();
-        return code;
-    }
-    const QString connection = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
-    if (parser.isSet(QStringLiteral("batch"))) {
-        if (parser.isSet(QStringLiteral("old")) || parser.isSet(QStringLiteral("new"))) {
-            printUsageError(QStringLiteral("--batch goes without --old and --new"));
-            return kUsage;
-        }
-        stopOnSignals();
-        int code = kUsage;
-        if (connections.size() < 2) {
-            code = runBatch(parser.value(QStringLiteral("batch")), dryRun, connection);
-        } else if (std::optional<rename::Batch> batch = readBatch(parser.value(QStringLiteral("batch")))) {
-            ConsoleForm form{QString(), QString()};
-            for (const rename::BatchProblem &problem : std::as_const(batch->problems))
-                form.say(QStringLiteral("%1:%2: %3")
-                             .arg(parser.value(QStringLiteral("batch")))
-                             .arg(problem.line)
-                             .arg(problem.text));
-            code = !batch->problems.isEmpty() ? kRefused : runChain(connections, batch->pairs, dryRun);
-        }
-        db::shutDownDrivers();
-        return code;
-    }
-    if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
-        printUsageError(QStringLiteral("both --old and --new are needed"));
+    const std::optional<Mode> mode = modeOf(parser);
+    if (!mode)
         return kUsage;
-    }
-    stopOnSignals();
-    int code = kUsage;
-    if (connections.size() < 2) {
-        code = run({parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new")), dryRun, connection});
-    } else {
-        // The same checks of the codes as one line of a batch.
-        rename::Batch batch = rename::parseBatch(
-            (parser.value(QStringLiteral("old")) + u',' + parser.value(QStringLiteral("new"))).toUtf8());
-        ConsoleForm form{QString(), QString()};
-        for (const rename::BatchProblem &problem : std::as_const(batch.problems))
-            form.say(problem.text);
-        code = !batch.problems.isEmpty() ? kRefused : runChain(connections, batch.pairs, dryRun);
-    }
+    const StopOnSignals stopping;
+    const int code = runMode(*mode, parser, connections, dryRun);
     db::shutDownDrivers();
     return code;
 }

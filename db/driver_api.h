@@ -83,7 +83,10 @@ class Transaction {
     // the rollback, the transaction stays there in limbo until it is resolved.
     virtual void prepare(const std::string &description) = 0;
     // Lets go of a prepared transaction without deciding it, as after a commit that failed part
-    // way: what is not committed stays in limbo, to be resolved from the databases themselves.
+    // way: every attachment it spans is detached first, and a database whose attachment ends
+    // while it holds a prepared transaction keeps that transaction in limbo (the engine releases
+    // a prepared transaction on detach and never rolls it back), whatever the client library
+    // later does with the transaction object. Those attachments cannot be used afterwards.
     virtual void abandon() noexcept = 0;
 };
 
@@ -102,6 +105,13 @@ class Attachment {
     // Prepares the statement afresh and executes it; returns the number of rows it changed.
     virtual std::uint64_t execute(Transaction &transaction, const std::string &sql,
                                   const std::vector<std::string> &params) = 0;
+    // Cancels the statement that this attachment runs, from another thread, including one that
+    // waits for a lock; that statement then fails. Never throws: an attachment that has nothing
+    // running, or is gone, has nothing to cancel.
+    virtual void cancel() noexcept = 0;
+    // The database as the server that opened it names it: its host's name and the file's full
+    // path there, so that two connections to one database can be told apart from two databases.
+    virtual std::string databaseIdentity() = 0;
     // The numbers of the transactions that this database holds in limbo.
     virtual std::vector<std::int64_t> limboTransactions() = 0;
     // Commits or rolls back one of them.

@@ -49,6 +49,7 @@ void SqlConnection::open()
     settings_ = std::move(settings);
     codec_ = std::move(codec);
     driver_ = std::move(driver);
+    const std::lock_guard lock(attachmentMutex_);
     attachment_ = std::move(attachment);
 }
 
@@ -69,7 +70,10 @@ void SqlConnection::dropAttachment() noexcept
 {
     scopeTransaction_.reset();
     retainedTransaction_.reset();
-    attachment_.reset();
+    {
+        const std::lock_guard lock(attachmentMutex_);
+        attachment_.reset();
+    }
     driver_.reset();
 }
 
@@ -162,6 +166,34 @@ std::uint64_t SqlConnection::execute(const EncodedSql &sql, const QStringList &p
         affected = attachment.execute(transaction, text, values);
     });
     return affected;
+}
+
+void SqlConnection::ping()
+{
+    if (!attachment_)
+        throw DbError(QStringLiteral("%1: not connected").arg(componentName_), DbError::Cause::ConnectionLost);
+    try {
+        attachment_->ping();
+    } catch (const driver::DriverError &error) {
+        fail(error);
+    }
+}
+
+void SqlConnection::cancelRunningStatement() noexcept
+{
+    const std::lock_guard lock(attachmentMutex_);
+    if (attachment_)
+        attachment_->cancel();
+}
+
+QString SqlConnection::databaseIdentity()
+{
+    open();
+    try {
+        return QString::fromLocal8Bit(attachment_->databaseIdentity());
+    } catch (const driver::DriverError &error) {
+        fail(error);
+    }
 }
 
 std::vector<std::int64_t> SqlConnection::limboTransactions()

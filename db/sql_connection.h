@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vondal::db {
@@ -43,6 +44,16 @@ class SqlConnection {
     QueryResult query(const EncodedSql &sql, const QStringList &params);
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
+
+    // Raises DbError (its cause ConnectionLost) when the open connection no longer reaches its
+    // database, and lets go of it then.
+    void ping();
+    // Cancels the statement running on this connection; callable from any thread (the client
+    // library interrupts even a statement that waits for a lock). Does nothing when none runs.
+    void cancelRunningStatement() noexcept;
+    // The database as its server names it (host and full path), to tell whether two connections
+    // reach the same database.
+    QString databaseIdentity();
 
     // The transactions that this database holds in limbo, left by a two-phase commit that did
     // not finish, and the commit or rollback of one of them.
@@ -86,6 +97,8 @@ class SqlConnection {
     std::optional<TextCodec> codec_;
     std::unique_ptr<driver::Driver> driver_;
     std::unique_ptr<driver::Attachment> attachment_;
+    // Guards the attachment's replacement against a cancel from another thread.
+    mutable std::mutex attachmentMutex_;
     std::unique_ptr<driver::Transaction> retainedTransaction_;
     std::unique_ptr<driver::Transaction> scopeTransaction_;
     driver::Transaction *distributed_ = nullptr;

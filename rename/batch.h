@@ -1,41 +1,34 @@
 // Many renames in one transaction, from a batch file of "OLD,NEW" lines (UTF-8; blank lines and
-// lines starting with '#' skipped; blanks around each field removed). Every line is checked
-// before anything changes, and every problem is reported with its line number at once.
+// lines starting with '#' skipped; blanks around each field removed, Unicode's included). Every
+// line is checked before anything changes, and every problem is reported with its line number.
 #pragma once
 
+#include "code_pair.h"
 #include "db/channels.h"
 #include "form_port.h"
+#include "pair_checks.h"
 
 #include <QList>
 
 namespace vondal::rename {
 
-struct BatchPair {
-    int line = 0;
-    QString oldCode;
-    QString newCode;
-};
-
-struct BatchProblem {
-    int line = 0;
-    QString text;
-};
+using BatchPair = CodePair;
+using BatchProblem = PairProblem;
 
 struct Batch {
-    QList<BatchPair> pairs;
-    QList<BatchProblem> problems; // those the file itself shows, in line order
+    QList<CodePair> pairs;
+    QList<PairProblem> problems; // in line order
 };
 
+// The file's own problems: a line that is not valid UTF-8 or not two fields, and every problem
+// of the codes alone (see pair_checks.h), no pair at all included.
 Batch parseBatch(const QByteArray &utf8);
-// Adds the problems only the database can show: an old code that no EMPLOYEE row holds, a new
-// code in use. Needs an open-able connection; raises DbError.
+// Adds the problems only the database can show. Raises DbError.
 void checkBatchAgainstDatabase(Batch &batch, db::LookupChannel &lookup);
 
-// Renames every pair in one transaction, both passes in the window's order, one statement per
-// table and column for all pairs at once (in chunks the server accepts). The form gets the progress
-// and "處理完成..!" after the commit; errors as for the single rename.
-void runBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
-// Both passes of the batch in whatever transaction the connection is in.
-void renamePairsInEveryTable(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
+// Renames every pair in one transaction, checked again inside it; errors as for the single
+// rename, a problem found inside the transaction is shown as a warning and ends the run with
+// SilentAbort.
+void runBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs);
 
 } // namespace vondal::rename

@@ -1,10 +1,10 @@
 // One rename across several databases, such as a chain's shops, each named by its section of the
 // connections file: every check in every database first, then the renames of all of them in one
-// transaction that Firebird commits in two phases, and the recovery of a run that a crash or a
-// lost connection left between the phases.
+// transaction that Firebird commits in two phases. The recovery of a run that a crash or a lost
+// connection left between the phases is in chain_recovery.h.
 #pragma once
 
-#include "batch.h"
+#include "code_pair.h"
 #include "db/channels.h"
 #include "db/db_error.h"
 #include "form_port.h"
@@ -19,18 +19,15 @@ struct ChainMember {
 };
 
 struct ChainProblem {
-    QString database; // the member's name
+    QString database; // the member's name; empty for a problem of the whole chain
     QString text;
 };
 
-// A run's transaction is prepared everywhere with "EmpCode run <id> over <name>,<name>...".
-QByteArray chainDescription(const QString &runId, const QList<ChainMember> &members);
-bool isChainDescription(const QByteArray &description);
-
 // Every problem that would stop the run, each naming its database: one that cannot be reached,
-// one that holds a transaction of an earlier run in limbo, a new code in use in any, an old code
-// that no member's EMPLOYEE holds.
-QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<BatchPair> &pairs);
+// two sections that reach the same database, one that holds a transaction of an earlier run in
+// limbo, a new code in use in any, an old code that no member's EMPLOYEE holds (told only when
+// every member could be asked). The codes alone are checked by checkPairs (pair_checks.h).
+QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs);
 
 // The points of the two-phase commit, for a caller that must act on them.
 class ChainObserver {
@@ -40,30 +37,22 @@ class ChainObserver {
     virtual void prepared() {}
 };
 
-// The commit failed after every database had promised it: what was not committed is in limbo
-// until "EmpCode --recover" resolves it.
+// The run may be prepared in some database and not ended there: a commit that failed part way,
+// or a connection lost while its database was preparing. What is prepared stays in limbo until
+// "EmpCode --recover" resolves it.
 class LeftInLimbo : public db::DbError {
   public:
     using db::DbError::DbError;
 };
 
-// Renames the pairs in every member, both passes in each, in one distributed transaction; any
-// error before the commit rolls back everywhere (raised with the rolled-back line). Shows
-// "處理完成..!" after the commit.
-void runChainRename(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs, const QString &runId,
-                    ChainObserver *observer = nullptr);
-
-struct RecoveryStep {
-    QString database;
-    qint64 transaction = 0;
-    QString description;
-    bool committed = false; // otherwise rolled back
-    QString undecided;      // why it was left in limbo; empty when it was resolved
-};
-
-// Resolves every transaction of this program that a member holds in limbo: a run committed in
-// any member is committed in all, any other is rolled back in all. A run whose first database
-// is not among the members, or cannot be reached, stays in limbo.
-QList<RecoveryStep> recoverChain(QList<ChainMember> &members);
+// Renames the pairs in every member, both passes in each, in one distributed transaction, after
+// checking again inside it (a problem then is shown as a warning and ends the run with
+// SilentAbort, as does the same database reached twice). The member whose EMPLOYEE holds the
+// first pair's old code takes part first, so the coordinator commits it first: it is the run's
+// witness for a recovery. The members work at once, each on a thread of its own; the first that
+// fails stops the others' statements. Any error before the prepare rolls back everywhere (raised
+// with the rolled-back line); a stop raises Interrupted. Shows "處理完成..!" after the commit.
+void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
+                    const QString &runId, ChainObserver *observer = nullptr);
 
 } // namespace vondal::rename

@@ -40,12 +40,13 @@ QList<RowsToRename> countIn(db::Channels &channels, const QStringList &oldCodes)
 
 QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels)
 {
-    refuseBlankNewCode(form);
+    const CodePair pair{0, form.oldCode(), form.newCode()};
+    refuseNewCodeAlone(form, pair);
     channels.connection.open();
     db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                   db::TransactionScope::Access::ReadOnly);
-    checkCodesInDatabase(form, channels.lookup);
-    return countIn(channels, {form.oldCode()});
+    checkCodesInDatabase(form, channels.lookup, pair);
+    return countIn(channels, {pair.oldCode});
 }
 
 QList<RowsToRename> countRowsHoldingAny(db::Channels &channels, const QStringList &oldCodes)

@@ -1,6 +1,6 @@
-// What the code checks and the rename run need of the window: its fields, its gauge and its
-// message dialog. The window implements it; tests and the benchmark drive the same code through
-// their own implementations.
+// What the rename run tells the outside while it goes (RunReporter), and what the code checks
+// need of the window besides (FormPort): its fields and their focus. The window implements both;
+// the command line and tests implement what they use.
 #pragma once
 
 #include <QString>
@@ -9,18 +9,11 @@ namespace vondal::rename {
 
 enum class MessageKind { Warning, Information };
 
-class FormPort {
+class RunReporter {
   public:
-    virtual ~FormPort() = default;
-    virtual QString oldCode() const = 0;
-    virtual QString newCode() const = 0;
-    virtual void setOldCode(const QString &text) = 0;
-    virtual void setNewCode(const QString &text) = 0;
-    virtual void setEmployeeName(const QString &text) = 0;
-    virtual void focusOldCode() = 0;
-    virtual void focusNewCode() = 0;
-    virtual void setGaugeMaximum(int maximum) = 0;
-    virtual void setGaugeValue(int value) = 0;
+    virtual ~RunReporter() = default;
+    virtual void setGaugeMaximum(int /*maximum*/) {}
+    virtual void setGaugeValue(int /*value*/) {}
     // The run is about to rename the column in the index-th of count tables (from 1), named as
     // the catalog holds it; for a progress display that says more than the gauge.
     virtual void tableBegun(const QString & /*column*/, int /*index*/, int /*count*/, const QByteArray & /*table*/) {}
@@ -29,6 +22,17 @@ class FormPort {
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
+};
+
+class FormPort : public RunReporter {
+  public:
+    virtual QString oldCode() const = 0;
+    virtual QString newCode() const = 0;
+    virtual void setOldCode(const QString &text) = 0;
+    virtual void setNewCode(const QString &text) = 0;
+    virtual void setEmployeeName(const QString &text) = 0;
+    virtual void focusOldCode() = 0;
+    virtual void focusNewCode() = 0;
 };
 
 } // namespace vondal::rename

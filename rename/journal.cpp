@@ -22,9 +22,13 @@ QJsonObject toJson(const JournalRecord &record)
     for (const JournalRecord::Pair &pair : record.pairs)
         pairs.append(QJsonObject{{"old", pair.oldCode}, {"new", pair.newCode}});
     QJsonArray changes;
-    for (const JournalRecord::Change &change : record.changes)
-        changes.append(QJsonObject{
-            {"column", change.column}, {"table", change.table}, {"rows", static_cast<qint64>(change.rows)}});
+    for (const JournalRecord::Change &change : record.changes) {
+        QJsonObject json{
+            {"column", change.column}, {"table", change.table}, {"rows", static_cast<qint64>(change.rows)}};
+        if (!change.database.isEmpty())
+            json.insert(QStringLiteral("database"), change.database);
+        changes.append(json);
+    }
     QJsonObject json{{"time", record.time.toString(Qt::ISODateWithMs)},
                      {"user", record.user},
                      {"database", record.database},
@@ -51,7 +55,8 @@ JournalRecord fromJson(const QJsonObject &json)
     record.detail = json.value(QStringLiteral("detail")).toString();
     record.run = json.value(QStringLiteral("run")).toString();
     for (const QJsonValue change : json.value(QStringLiteral("changes")).toArray())
-        record.changes.append({change[QStringLiteral("column")].toString(), change[QStringLiteral("table")].toString(),
+        record.changes.append({change[QStringLiteral("database")].toString(),
+                               change[QStringLiteral("column")].toString(), change[QStringLiteral("table")].toString(),
                                static_cast<quint64>(change[QStringLiteral("rows")].toInteger())});
     record.durationMs = json.value(QStringLiteral("durationMs")).toInteger();
     return record;

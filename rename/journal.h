@@ -15,6 +15,7 @@ struct JournalRecord {
         QString newCode;
     };
     struct Change {
+        QString database; // a run over several databases: the member's section; otherwise empty
         QString column;
         QString table;
         quint64 rows = 0;

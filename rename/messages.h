@@ -9,6 +9,8 @@ inline const QString kOldCodeMissing = QStringLiteral("原員工代號不存在�
 inline const QString kNewCodeInUseOnExit = QStringLiteral("新員工代號已存在目前資料中..!");
 inline const QString kNewCodeInUseOnRun = QStringLiteral("新員工代號已存在於目前資料中..!");
 inline const QString kNewCodeBlank = QStringLiteral("新代號不可為空白..!");
+// A code pasted with a line break or a tab would be stored with it.
+inline const QString kNewCodeControl = QStringLiteral("新員工代號不可含有控制字元..!");
 inline const QString kDone = QStringLiteral("處理完成..!");
 inline const QString kRolledBack = QStringLiteral("所有更新已復原，資料未變更..!");
 // The connection was lost while the commit was under way and the outcome could not be read back.

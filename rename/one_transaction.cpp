@@ -30,14 +30,14 @@ enum class CommitOutcome { Committed, NotCommitted, Unknown };
 
 // The run renamed EMPLOYEE in the same transaction as everything else, so the master table
 // tells whether a commit whose answer was lost went through. One new connection is tried.
-CommitOutcome readCommitOutcome(const CodePairs &pairs, db::LookupChannel &lookup)
+CommitOutcome readCommitOutcome(const QList<CodePair> &pairs, db::LookupChannel &lookup)
 {
     try {
         int oldHeld = 0, renamed = 0;
-        for (const auto &[oldCode, newCode] : pairs) {
-            const bool old = lookupEmployee(lookup, oldCode).has_value();
+        for (const CodePair &pair : pairs) {
+            const bool old = lookupEmployee(lookup, pair.oldCode).has_value();
             oldHeld += old;
-            renamed += !old && lookupEmployee(lookup, newCode).has_value();
+            renamed += !old && lookupEmployee(lookup, pair.newCode).has_value();
         }
         if (oldHeld == pairs.size())
             return CommitOutcome::NotCommitted;
@@ -51,7 +51,7 @@ CommitOutcome readCommitOutcome(const CodePairs &pairs, db::LookupChannel &looku
 // A commit that failed while its connection was alive rolled back. One that lost its
 // connection may have been made on the server all the same: never say "rolled back" without
 // having looked.
-void answerFailedCommit(const CodePairs &pairs, db::Channels &channels, const db::DbError &error)
+void answerFailedCommit(const QList<CodePair> &pairs, db::Channels &channels, const db::DbError &error)
 {
     if (!error.connectionLost())
         throw rolledBack(error);
@@ -68,30 +68,30 @@ void answerFailedCommit(const CodePairs &pairs, db::Channels &channels, const db
 
 } // namespace
 
-void stopIfRequested()
+void renameInOneTransaction(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs,
+                            const std::function<void(const RunStop &)> &work)
 {
-    if (stopRequested())
-        throw Interrupted();
-}
-
-void renameInOneTransaction(FormPort &form, db::Channels &channels, const CodePairs &pairs,
-                            const std::function<void()> &work)
-{
+    RunStop stop;
     // A connection that cannot open has changed nothing: its own text says enough.
     channels.connection.open();
     std::optional<db::DbError> commitFailure;
     try {
         // The run stands or falls as a whole, so the engine needs no undo log of every row.
         db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
-        work();
-        stopIfRequested();
+        {
+            const RunStop::Watch watch(stop, channels.connection);
+            work(stop);
+        }
+        stop.throwIfStopped();
         commitFailure = commitReportingFailure(transaction);
     } catch (const db::DbError &error) {
+        // A statement that a stop cancelled fails: the run was stopped, not broken.
+        stop.throwIfStopped();
         throw rolledBack(error);
     }
     if (commitFailure)
         answerFailedCommit(pairs, channels, *commitFailure);
-    form.showMessage(messages::kDone, MessageKind::Information);
+    reporter.showMessage(messages::kDone, MessageKind::Information);
 }
 
 } // namespace vondal::rename

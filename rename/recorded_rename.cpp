@@ -1,11 +1,12 @@
 #include "recorded_rename.h"
 
+#include "batch.h"
 #include "catalog_name.h"
 #include "journal.h"
-#include "one_transaction.h"
+#include "outcome.h"
 #include "rename_run.h"
+#include "run_description.h"
 #include "silent_abort.h"
-#include "stop_request.h"
 
 #include <QElapsedTimer>
 #include <QUuid>
@@ -25,89 +26,94 @@ QString operatingSystemUser()
     return QString::number(geteuid());
 }
 
-// Passes everything on to the window and keeps what the record needs.
-class Witness : public FormPort {
+JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs)
+{
+    JournalRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.time.setOffsetFromUtc(record.time.offsetFromUtc());
+    record.user = operatingSystemUser();
+    record.database = database;
+    for (const CodePair &pair : pairs)
+        record.pairs.append({pair.oldCode, pair.newCode});
+    return record;
+}
+
+// Passes everything on and keeps what the record needs: each statement's rows, under the
+// database it ran in, and the last warning shown.
+class Recorder : public FormPort {
   public:
-    explicit Witness(FormPort &form) : form_(form) {}
-    QString oldCode() const override { return form_.oldCode(); }
-    QString newCode() const override { return form_.newCode(); }
-    void setOldCode(const QString &text) override { form_.setOldCode(text); }
-    void setNewCode(const QString &text) override { form_.setNewCode(text); }
-    void setEmployeeName(const QString &text) override { form_.setEmployeeName(text); }
-    void focusOldCode() override { form_.focusOldCode(); }
-    void focusNewCode() override { form_.focusNewCode(); }
-    void setGaugeMaximum(int maximum) override { form_.setGaugeMaximum(maximum); }
-    void setGaugeValue(int value) override { form_.setGaugeValue(value); }
-    void databaseBegun(const QString &name) override { form_.databaseBegun(name); }
+    Recorder(RunReporter &reporter, FormPort *form) : reporter_(reporter), form_(form) {}
+    QString oldCode() const override { return form_ ? form_->oldCode() : QString(); }
+    QString newCode() const override { return form_ ? form_->newCode() : QString(); }
+    void setOldCode(const QString &text) override { form_ ? form_->setOldCode(text) : void(); }
+    void setNewCode(const QString &text) override { form_ ? form_->setNewCode(text) : void(); }
+    void setEmployeeName(const QString &text) override { form_ ? form_->setEmployeeName(text) : void(); }
+    void focusOldCode() override { form_ ? form_->focusOldCode() : void(); }
+    void focusNewCode() override { form_ ? form_->focusNewCode() : void(); }
+    void setGaugeMaximum(int maximum) override { reporter_.setGaugeMaximum(maximum); }
+    void setGaugeValue(int value) override { reporter_.setGaugeValue(value); }
+    void databaseBegun(const QString &name) override
+    {
+        database_ = name;
+        reporter_.databaseBegun(name);
+    }
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override
     {
-        form_.tableBegun(column, index, count, table);
+        reporter_.tableBegun(column, index, count, table);
     }
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override
     {
-        changes.append({column, readableCatalogName(table), rows});
-        form_.tableRenamed(column, table, rows);
+        changes.append({database_, column, readableCatalogName(table), rows});
+        reporter_.tableRenamed(column, table, rows);
     }
     void showMessage(const QString &text, MessageKind kind) override
     {
         if (kind == MessageKind::Warning)
-            lastWarning = text;
-        form_.showMessage(text, kind);
+            warnings << text;
+        // The journal is written before "處理完成..!" shows: a box the operator leaves open must
+        // not hold back the record, nor count in the run's duration.
+        if (kind == MessageKind::Information && beforeDone)
+            beforeDone();
+        reporter_.showMessage(text, kind);
     }
 
     QList<JournalRecord::Change> changes;
-    QString lastWarning;
+    QStringList warnings;
+    std::function<void()> beforeDone;
 
   private:
-    FormPort &form_;
+    RunReporter &reporter_;
+    FormPort *form_;
+    QString database_;
 };
 
-void runRecorded(FormPort &form, db::Channels &channels, const CodePairs &pairs,
-                 const std::function<void(FormPort &)> &rename)
+// Runs the rename and records how it ended: once, before "處理完成..!" shows, or when it raised.
+void runRecorded(JournalRecord record, Recorder &recorder, const std::function<void()> &rename)
 {
-    JournalRecord record;
-    record.time = QDateTime::currentDateTime();
-    record.time.setOffsetFromUtc(record.time.offsetFromUtc());
-    record.user = operatingSystemUser();
-    for (const auto &[oldCode, newCode] : pairs)
-        record.pairs.append({oldCode, newCode});
-    Witness witness(form);
     QElapsedTimer clock;
     clock.start();
-    const auto keep = [&](const QString &outcome, const QString &detail, bool changed) {
-        record.outcome = outcome;
-        record.detail = detail;
-        if (changed)
-            record.changes = witness.changes;
+    bool recorded = false;
+    const auto keep = [&](const RunEnd &end) {
+        if (std::exchange(recorded, true))
+            return;
+        record.outcome = journalOutcome(end.outcome);
+        record.detail = end.outcome == Outcome::Refused       ? recorder.warnings.join(u'\n')
+                        : end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal")
+                                                              : end.detail;
+        // Rows that were rolled back changed nothing.
+        if (end.outcome == Outcome::Renamed || end.outcome == Outcome::Unknown || end.outcome == Outcome::InLimbo)
+            record.changes = recorder.changes;
         record.durationMs = clock.elapsed();
-        record.database = channels.connection.configuredDatabase();
         appendToJournal(record);
     };
+    recorder.beforeDone = [&] { keep({Outcome::Renamed, {}}); };
     try {
-        rename(witness);
-    } catch (const SilentAbort &) {
-        keep(QStringLiteral("refused"), witness.lastWarning, false);
-        throw;
-    } catch (const Interrupted &) {
-        keep(QStringLiteral("rolled back"), QStringLiteral("stopped by a signal"), false);
-        throw;
-    } catch (const OutcomeUnknown &error) {
-        keep(QStringLiteral("unknown"), error.message(), true);
-        throw;
-    } catch (const db::DbError &error) {
-        keep(QStringLiteral("rolled back"), error.message(), false);
+        rename();
+    } catch (...) {
+        keep(runEndOf(std::current_exception()));
         throw;
     }
-    keep(QStringLiteral("renamed"), QString(), true);
-}
-
-JournalRecord newRecord()
-{
-    JournalRecord record;
-    record.time = QDateTime::currentDateTime();
-    record.time.setOffsetFromUtc(record.time.offsetFromUtc());
-    record.user = operatingSystemUser();
-    return record;
+    keep({Outcome::Renamed, {}});
 }
 
 // Records "prepared" before passing the point on.
@@ -121,6 +127,11 @@ class PreparedRecorder : public ChainObserver {
         if (next_)
             next_->prepared();
     }
+    void renamed() override
+    {
+        if (next_)
+            next_->renamed();
+    }
 
   private:
     JournalRecord record_;
@@ -129,83 +140,56 @@ class PreparedRecorder : public ChainObserver {
 
 } // namespace
 
-void runRecordedChainRename(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs,
+void runRecordedRename(FormPort &form, db::Channels &channels)
+{
+    Recorder recorder(form, &form);
+    runRecorded(newRecord(channels.connection.configuredDatabase(), {{0, form.oldCode(), form.newCode()}}), recorder,
+                [&] { runRename(recorder, channels); });
+}
+
+void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs)
+{
+    Recorder recorder(reporter, nullptr);
+    runRecorded(newRecord(channels.connection.configuredDatabase(), pairs), recorder,
+                [&] { runBatchRename(recorder, channels, pairs); });
+}
+
+void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
                             ChainObserver *observer)
 {
-    JournalRecord record = newRecord();
-    record.run = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QStringList names;
     for (const ChainMember &member : members)
         names << member.name;
-    record.database = names.join(u',');
-    for (const BatchPair &pair : pairs)
-        record.pairs.append({pair.oldCode, pair.newCode});
-    Witness witness(form);
-    QElapsedTimer clock;
-    clock.start();
-    PreparedRecorder recorder(record, observer);
-    const auto keep = [&](const QString &outcome, const QString &detail) {
-        record.outcome = outcome;
-        record.detail = detail;
-        if (outcome != QStringLiteral("rolled back"))
-            record.changes = witness.changes;
-        record.durationMs = clock.elapsed();
-        appendToJournal(record);
-    };
-    try {
-        runChainRename(witness, members, pairs, record.run, &recorder);
-    } catch (const Interrupted &) {
-        keep(QStringLiteral("rolled back"), QStringLiteral("stopped by a signal"));
-        throw;
-    } catch (const LeftInLimbo &error) {
-        keep(QStringLiteral("in limbo"), error.message());
-        throw;
-    } catch (const db::DbError &error) {
-        keep(QStringLiteral("rolled back"), error.message());
-        throw;
-    }
-    keep(QStringLiteral("renamed"), QString());
+    JournalRecord record = newRecord(names.join(u','), pairs);
+    record.run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Recorder recorder(reporter, nullptr);
+    PreparedRecorder prepared(record, observer);
+    runRecorded(record, recorder, [&] { runChainRename(recorder, members, pairs, record.run, &prepared); });
 }
 
-void recordRefusedChain(const QStringList &names, const QList<BatchPair> &pairs, const QString &problems)
+void recordRefused(const QString &database, const QList<CodePair> &pairs, const QString &problems)
 {
-    JournalRecord record = newRecord();
-    record.database = names.join(u',');
-    for (const BatchPair &pair : pairs)
-        record.pairs.append({pair.oldCode, pair.newCode});
+    JournalRecord record = newRecord(database, pairs);
     record.outcome = QStringLiteral("refused");
     record.detail = problems;
     appendToJournal(record);
 }
 
-void recordRecovery(const QList<RecoveryStep> &steps)
+void recordRecoveryStep(const RecoveryStep &step)
 {
-    for (const RecoveryStep &step : steps) {
-        if (!step.undecided.isEmpty())
-            continue;
-        JournalRecord record = newRecord();
-        record.database = step.database;
-        // "EmpCode run <id> over <sections>"
-        record.run = step.description.section(u' ', 2, 2);
-        record.outcome =
-            step.committed ? QStringLiteral("recovered: committed") : QStringLiteral("recovered: rolled back");
-        record.detail = QStringLiteral("transaction %1").arg(step.transaction);
-        appendToJournal(record);
+    if (step.dryRun || step.action == RecoveryStep::Action::Unreachable)
+        return;
+    JournalRecord record = newRecord(step.database, {});
+    if (const std::optional<RunDescription> run = parseRunDescription(step.description)) {
+        record.run = run->runId;
+        if (!run->oldCode.isEmpty())
+            record.pairs.append({run->oldCode, run->newCode});
     }
-}
-
-void runRecordedRename(FormPort &form, db::Channels &channels)
-{
-    runRecorded(form, channels, {{form.oldCode(), form.newCode()}},
-                [&](FormPort &witness) { runRename(witness, channels); });
-}
-
-void runRecordedBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs)
-{
-    CodePairs codes;
-    for (const BatchPair &pair : pairs)
-        codes.append({pair.oldCode, pair.newCode});
-    runRecorded(form, channels, codes, [&](FormPort &witness) { runBatchRename(witness, channels, pairs); });
+    record.outcome = step.action == RecoveryStep::Action::Committed    ? QStringLiteral("recovered: committed")
+                     : step.action == RecoveryStep::Action::RolledBack ? QStringLiteral("recovered: rolled back")
+                                                                       : QStringLiteral("in limbo");
+    record.detail = QStringLiteral("transaction %1: %2").arg(step.transaction).arg(step.reason);
+    appendToJournal(record);
 }
 
 } // namespace vondal::rename

@@ -2,22 +2,26 @@
 // passes through unchanged; a record that cannot be written never changes it.
 #pragma once
 
-#include "batch.h"
+#include "chain_recovery.h"
 #include "chain_rename.h"
+#include "code_pair.h"
 #include "db/channels.h"
 #include "form_port.h"
 
 namespace vondal::rename {
 
 void runRecordedRename(FormPort &form, db::Channels &channels);
-void runRecordedBatchRename(FormPort &form, db::Channels &channels, const QList<BatchPair> &pairs);
+void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs);
 // A run over several databases under a new id: recorded as "prepared" once every database has
-// promised the commit, then as it ended ("renamed", "rolled back" or "in limbo").
-void runRecordedChainRename(FormPort &form, QList<ChainMember> &members, const QList<BatchPair> &pairs,
+// promised the commit, then as it ended ("renamed", "refused", "rolled back" or "in limbo"), each
+// change naming its database.
+void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
                             ChainObserver *observer = nullptr);
-// A run over several databases that the checks refused, with every problem.
-void recordRefusedChain(const QStringList &names, const QList<BatchPair> &pairs, const QString &problems);
-// One record per database and transaction that the recovery resolved.
-void recordRecovery(const QList<RecoveryStep> &steps);
+// A rename that the checks refused before it began, with every problem; `database` as configured,
+// or the sections of a run over several.
+void recordRefused(const QString &database, const QList<CodePair> &pairs, const QString &problems);
+// One record per database and transaction that the recovery resolved ("recovered: committed" or
+// "recovered: rolled back"), or left in limbo ("in limbo").
+void recordRecoveryStep(const RecoveryStep &step);
 
 } // namespace vondal::rename

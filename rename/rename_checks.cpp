@@ -1,8 +1,10 @@
 #include "rename_checks.h"
 
-#include "employee_lookup.h"
 #include "messages.h"
+#include "pair_checks.h"
 #include "silent_abort.h"
+
+#include <algorithm>
 
 namespace vondal::rename {
 namespace {
@@ -13,25 +15,28 @@ namespace {
     throw SilentAbort();
 }
 
+bool has(const QList<PairProblem> &problems, PairProblem::Kind kind)
+{
+    return std::any_of(problems.begin(), problems.end(), [&](const PairProblem &p) { return p.kind == kind; });
+}
+
 } // namespace
 
-bool isBlankCode(const QString &code)
+void refuseNewCodeAlone(FormPort &form, const CodePair &pair)
 {
-    for (QChar c : code)
-        if (c.unicode() > u' ')
-            return false;
-    return true;
-}
-
-void refuseBlankNewCode(FormPort &form)
-{
-    if (isBlankCode(form.newCode()))
+    const QList<PairProblem> problems = checkPairs({pair});
+    if (has(problems, PairProblem::Kind::BlankNew))
         refuse(form, messages::kNewCodeBlank);
+    if (has(problems, PairProblem::Kind::ControlInNew)) {
+        form.focusNewCode();
+        refuse(form, messages::kNewCodeControl);
+    }
 }
 
-void checkCodesInDatabase(FormPort &form, db::LookupChannel &lookup)
+void checkCodesInDatabase(FormPort &form, db::LookupChannel &lookup, const CodePair &pair)
 {
-    if (lookupEmployee(lookup, form.newCode())) {
+    const QList<PairProblem> problems = problemsInDatabase({pair}, lookUpPairs(lookup, {pair}), true);
+    if (has(problems, PairProblem::Kind::NewInUse)) {
         form.showMessage(messages::kNewCodeInUseOnRun, MessageKind::Warning);
         form.setNewCode(QString());
         form.focusOldCode();
@@ -39,7 +44,7 @@ void checkCodesInDatabase(FormPort &form, db::LookupChannel &lookup)
     }
     // Renaming from a code nobody holds would rewrite unrelated rows (an empty code matches
     // every empty EMPLOYEE_ID and CHG_USER).
-    if (isBlankCode(form.oldCode()) || !lookupEmployee(lookup, form.oldCode())) {
+    if (isBlankCode(pair.oldCode) || has(problems, PairProblem::Kind::OldMissing)) {
         form.focusOldCode();
         refuse(form, messages::kOldCodeMissing);
     }

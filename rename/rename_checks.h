@@ -1,18 +1,17 @@
-// The checks that come before a rename, or before counting what it would change: each shows its
-// warning and ends with SilentAbort.
+// The checks that come before the window's rename of one code, or before counting what it would
+// change, in the window's own words: each shows its warning, moves the focus as the window
+// always has, and ends with SilentAbort.
 #pragma once
 
+#include "code_pair.h"
 #include "db/lookup_channel.h"
 #include "form_port.h"
 
 namespace vondal::rename {
 
-// Refuses a new code of nothing but blanks and control characters; needs no database.
-void refuseBlankNewCode(FormPort &form);
+// Refuses a blank new code and one holding a control character; needs no database.
+void refuseNewCodeAlone(FormPort &form, const CodePair &pair);
 // Refuses a new code that some employee holds and an old code that none holds.
-void checkCodesInDatabase(FormPort &form, db::LookupChannel &lookup);
-
-// True when nothing but blanks and control characters is left once they are trimmed.
-bool isBlankCode(const QString &code);
+void checkCodesInDatabase(FormPort &form, db::LookupChannel &lookup, const CodePair &pair);
 
 } // namespace vondal::rename

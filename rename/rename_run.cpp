@@ -2,41 +2,18 @@
 
 #include "one_transaction.h"
 #include "rename_checks.h"
-#include "rename_statement.h"
-#include "table_discovery.h"
+#include "rename_pass.h"
 
 namespace vondal::rename {
-namespace {
-
-void renamePass(FormPort &form, db::Channels &channels, CodeColumn column)
-{
-    const QList<QByteArray> tables = findTablesHavingColumn(channels.lookup, column);
-    if (tables.isEmpty())
-        return;
-    form.setGaugeMaximum(static_cast<int>(tables.size()));
-    int begun = 0;
-    form.setGaugeValue(begun);
-    const QByteArray statementColumn = columnName(column).toLatin1();
-    for (const QByteArray &table : tables) {
-        stopIfRequested();
-        form.setGaugeValue(++begun);
-        form.tableBegun(columnName(column), begun, static_cast<int>(tables.size()), table);
-        // The table's name goes into the statement exactly as the catalog holds it.
-        const quint64 rows =
-            channels.statements.execute(renameStatement(table, statementColumn), {form.newCode(), form.oldCode()});
-        form.tableRenamed(columnName(column), table, rows);
-    }
-}
-
-} // namespace
 
 void runRename(FormPort &form, db::Channels &channels)
 {
-    refuseBlankNewCode(form);
-    renameInOneTransaction(form, channels, {{form.oldCode(), form.newCode()}}, [&] {
-        checkCodesInDatabase(form, channels.lookup);
-        renamePass(form, channels, CodeColumn::EmployeeId);
-        renamePass(form, channels, CodeColumn::ChangedBy);
+    // The codes are read from the fields once, exactly as typed, and never again.
+    const CodePair pair{0, form.oldCode(), form.newCode()};
+    refuseNewCodeAlone(form, pair);
+    renameInOneTransaction(form, channels, {pair}, [&](const RunStop &stop) {
+        checkCodesInDatabase(form, channels.lookup, pair);
+        renameEveryTable(form, channels, {pair}, stop);
     });
 }
 

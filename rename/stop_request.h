@@ -1,15 +1,32 @@
-// A request to stop the program, made from a signal handler. The rename run looks at it before
-// every statement and before its commit, and rolls back rather than go on, so a rename that a
-// signal interrupts leaves the database exactly as it was.
+// A request to stop the program, made from a signal handler. The run under way (see run_stop.h)
+// is stopped by a relay thread, which cancels its running statements: a handler may not call
+// into the database client itself. Once requested, every later run is stopped from its start, as
+// the program is ending.
 #pragma once
 
 #include <exception>
 
 namespace vondal::rename {
 
+class RunStop;
+
 // Async-signal-safe.
 void requestStop() noexcept;
 bool stopRequested() noexcept;
+
+// The run that a request stops; a run follows requests from its start to its end. Passing null
+// with `current` ends following only if that run is still the one followed.
+void followRequests(RunStop *run, RunStop *current = nullptr);
+
+// Relays stop requests to the run followed, on a thread of its own, while it lives. A program
+// that stops on signals holds one for as long as its runs may be going.
+class StopRelay {
+  public:
+    StopRelay();
+    ~StopRelay();
+    StopRelay(const StopRelay &) = delete;
+    StopRelay &operator=(const StopRelay &) = delete;
+};
 
 // Raised by a run that stopped on request; everything it did has been rolled back.
 class Interrupted : public std::exception {

@@ -122,7 +122,7 @@ void BatchRenameTest::everyPairLandsOnItsOwnRows()
     QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
     QCOMPARE(batch.pairs.size(), 301); // more than one statement's worth of pairs
     QHash<QString, QString> renames;
-    for (const rename::BatchPair &pair : batch.pairs)
+    for (const rename::CodePair &pair : batch.pairs)
         renames.insert(pair.oldCode, pair.newCode);
     const QStringList expected = mapped(db_->rows(kRows), renames);
 

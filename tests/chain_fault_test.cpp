@@ -3,7 +3,7 @@
 // every prepare, the coordinator's commit reaches the first database and fails at the second,
 // and --recover's resolution brings all three to the committed outcome, row by row.
 #include "fixture/channels.h"
-#include "rename/chain_rename.h"
+#include "rename/chain_recovery.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
@@ -147,8 +147,8 @@ void ChainFaultTest::serverLostAt()
     const QList<rename::RecoveryStep> steps = rename::recoverChain(members);
     QCOMPARE(steps.size(), limbo.size());
     for (const rename::RecoveryStep &step : steps) {
-        QVERIFY(step.undecided.isEmpty());
-        QCOMPARE(step.committed, committed);
+        QCOMPARE(step.action,
+                 committed ? rename::RecoveryStep::Action::Committed : rename::RecoveryStep::Action::RolledBack);
     }
     channels.clear();
     QVERIFY(this->limbo().isEmpty());

@@ -4,7 +4,7 @@
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
-#include "rename/chain_rename.h"
+#include "rename/chain_recovery.h"
 #include "workspace.h"
 
 #include <QProcess>
@@ -141,7 +141,7 @@ QString ChainRenameTest::runDriver(const QStringList &arguments, int *exitCode)
 void ChainRenameTest::renamesEveryDatabaseInOneTransaction()
 {
     QList<rename::ChainMember> chain = members();
-    const QList<rename::BatchPair> pairs{{1, "A002", "A009"}};
+    const QList<rename::CodePair> pairs{{1, "A002", "A009"}};
     QCOMPARE(rename::checkChain(chain, pairs).size(), 0);
     RecordingForm form;
     rename::runChainRename(form, chain, pairs, QStringLiteral("run-1"));
@@ -216,9 +216,11 @@ void ChainRenameTest::recoverAfterACrash()
     const QList<rename::RecoveryStep> steps = rename::recoverChain(chain);
     QCOMPARE(steps.size(), firstCommitted ? 2 : 3);
     for (const rename::RecoveryStep &step : steps) {
-        QCOMPARE(step.committed, firstCommitted);
-        QVERIFY2(step.description.startsWith(QStringLiteral("EmpCode run run-3 over SHOP1,SHOP2,SHOP3")),
-                 qPrintable(step.description));
+        QCOMPARE(step.action,
+                 firstCommitted ? rename::RecoveryStep::Action::Committed : rename::RecoveryStep::Action::RolledBack);
+        QVERIFY2(
+            step.description.startsWith("EmpCode run run-3 over SHOP1,SHOP2,SHOP3 witness SHOP1 old A002 new A009"),
+            step.description.constData());
     }
     channels_.clear();
     QVERIFY(limbo().isEmpty());
@@ -288,7 +290,10 @@ void ChainRenameTest::commandLine()
         output.contains(QStringLiteral("SHOP1: a rename of an earlier run is in limbo here; run EmpCode --recover")),
         qPrintable(output));
     QCOMPARE(empCode({"--recover"}, &output), 0);
-    QCOMPARE(output.count(QStringLiteral(" rolled back (EmpCode run run-4 over SHOP1,SHOP2,SHOP3)")), 3);
+    QCOMPARE(output.count(QStringLiteral(" rolled back: its witness SHOP1 still holds it in limbo: no database had "
+                                         "committed it (EmpCode run run-4 over SHOP1,SHOP2,SHOP3 witness SHOP1 old "
+                                         "A002 new A009)")),
+             3);
     QCOMPARE(codes(), before_);
     QCOMPARE(empCode({"--recover"}, &output), 0);
     QCOMPARE(output, QStringLiteral("nothing in limbo\n"));

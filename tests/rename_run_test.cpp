@@ -336,9 +336,10 @@ void RenameRunTest::badInput_data()
     QTest::newRow("double quote") << "A002"
                                   << "\"A9\""
                                   << "done";
+    // Stored, the code would hold the tab and the control character.
     QTest::newRow("control character inside") << "A002"
                                               << "A\tB\x01"
-                                              << "done";
+                                              << "warning: 新員工代號不可含有控制字元..!";
     QTest::newRow("one character over the column") << "A002"
                                                    << "A0000000009" << tooLong;
     QTest::newRow("SQL longer than the column") << "A002"

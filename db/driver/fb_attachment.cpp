@@ -5,6 +5,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 namespace vondal::driver::fb {
 namespace {
 
@@ -23,6 +25,13 @@ std::uint64_t littleEndian(const unsigned char *bytes, size_t length)
 }
 
 } // namespace
+
+Firebird::IAttachment *FbAttachment::handle() const
+{
+    if (!*attachment_)
+        throw DriverError::fromClient(ErrorKind::ConnectionLost, "The attachment has been let go");
+    return attachment_->get();
+}
 
 Owned<Firebird::IStatement> FbAttachment::prepare(Firebird::ITransaction *transaction, const std::string &sql)
 {
@@ -111,6 +120,42 @@ void FbAttachment::resolveLimbo(std::int64_t id, bool commit)
             else
                 limbo->rollback(&status);
         });
+    });
+}
+
+void FbAttachment::cancel() noexcept
+{
+    Firebird::IAttachment *attachment = attachment_->get();
+    if (!attachment)
+        return;
+    CheckedStatus status(client_);
+    attachment->cancelOperation(&status, fb_cancel_raise);
+}
+
+std::string FbAttachment::databaseIdentity()
+{
+    return callClient(client_, [&](Status &status) {
+        const unsigned char items[] = {isc_info_db_id, isc_info_end};
+        std::vector<unsigned char> answer(4096);
+        handle()->getInfo(&status, sizeof items, items, static_cast<unsigned>(answer.size()), answer.data());
+        // isc_info_db_id, a 2-byte length, then a count of strings, each a length byte and its
+        // bytes: the file's full path, then the site's name.
+        if (answer[0] != isc_info_db_id)
+            throw DriverError::fromClient(ErrorKind::Other, "The server did not name the database");
+        const size_t end = std::min<size_t>(answer.size(), 3 + littleEndian(&answer[1], 2));
+        std::vector<std::string> names;
+        size_t at = 4;
+        for (unsigned n = answer[3]; n > 0 && at < end; --n) {
+            const size_t length = answer[at];
+            if (at + 1 + length > end)
+                break;
+            names.emplace_back(reinterpret_cast<const char *>(&answer[at + 1]), length);
+            at += 1 + length;
+        }
+        if (names.empty())
+            throw DriverError::fromClient(ErrorKind::Other, "The server did not name the database");
+        const std::string site = names.size() > 1 ? names[1] : std::string();
+        return site + ':' + names[0];
     });
 }
 

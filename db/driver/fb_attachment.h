@@ -19,6 +19,8 @@ class FbAttachment : public Attachment {
     std::uint64_t execute(Transaction &transaction, const std::string &sql,
                           const std::vector<std::string> &params) override;
     void ping() override;
+    void cancel() noexcept override;
+    std::string databaseIdentity() override;
     std::vector<std::int64_t> limboTransactions() override;
     void resolveLimbo(std::int64_t id, bool commit) override;
     SharedAttachment shared() const { return attachment_; }
@@ -26,7 +28,8 @@ class FbAttachment : public Attachment {
   private:
     // Prepared afresh every time: the program's statements differ from table to table.
     Owned<Firebird::IStatement> prepare(Firebird::ITransaction *transaction, const std::string &sql);
-    Firebird::IAttachment *handle() const { return attachment_->get(); }
+    // Raises ConnectionLost once a failed commit has let go of the attachment.
+    Firebird::IAttachment *handle() const;
 
     ClientPtr client_;
     SharedAttachment attachment_;

@@ -55,13 +55,13 @@ void FbTransaction::abandon() noexcept
 {
     if (!transaction_)
         return;
-    // Dropping the holder would roll back; a disconnect lets go of the object when it succeeds,
-    // and a plain release does when it does not.
-    CheckedStatus status(client_);
-    Firebird::ITransaction *transaction = transaction_.release();
-    transaction->disconnect(&status);
-    if (status.failed())
-        transaction->release();
+    // Dropping the holder would roll back. Each database is detached first: the engine keeps a
+    // prepared transaction of an attachment that ends in limbo, and the client library forgets the
+    // transaction's parts on that attachment, so releasing the object afterwards can no longer
+    // send a rollback, whichever client library's version does so on release.
+    for (const SharedAttachment &attachment : attachments_)
+        attachment->reset();
+    transaction_.release()->release();
 }
 
 void FbTransaction::rollback()

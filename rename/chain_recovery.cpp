@@ -1,0 +1,148 @@
+#include "chain_recovery.h"
+
+#include "chain_limbo.h"
+#include "employee_lookup.h"
+#include "run_description.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace vondal::rename {
+namespace {
+
+using Action = RecoveryStep::Action;
+
+struct Decision {
+    std::optional<bool> commit; // empty: left in limbo
+    QString reason;
+};
+
+// What each member that could be looked at holds of this program's runs.
+struct Inventory {
+    struct Member {
+        ChainMember *member = nullptr;
+        QList<RunTransaction> limbo;
+        QList<RunTransaction> records;
+    };
+    QList<Member> reachable;
+
+    const Member *find(const QString &name) const
+    {
+        for (const Member &entry : reachable)
+            if (entry.member->name.compare(name, Qt::CaseInsensitive) == 0)
+                return &entry;
+        return nullptr;
+    }
+};
+
+std::optional<Decision> fromRecords(const Inventory &inventory, const QByteArray &description)
+{
+    for (const Inventory::Member &entry : inventory.reachable)
+        for (const RunTransaction &record : entry.records)
+            if (record.description == description && record.state != kStateLimbo) {
+                const bool committed = record.state == kStateCommitted;
+                return Decision{committed, QStringLiteral("%1 shows it %2")
+                                               .arg(entry.member->name, committed ? QStringLiteral("committed")
+                                                                                  : QStringLiteral("rolled back"))};
+            }
+    return std::nullopt;
+}
+
+bool holdsInLimbo(const Inventory::Member &entry, const QByteArray &description)
+{
+    for (const RunTransaction &limbo : entry.limbo)
+        if (limbo.description == description)
+            return true;
+    return false;
+}
+
+Decision fromWitness(const Inventory &inventory, const QByteArray &description, const RunDescription &run)
+{
+    // A description written before runs named their witness: its first member was committed first.
+    const QString witness = run.witness.isEmpty() ? run.members.first() : run.witness;
+    const Inventory::Member *entry = inventory.find(witness);
+    if (!entry)
+        return {std::nullopt, QStringLiteral("its witness %1 is not among the databases looked at or cannot be "
+                                             "reached; look at it, then run --recover again")
+                                  .arg(witness)};
+    if (holdsInLimbo(*entry, description))
+        return {false,
+                QStringLiteral("its witness %1 still holds it in limbo: no database had committed it").arg(witness)};
+    if (run.witness.isEmpty())
+        return {std::nullopt, QStringLiteral("written by an earlier version, it names no codes to look at in %1; "
+                                             "look the codes up there, then commit or roll back with gfix")
+                                  .arg(witness)};
+    db::LookupChannel &lookup = entry->member->channels->lookup;
+    const bool oldHeld = lookupEmployee(lookup, run.oldCode).has_value();
+    const bool newHeld = lookupEmployee(lookup, run.newCode).has_value();
+    if (newHeld && !oldHeld)
+        return {true,
+                QStringLiteral("its witness %1 holds %2 and no longer %3").arg(witness, run.newCode, run.oldCode)};
+    if (oldHeld && !newHeld)
+        return {false,
+                QStringLiteral("its witness %1 still holds %2 and not %3").arg(witness, run.oldCode, run.newCode)};
+    const QString holds = oldHeld ? QStringLiteral("both %1 and %2") : QStringLiteral("neither %1 nor %2");
+    return {std::nullopt, QStringLiteral("its witness %1 holds %2: look at it, then run --recover again")
+                              .arg(witness, holds.arg(run.oldCode, run.newCode))};
+}
+
+Decision decide(const Inventory &inventory, const QByteArray &description)
+{
+    if (std::optional<Decision> recorded = fromRecords(inventory, description))
+        return *recorded;
+    const std::optional<RunDescription> run = parseRunDescription(description);
+    try {
+        return fromWitness(inventory, description, *run);
+    } catch (const db::DbError &error) {
+        return {std::nullopt, QStringLiteral("its witness could not be read: %1").arg(error.message())};
+    }
+}
+
+} // namespace
+
+QList<RecoveryStep> recoverChain(QList<ChainMember> &members, bool dryRun,
+                                 const std::function<void(const RecoveryStep &)> &onStep)
+{
+    QList<RecoveryStep> steps;
+    const auto step = [&](const RecoveryStep &done) {
+        steps.append(done);
+        if (onStep)
+            onStep(done);
+    };
+    Inventory inventory;
+    for (ChainMember &member : members) {
+        try {
+            inventory.reachable.append({&member, runsInLimbo(*member.channels), runRecords(*member.channels)});
+        } catch (const db::DbError &error) {
+            step({member.name, 0, {}, {}, Action::Unreachable, dryRun, error.message()});
+        }
+    }
+    QHash<QByteArray, Decision> decisions;
+    for (const Inventory::Member &entry : std::as_const(inventory.reachable))
+        for (const RunTransaction &limbo : entry.limbo)
+            if (!decisions.contains(limbo.description))
+                decisions.insert(limbo.description, decide(inventory, limbo.description));
+    for (const Inventory::Member &entry : std::as_const(inventory.reachable)) {
+        for (const RunTransaction &limbo : entry.limbo) {
+            const Decision &decision = decisions[limbo.description];
+            RecoveryStep done{
+                entry.member->name,  limbo.id, limbo.description, parseRunDescription(limbo.description)->runId,
+                Action::LeftInLimbo, dryRun,   decision.reason};
+            if (decision.commit) {
+                done.action = *decision.commit ? Action::Committed : Action::RolledBack;
+                try {
+                    if (!dryRun)
+                        entry.member->channels->connection.resolveLimbo(limbo.id, *decision.commit);
+                } catch (const db::DbError &error) {
+                    done.action = Action::LeftInLimbo;
+                    done.reason = QStringLiteral("its resolution failed: %1").arg(error.message());
+                }
+            }
+            step(done);
+        }
+    }
+    return steps;
+}
+
+} // namespace vondal::rename

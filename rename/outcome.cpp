@@ -1,0 +1,48 @@
+#include "outcome.h"
+
+#include "chain_rename.h"
+#include "rename_run.h"
+#include "silent_abort.h"
+#include "stop_request.h"
+
+namespace vondal::rename {
+
+RunEnd runEndOf(const std::exception_ptr &raised)
+{
+    if (!raised)
+        return {Outcome::Renamed, {}};
+    // The most particular first: the run's own errors are database errors too.
+    try {
+        std::rethrow_exception(raised);
+    } catch (const SilentAbort &) {
+        return {Outcome::Refused, {}};
+    } catch (const Interrupted &) {
+        return {Outcome::Interrupted, {}};
+    } catch (const OutcomeUnknown &error) {
+        return {Outcome::Unknown, error.message()};
+    } catch (const LeftInLimbo &error) {
+        return {Outcome::InLimbo, error.message()};
+    } catch (const db::DbError &error) {
+        return {Outcome::RolledBack, error.message()};
+    }
+}
+
+QString journalOutcome(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Renamed:
+        return QStringLiteral("renamed");
+    case Outcome::Refused:
+        return QStringLiteral("refused");
+    case Outcome::RolledBack:
+    case Outcome::Interrupted:
+        return QStringLiteral("rolled back");
+    case Outcome::Unknown:
+        return QStringLiteral("unknown");
+    case Outcome::InLimbo:
+        return QStringLiteral("in limbo");
+    }
+    return {};
+}
+
+} // namespace vondal::rename

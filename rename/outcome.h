@@ -1,0 +1,30 @@
+// How a rename ended, told apart in one place from what the run raised, for each thing that
+// reports it: the window's message, the command line's exit code and the journal's record.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace vondal::rename {
+
+enum class Outcome {
+    Renamed,
+    Refused,     // a check refused the codes; its warning was shown; nothing changed
+    RolledBack,  // a database or connection error; everything was rolled back
+    Unknown,     // the connection was lost during the commit and the outcome cannot be read back
+    InLimbo,     // a run over several databases may be prepared in some and not ended: --recover
+    Interrupted, // stopped on request; everything was rolled back
+};
+
+struct RunEnd {
+    Outcome outcome = Outcome::Renamed;
+    QString detail; // the error's text; empty when renamed, refused or interrupted
+};
+
+// What a run that raised this ended as. An exception that is none of the run's own passes on.
+RunEnd runEndOf(const std::exception_ptr &raised);
+// The journal's word for it.
+QString journalOutcome(Outcome outcome);
+
+} // namespace vondal::rename

@@ -1,0 +1,133 @@
+#include "pair_checks.h"
+
+#include "employee_lookup.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace vondal::rename {
+namespace {
+
+using Kind = PairProblem::Kind;
+
+void sortByLine(QList<PairProblem> &problems)
+{
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PairProblem &a, const PairProblem &b) { return a.line < b.line; });
+}
+
+void checkCode(QList<PairProblem> &problems, const CodePair &pair, bool old)
+{
+    const QString &code = old ? pair.oldCode : pair.newCode;
+    const QString which = old ? QStringLiteral("old code") : QStringLiteral("new code");
+    if (isBlankCode(code))
+        problems.append({pair.line, old ? Kind::BlankOld : Kind::BlankNew, which + QStringLiteral(" is blank")});
+    else if (hasControlCharacter(code))
+        problems.append({pair.line, old ? Kind::ControlInOld : Kind::ControlInNew,
+                         which + QStringLiteral(" holds a control character")});
+}
+
+// Duplicates, and codes that are one line's old and another's new: a chain or a swap cannot be
+// renamed in one pass without a code in between.
+void checkAcrossPairs(QList<PairProblem> &problems, const QList<CodePair> &pairs)
+{
+    QHash<QString, int> oldAt, newAt;
+    for (const CodePair &pair : pairs) {
+        if (oldAt.contains(pair.oldCode))
+            problems.append(
+                {pair.line, Kind::OldTwice,
+                 QStringLiteral("old code %1 is also on line %2").arg(pair.oldCode).arg(oldAt[pair.oldCode])});
+        else
+            oldAt.insert(pair.oldCode, pair.line);
+        if (newAt.contains(pair.newCode))
+            problems.append(
+                {pair.line, Kind::NewTwice,
+                 QStringLiteral("new code %1 is also on line %2").arg(pair.newCode).arg(newAt[pair.newCode])});
+        else
+            newAt.insert(pair.newCode, pair.line);
+    }
+    for (const CodePair &pair : pairs)
+        if (newAt.contains(pair.oldCode))
+            problems.append({pair.line, Kind::ChainOrSwap,
+                             QStringLiteral("old code %1 is the new code of line %2 (chains and swaps are refused)")
+                                 .arg(pair.oldCode)
+                                 .arg(newAt[pair.oldCode])});
+}
+
+} // namespace
+
+bool isBlankCode(const QString &code)
+{
+    return std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() <= u' ' || c.isSpace(); });
+}
+
+bool hasControlCharacter(const QString &code)
+{
+    return std::any_of(code.begin(), code.end(), [](QChar c) { return c.unicode() < u' ' || c.unicode() == 0x7f; });
+}
+
+QList<PairProblem> checkPairs(const QList<CodePair> &pairs)
+{
+    if (pairs.isEmpty())
+        return {{0, Kind::NoPair, QStringLiteral("no pair of codes to rename")}};
+    QList<PairProblem> problems;
+    QList<CodePair> wellFormed;
+    for (const CodePair &pair : pairs) {
+        const qsizetype before = problems.size();
+        checkCode(problems, pair, true);
+        checkCode(problems, pair, false);
+        if (problems.size() == before)
+            wellFormed.append(pair);
+    }
+    checkAcrossPairs(problems, wellFormed);
+    sortByLine(problems);
+    return problems;
+}
+
+QList<PairInDatabase> lookUpPairs(db::LookupChannel &lookup, const QList<CodePair> &pairs)
+{
+    QList<PairInDatabase> found;
+    found.reserve(pairs.size());
+    for (const CodePair &pair : pairs) {
+        PairInDatabase facts;
+        if (lookupEmployee(lookup, pair.oldCode))
+            facts.oldHeldAs = lookup.fieldAsString(0);
+        facts.newInUse = lookupEmployee(lookup, pair.newCode).has_value();
+        found.append(facts);
+    }
+    return found;
+}
+
+QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<PairInDatabase> &found,
+                                      bool oldMustBeHeld)
+{
+    QList<PairProblem> problems;
+    // Two old codes that differ here but that the code column's collation (or its trailing
+    // blanks) makes equal name one employee: the second would find nothing left to rename.
+    QHash<QString, int> heldAt;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const CodePair &pair = pairs[i];
+        if (found[i].newInUse)
+            problems.append({pair.line, Kind::NewInUse, QStringLiteral("new code %1 is in use").arg(pair.newCode)});
+        if (!found[i].oldHeldAs) {
+            if (oldMustBeHeld)
+                problems.append({pair.line, Kind::OldMissing,
+                                 QStringLiteral("old code %1: no employee holds it").arg(pair.oldCode)});
+            continue;
+        }
+        const QString &held = *found[i].oldHeldAs;
+        if (heldAt.contains(held))
+            problems.append({pair.line, Kind::SameEmployee,
+                             QStringLiteral("old code %1 is the same employee's code as line %2's (%3)")
+                                 .arg(pair.oldCode)
+                                 .arg(heldAt[held])
+                                 .arg(held)});
+        else
+            heldAt.insert(held, pair.line);
+    }
+    sortByLine(problems);
+    return problems;
+}
+
+} // namespace vondal::rename

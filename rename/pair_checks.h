@@ -1,0 +1,53 @@
+// The checks of the codes to rename, the same for one pair and many, in every mode: first the
+// codes alone, then against a database's EMPLOYEE (before the rename's transaction and again
+// inside it, since another program may change EMPLOYEE in between).
+#pragma once
+
+#include "code_pair.h"
+#include "db/lookup_channel.h"
+
+#include <optional>
+
+namespace vondal::rename {
+
+struct PairProblem {
+    enum class Kind {
+        NoPair,
+        Malformed, // a batch line that is not valid UTF-8 or not two fields
+        BlankOld,
+        BlankNew,
+        ControlInOld,
+        ControlInNew,
+        OldTwice,    // the same old code on two lines
+        NewTwice,    // the same new code on two lines
+        ChainOrSwap, // a line's old code is another line's new code
+        OldMissing,  // no EMPLOYEE row holds the old code
+        NewInUse,    // an EMPLOYEE row holds the new code
+        SameEmployee // two old codes that the database compares as equal
+    };
+    int line = 0;
+    Kind kind = Kind::NoPair;
+    QString text;
+};
+
+// True when nothing but blanks and control characters is left once they are trimmed.
+bool isBlankCode(const QString &code);
+bool hasControlCharacter(const QString &code);
+
+// The problems of the codes alone, in line order: no pair at all, a blank code, a control
+// character, a code twice, chains and swaps.
+QList<PairProblem> checkPairs(const QList<CodePair> &pairs);
+
+// What one database's EMPLOYEE says of each pair, in the pairs' order.
+struct PairInDatabase {
+    std::optional<QString> oldHeldAs; // the old code as EMPLOYEE stores it, when an employee holds it
+    bool newInUse = false;
+};
+QList<PairInDatabase> lookUpPairs(db::LookupChannel &lookup, const QList<CodePair> &pairs);
+
+// The problems that a database shows, in line order: a new code in use, two old codes the
+// database holds as one, and, when each old code must be held there, one that is not.
+QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<PairInDatabase> &found,
+                                      bool oldMustBeHeld);
+
+} // namespace vondal::rename

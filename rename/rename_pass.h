@@ -1,0 +1,17 @@
+// The rename's work in one database: the code column in every table the catalog lists that has
+// it, EMPLOYEE_ID first and CHG_USER second, one statement per table for one pair and a joined
+// statement per table for many, advancing the progress per table.
+#pragma once
+
+#include "code_pair.h"
+#include "db/channels.h"
+#include "form_port.h"
+#include "run_stop.h"
+
+namespace vondal::rename {
+
+// In whatever transaction the connection is in; stops (Interrupted) before a statement once the
+// run is stopped.
+void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop);
+
+} // namespace vondal::rename

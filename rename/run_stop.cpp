@@ -1,0 +1,52 @@
+#include "run_stop.h"
+
+#include "stop_request.h"
+
+#include <algorithm>
+
+namespace vondal::rename {
+
+RunStop::RunStop()
+{
+    followRequests(this);
+}
+
+RunStop::~RunStop()
+{
+    followRequests(nullptr, this);
+}
+
+void RunStop::stop(Reason reason) noexcept
+{
+    Reason none = Reason::None;
+    reason_.compare_exchange_strong(none, reason);
+    const std::lock_guard lock(mutex_);
+    for (db::SqlConnection *connection : watched_)
+        connection->cancelRunningStatement();
+}
+
+bool RunStop::stopped() const noexcept
+{
+    // A request made without a relay (no signal handling set up) is seen at the next statement.
+    return reason() != Reason::None || stopRequested();
+}
+
+void RunStop::throwIfStopped() const
+{
+    if (stopped())
+        throw Interrupted();
+}
+
+RunStop::Watch::Watch(RunStop &stop, db::SqlConnection &connection) : stop_(stop), connection_(connection)
+{
+    const std::lock_guard lock(stop_.mutex_);
+    stop_.watched_.push_back(&connection_);
+}
+
+RunStop::Watch::~Watch()
+{
+    const std::lock_guard lock(stop_.mutex_);
+    std::erase(stop_.watched_, &connection_);
+}
+
+} // namespace vondal::rename
