@@ -350,6 +350,8 @@ int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &conn
     } else {
         // Exactly as typed: no trimming, no comment, no second line.
         request.pairs = {{0, parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new"))}};
+        // The single rename checks them in the window's words; a run over several, as a batch.
+        request.problems = rename::checkPairs(request.pairs);
     }
     if (connections.size() > 1)
         return runChain(request, dryRun, connections);

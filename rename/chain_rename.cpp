@@ -247,6 +247,8 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
             current = member.name;
             member.channels->connection.ping();
         }
+        if (observer)
+            observer->preparing();
         current = QStringLiteral("prepare");
         transaction->prepare(describeRun(describe(runId, members, pairs.first())));
     } catch (const db::DbError &error) {

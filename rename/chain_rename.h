@@ -33,7 +33,8 @@ QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair
 class ChainObserver {
   public:
     virtual ~ChainObserver() = default;
-    virtual void renamed() {} // every database's statements ran; nothing is prepared yet
+    virtual void renamed() {}   // every database's statements ran; nothing is prepared yet
+    virtual void preparing() {} // every database still answered; the prepare is next
     virtual void prepared() {}
 };
 

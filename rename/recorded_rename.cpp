@@ -132,6 +132,11 @@ class PreparedRecorder : public ChainObserver {
         if (next_)
             next_->renamed();
     }
+    void preparing() override
+    {
+        if (next_)
+            next_->preparing();
+    }
 
   private:
     JournalRecord record_;

@@ -1,10 +1,11 @@
 // Runs a rename over several databases without a window, for tests that must end it at a point
 // of the two-phase commit as a crash would:
 //   chain_driver OLD NEW RUN_ID [--die-after-prepare] [--pause-before-prepare]
-//                [--pause-after-prepare] SECTION...
+//                [--pause-at-prepare] [--pause-after-prepare] SECTION...
 // Configuration comes from the per-user settings, as for the program. Prints "renamed" once every
 // database's statements ran and "prepared" once every database has promised the commit, then
-// "done", "in limbo: TEXT" (exit 4) or "error: TEXT" (exit 1). With --die-after-prepare the
+// "done", "in limbo: TEXT" (exit 4) or "error: TEXT" (exit 1). --pause-at-prepare pauses after
+// "preparing", once every database has answered and right before the prepare is sent. With --die-after-prepare the
 // process ends at once after "prepared", with no cleanup of any kind; a pause waits for a line
 // on standard input after the point's line.
 #include "db/db_error.h"
@@ -36,11 +37,17 @@ void waitForALine()
 }
 
 struct FaultPoints : rename::ChainObserver {
-    bool die = false, pauseBefore = false, pauseAfter = false;
+    bool die = false, pauseBefore = false, pauseAt = false, pauseAfter = false;
     void renamed() override
     {
         say("renamed");
         if (pauseBefore)
+            waitForALine();
+    }
+    void preparing() override
+    {
+        say("preparing");
+        if (pauseAt)
             waitForALine();
     }
     void prepared() override
@@ -65,6 +72,7 @@ int main(int argc, char **argv)
     FaultPoints observer;
     observer.die = args.removeAll(QStringLiteral("--die-after-prepare")) > 0;
     observer.pauseBefore = args.removeAll(QStringLiteral("--pause-before-prepare")) > 0;
+    observer.pauseAt = args.removeAll(QStringLiteral("--pause-at-prepare")) > 0;
     observer.pauseAfter = args.removeAll(QStringLiteral("--pause-after-prepare")) > 0;
     std::deque<fixture::Channels> channels;
     QList<rename::ChainMember> members;

@@ -58,9 +58,17 @@ class ChainRenameTest : public QObject {
     void recoverWithNothingToDo();
     void eachDatabaseKeepsItsOwnLockWaiting();
     void commandLine();
+    void commandLineKeepsThePromise_data();
+    void commandLineKeepsThePromise();
+    void recoveryDecidesOnEvidence_data();
+    void recoveryDecidesOnEvidence();
+    void recoverWithoutAnySection();
 
   private:
-    void writeConnections(const QString &noWait = QString()); // that section does not wait for locks
+    // That section does not wait for locks; extra sections are appended as they are.
+    void writeConnections(const QString &noWait = QString(), const QString &extra = QString());
+    // The real program, without a display, under a deadline; -1 when it had to be killed.
+    int empCode(const QStringList &arguments, QString *output);
     QList<rename::ChainMember> members();
     QStringList codes(); // every database's codes, each line prefixed by its database
     QStringList limbo();
@@ -80,7 +88,7 @@ void ChainRenameTest::init()
     before_ = codes();
 }
 
-void ChainRenameTest::writeConnections(const QString &noWait)
+void ChainRenameTest::writeConnections(const QString &noWait, const QString &extra)
 {
     QString file;
     for (const QString &name : kNames) {
@@ -91,7 +99,7 @@ void ChainRenameTest::writeConnections(const QString &noWait)
         options.database = ws_->path(name + QStringLiteral(".fdb"));
         file += connectionsFileText(options);
     }
-    writeFile(ws_->connectionsFile(), file.toUtf8());
+    writeFile(ws_->connectionsFile(), (file + extra).toUtf8());
     pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile());
 }
 
@@ -264,22 +272,25 @@ void ChainRenameTest::eachDatabaseKeepsItsOwnLockWaiting()
     QVERIFY(limbo().isEmpty());
 }
 
+int ChainRenameTest::empCode(const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
+    if (!process.waitForFinished(60000))
+        process.kill();
+    process.waitForFinished(5000);
+    *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 // The program itself: a crashed run blocks the next until --recover has resolved it, then the
 // next runs over every database with progress naming each.
 void ChainRenameTest::commandLine()
 {
-    const auto empCode = [](const QStringList &arguments, QString *output) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
-        if (!process.waitForFinished(60000))
-            process.kill();
-        *output = QString::fromUtf8(process.readAll());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    };
     const QStringList chain{"--connection", "SHOP1", "--connection", "SHOP2", "--connection", "SHOP3"};
     int exitCode = 0;
     QString output = runDriver({"A002", "A009", "run-4", "--die-after-prepare"}, &exitCode);
@@ -313,6 +324,138 @@ void ChainRenameTest::commandLine()
     for (qsizetype i = 0; i < lines.size(); ++i)
         QVERIFY2(lines[i].contains(outcomes[i]), qPrintable(lines[i]));
     QVERIFY2(lines.last().contains(QStringLiteral("SHOP1,SHOP2,SHOP3")), qPrintable(lines.last()));
+}
+
+void ChainRenameTest::commandLineKeepsThePromise_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("batchFile"); // written to pairs.txt and given with --batch when not empty
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    const QStringList all{"--connection", "SHOP1", "--connection", "SHOP2", "--connection", "SHOP3"};
+    // Each attachment would wait for the other's row locks, which only the commit releases.
+    QTest::newRow("the same file under two sections")
+        << QStringList{"--connection", "SHOP1", "--connection", "SHOP1B", "--old", "A002", "--new", "A019"}
+        << QString() << 2 << "SHOP1B: is the same database as SHOP1";
+    // The connections file ignores the case of section names, so these are one database.
+    QTest::newRow("one section in two cases")
+        << QStringList{"--connection", "SHOP1", "--connection", "shop1", "--connection", "SHOP2", "--old", "A002",
+                       "--new", "A019"}
+        << QString() << 0 << "處理完成..!";
+    QTest::newRow("a code starting with #") << all + QStringList{"--old", "#A002", "--new", "A020"} << QString() << 2
+                                            << "old code #A002: no employee holds it in any database";
+    QTest::newRow("a line break in the new code")
+        << all + QStringList{"--old", "A002", "--new", "A009\nA003,A010"} << QString() << 2
+        << "new code holds a control character";
+    QTest::newRow("a batch of nothing but a comment")
+        << all << QStringLiteral("# nothing yet\n") << 2 << "no pair of codes to rename";
+    QTest::newRow("a batch that is not UTF-8") << all << QStringLiteral("A002,A009\nA003,\xff\n") << 2
+                                               << "pairs.txt:2: not valid UTF-8";
+    // Blanks that an input method leaves (full-width, no-break) are trimmed from a batch's fields.
+    QTest::newRow("a batch with wide blanks") << all << QStringLiteral("\u3000A002,\u00a0A009\n") << 0
+                                              << "處理完成..!";
+}
+
+void ChainRenameTest::commandLineKeepsThePromise()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, batchFile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    ConnectionOptions twin;
+    twin.section = QStringLiteral("SHOP1B");
+    twin.database = ws_->path(QStringLiteral("SHOP1.fdb"));
+    writeConnections(QString(), connectionsFileText(twin));
+    if (!batchFile.isEmpty()) {
+        const QString path = ws_->path(QStringLiteral("pairs.txt"));
+        // Latin-1 for the bytes a test means to be broken UTF-8; UTF-8 otherwise.
+        writeFile(path, batchFile.contains(QChar(0xff)) ? batchFile.toLatin1() : batchFile.toUtf8());
+        arguments << QStringLiteral("--batch") << path;
+    }
+    QString output;
+    QCOMPARE(empCode(arguments, &output), exitCode);
+    QVERIFY2(output.contains(says), qPrintable(output));
+    if (exitCode != 0)
+        QCOMPARE(codes(), before_);
+    else
+        QVERIFY(codes().join(u',').contains(QStringLiteral("A009")) ||
+                codes().join(u',').contains(QStringLiteral("A019")));
+    QVERIFY(limbo().isEmpty());
+}
+
+void ChainRenameTest::recoveryDecidesOnEvidence_data()
+{
+    QTest::addColumn<QString>("fault");            // what happens after the crash, before --recover
+    QTest::addColumn<QStringList>("recoverWith");  // --recover's further arguments
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<int>("leftInLimbo");
+    QTest::addColumn<bool>("renamed"); // the outcome in SHOP1..3 afterwards
+    QTest::newRow("nothing else") << "" << QStringList() << 0 << "still holds it in limbo" << 0 << false;
+    // A backup taken before the run: no limbo there, and its EMPLOYEE holds the old code.
+    QTest::newRow("the witness restored from a backup") << "restore SHOP1" << QStringList() << 0
+                                                        << "its witness SHOP1 still holds A002 and not A009" << 0
+                                                        << false;
+    // What gfix -commit does.
+    QTest::newRow("a later member committed by hand")
+        << "commit SHOP2" << QStringList() << 0 << "SHOP2 shows it committed" << 0 << true;
+    QTest::newRow("the witness out of reach")
+        << "" << QStringList{"--connection", "SHOP2", "--connection", "shop3"} << 4
+        << "its witness SHOP1 is not among the databases looked at" << 3 << false;
+    QTest::newRow("an unreachable section") << "add SHOP4" << QStringList() << 1 << "SHOP4: cannot be looked at" << 0
+                                            << false;
+    QTest::newRow("a dry run") << "" << QStringList{"--dry-run"} << 0 << "would roll back" << 3 << false;
+}
+
+void ChainRenameTest::recoveryDecidesOnEvidence()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, recoverWith);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QFETCH(int, leftInLimbo);
+    QFETCH(bool, renamed);
+    const QString shop1 = ws_->path(QStringLiteral("SHOP1.fdb"));
+    const QString backup = ws_->path(QStringLiteral("SHOP1.backup"));
+    QVERIFY(QFile::copy(shop1, backup));
+    int driverExit = 0;
+    const QString driverOutput = runDriver({"A002", "A009", "run-7", "--die-after-prepare"}, &driverExit);
+    QVERIFY2(driverExit == 9, qPrintable(driverOutput));
+    if (fault == QStringLiteral("restore SHOP1")) {
+        QVERIFY(QFile::remove(shop1));
+        QVERIFY(QFile::copy(backup, shop1));
+    } else if (fault == QStringLiteral("commit SHOP2")) {
+        Channels shop2(QStringLiteral("SHOP2"));
+        shop2.connection.resolveLimbo(shop2.connection.limboTransactions().front(), true);
+    } else if (fault == QStringLiteral("add SHOP4")) {
+        ConnectionOptions missing;
+        missing.section = QStringLiteral("SHOP4");
+        missing.database = ws_->path(QStringLiteral("gone/SHOP4.fdb"));
+        writeConnections(QString(), connectionsFileText(missing));
+    }
+    QString output;
+    QCOMPARE(empCode(QStringList{"--recover"} + recoverWith, &output), exitCode);
+    QVERIFY2(output.contains(says), qPrintable(output));
+    QCOMPARE(limbo().size(), leftInLimbo);
+    if (leftInLimbo > 0)
+        return;
+    QStringList expected = before_;
+    if (renamed)
+        expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
+    std::sort(expected.begin(), expected.end());
+    QStringList after = codes();
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, expected);
+}
+
+// With nothing configured there is nothing to look at, which is not "nothing in limbo".
+void ChainRenameTest::recoverWithoutAnySection()
+{
+    pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->path(QStringLiteral("none.ini")));
+    QString output;
+    QCOMPARE(empCode({"--recover"}, &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("no database to look at")), qPrintable(output));
+    QVERIFY(!output.contains(QStringLiteral("nothing in limbo")));
 }
 
 QTEST_GUILESS_MAIN(ChainRenameTest)
