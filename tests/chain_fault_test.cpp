@@ -1,8 +1,13 @@
 // Faults at the points of a chain's two-phase commit, with the second of three databases on a
-// Firebird server that the test kills: before the prepare, the run rolls back everywhere; after
-// every prepare, the coordinator's commit reaches the first database and fails at the second,
-// and --recover's resolution brings all three to the committed outcome, row by row.
+// Firebird server, reached through a relay: the server killed before the prepare (the run rolls
+// back everywhere) and after every prepare (the coordinator's commit reaches the first database
+// and fails at the second, and --recover's resolution brings all three to the committed outcome,
+// row by row); the prepare's answer lost on the wire (the run says it is in limbo, and --recover
+// rolls it back); a row of the second database locked by another transaction while the program
+// is stopped or another database fails (the run ends at once and rolls back everywhere).
+#include "db/transaction_scope.h"
 #include "fixture/channels.h"
+#include "fixture/tcp_relay.h"
 #include "rename/chain_recovery.h"
 #include "server_test_main.h"
 #include "workspace.h"
@@ -10,7 +15,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <deque>
+#include <functional>
+
+#include <signal.h>
 
 using namespace vondal;
 using namespace vondal::testing;
@@ -25,6 +34,35 @@ COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
 INSERT INTO SALES VALUES (1, 'A002', 'A002');
 INSERT INTO SALES VALUES (2, 'A003', 'A002');
+COMMIT;
+CREATE EXCEPTION NO_X999 'X999 is not a code';
+COMMIT;
+SET TERM ^ ;
+CREATE TRIGGER SALES_NO_X999 FOR SALES BEFORE UPDATE AS BEGIN
+  IF (NEW.CHG_USER = 'X999') THEN EXCEPTION NO_X999;
+END^
+SET TERM ; ^
+)");
+// SHOP2's prepare takes a second once the run has renamed its EMPLOYEE (commit triggers run at the
+// prepare of a two-phase commit): a silence after which the relay can hold back its answer.
+const QString kSlowPrepare = QStringLiteral(R"(
+SET TERM ^ ;
+CREATE TRIGGER EMPLOYEE_RENAMED FOR EMPLOYEE AFTER UPDATE AS
+DECLARE MARKED INTEGER;
+BEGIN
+  MARKED = RDB$SET_CONTEXT('USER_TRANSACTION', 'SLOW_PREPARE', '1');
+END^
+CREATE TRIGGER SLOW_PREPARE ON TRANSACTION COMMIT AS
+DECLARE STARTED TIMESTAMP;
+BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'SLOW_PREPARE') = '1') THEN
+  BEGIN
+    STARTED = CAST('NOW' AS TIMESTAMP);
+    WHILE (DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 1000) DO
+      STARTED = STARTED;
+  END
+END^
+SET TERM ; ^
 )");
 const QStringList kNames{"SHOP1", "SHOP2", "SHOP3"};
 const QString kCodes = QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE UNION ALL SELECT EMPLOYEE_ID FROM SALES "
@@ -51,12 +89,18 @@ class ChainFaultTest : public QObject {
     void init();
     void serverLostAt_data();
     void serverLostAt();
+    void prepareAnswerLost();
+    void lockedRowAndAStop_data();
+    void lockedRowAndAStop();
 
   private:
+    // The real program; it must end within the deadline once the test has done `act`.
+    int empCode(const QStringList &arguments, const std::function<void(QProcess &)> &act, QString *output);
     QStringList codes(); // "SHOP1: A002,A002,A003,..." per database
     QStringList limbo();
 
     FirebirdServer server_;
+    std::unique_ptr<TcpRelay> relay_;
     std::unique_ptr<Workspace> ws_;
 };
 
@@ -70,13 +114,15 @@ void ChainFaultTest::init()
     if (!server_.running())
         QVERIFY(server_.start());
     ws_ = std::make_unique<Workspace>();
+    relay_ = std::make_unique<TcpRelay>(server_.port());
     QString file;
     for (const QString &name : kNames) {
         ConnectionOptions options;
         options.section = name;
-        const QString path = ws_->makeDatabase(kShop, name + QStringLiteral(".fdb"));
-        if (name == QStringLiteral("SHOP2")) {
-            options.database = server_.url(path);
+        const bool served = name == QStringLiteral("SHOP2");
+        const QString path = ws_->makeDatabase(served ? kShop + kSlowPrepare : kShop, name + QStringLiteral(".fdb"));
+        if (served) {
+            options.database = QStringLiteral("127.0.0.1/%1:%2").arg(relay_->port()).arg(path);
             options.password = FirebirdServer::password();
         } else {
             options.database = path;
@@ -156,6 +202,104 @@ void ChainFaultTest::serverLostAt()
     if (committed)
         expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
     QCOMPARE(codes(), sortedCodes(expected));
+}
+
+int ChainFaultTest::empCode(const QStringList &arguments, const std::function<void(QProcess &)> &act, QString *output)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
+    act(process);
+    // The deadline: a run that hangs fails the case instead of the whole suite.
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The server prepares the run in SHOP2, and its answer never reaches the program: nobody can tell
+// whether SHOP2 holds it, so the run may not say "rolled back".
+void ChainFaultTest::prepareAnswerLost()
+{
+    const QStringList before = codes();
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"),
+                 QStringList{"A002", "A009", "run-8", "--pause-at-prepare"} + kNames);
+    QByteArray output;
+    while (!output.contains("preparing") && driver.waitForReadyRead(30000))
+        output += driver.readAll();
+    QVERIFY2(output.contains("preparing"), output.constData());
+    relay_->holdAnswerAfterSilence(std::chrono::milliseconds(500));
+    driver.write("go\n");
+    driver.closeWriteChannel();
+    QVERIFY2(QTest::qWaitFor([&] { return relay_->holding(); }, 30000), "the prepare's answer never came");
+    relay_->cut();
+    QVERIFY(driver.waitForFinished(30000));
+    output += driver.readAll();
+    QVERIFY2(driver.exitCode() == 4 && output.contains("--recover"), output.constData());
+    QCOMPARE(limbo(), QStringList{"SHOP2"});
+
+    QString said;
+    QCOMPARE(empCode(
+                 {"--recover"}, [](QProcess &) {}, &said),
+             0);
+    QVERIFY2(said.contains(QStringLiteral("SHOP2: transaction")) && said.contains(QStringLiteral("rolled back")),
+             qPrintable(said));
+    QVERIFY(limbo().isEmpty());
+    QCOMPARE(codes(), before);
+}
+
+void ChainFaultTest::lockedRowAndAStop_data()
+{
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QString>("newCode");
+    QTest::addColumn<int>("signal"); // sent once the run waits for the lock; 0: none
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("a chain stopped by SIGTERM") << kNames << "A009" << SIGTERM << 143;
+    QTest::newRow("a chain stopped by Ctrl+C") << kNames << "A009" << SIGINT << 130;
+    QTest::newRow("one database stopped by SIGTERM") << QStringList{"SHOP2"} << "A009" << SIGTERM << 143;
+    // SHOP1's and SHOP3's triggers refuse X999 while SHOP2 waits for the lock.
+    QTest::newRow("another database failing") << kNames << "X999" << 0 << 1;
+}
+
+void ChainFaultTest::lockedRowAndAStop()
+{
+    QFETCH(QStringList, sections);
+    QFETCH(QString, newCode);
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    const QStringList before = codes();
+    QStringList arguments{"--old", "A002", "--new", newCode};
+    for (const QString &section : sections)
+        arguments << QStringLiteral("--connection") << section;
+    QString output;
+    int code = 0;
+    {
+        Channels holder(QStringLiteral("SHOP2"));
+        db::TransactionScope lock(holder.connection);
+        holder.statements.execute(QStringLiteral("UPDATE SALES SET SALE_NO = SALE_NO WHERE SALE_NO = 2"), {});
+        code = empCode(
+            arguments,
+            [&](QProcess &process) {
+                if (signal == 0)
+                    return;
+                // Progress names SALES once the statement that meets the lock has begun.
+                QByteArray progress;
+                while (!progress.contains("SALES") && process.waitForReadyRead(20000))
+                    progress += process.readAllStandardError();
+                QTest::qWait(500);
+                ::kill(static_cast<pid_t>(process.processId()), signal);
+            },
+            &output);
+    }
+    QVERIFY2(code == exitCode, qPrintable(QStringLiteral("exit %1\n%2").arg(code).arg(output)));
+    if (signal == 0)
+        QVERIFY2(output.contains(QStringLiteral("X999 is not a code")), qPrintable(output));
+    QVERIFY(limbo().isEmpty());
+    QCOMPARE(codes(), before);
 }
 
 VONDAL_SERVER_TEST_MAIN(ChainFaultTest, QCoreApplication)

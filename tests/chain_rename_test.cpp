@@ -335,25 +335,23 @@ void ChainRenameTest::commandLineKeepsThePromise_data()
     const QStringList all{"--connection", "SHOP1", "--connection", "SHOP2", "--connection", "SHOP3"};
     // Each attachment would wait for the other's row locks, which only the commit releases.
     QTest::newRow("the same file under two sections")
-        << QStringList{"--connection", "SHOP1", "--connection", "SHOP1B", "--old", "A002", "--new", "A019"}
-        << QString() << 2 << "SHOP1B: is the same database as SHOP1";
+        << QStringList{"--connection", "SHOP1", "--connection", "SHOP1B", "--old", "A002", "--new", "A019"} << QString()
+        << 2 << "SHOP1B: is the same database as SHOP1";
     // The connections file ignores the case of section names, so these are one database.
     QTest::newRow("one section in two cases")
-        << QStringList{"--connection", "SHOP1", "--connection", "shop1", "--connection", "SHOP2", "--old", "A002",
-                       "--new", "A019"}
+        << QStringList{"--connection", "SHOP1", "--connection", "shop1", "--connection",
+                       "SHOP2",        "--old", "A002",         "--new", "A019"}
         << QString() << 0 << "處理完成..!";
     QTest::newRow("a code starting with #") << all + QStringList{"--old", "#A002", "--new", "A020"} << QString() << 2
                                             << "old code #A002: no employee holds it in any database";
-    QTest::newRow("a line break in the new code")
-        << all + QStringList{"--old", "A002", "--new", "A009\nA003,A010"} << QString() << 2
-        << "new code holds a control character";
+    QTest::newRow("a line break in the new code") << all + QStringList{"--old", "A002", "--new", "A009\nA003,A010"}
+                                                  << QString() << 2 << "new code holds a control character";
     QTest::newRow("a batch of nothing but a comment")
         << all << QStringLiteral("# nothing yet\n") << 2 << "no pair of codes to rename";
-    QTest::newRow("a batch that is not UTF-8") << all << QStringLiteral("A002,A009\nA003,\xff\n") << 2
-                                               << "pairs.txt:2: not valid UTF-8";
+    QTest::newRow("a batch that is not UTF-8")
+        << all << QStringLiteral("A002,A009\nA003,\xff\n") << 2 << "pairs.txt:2: not valid UTF-8";
     // Blanks that an input method leaves (full-width, no-break) are trimmed from a batch's fields.
-    QTest::newRow("a batch with wide blanks") << all << QStringLiteral("\u3000A002,\u00a0A009\n") << 0
-                                              << "處理完成..!";
+    QTest::newRow("a batch with wide blanks") << all << QStringLiteral("\u3000A002,\u00a0A009\n") << 0 << "處理完成..!";
 }
 
 void ChainRenameTest::commandLineKeepsThePromise()
@@ -385,25 +383,24 @@ void ChainRenameTest::commandLineKeepsThePromise()
 
 void ChainRenameTest::recoveryDecidesOnEvidence_data()
 {
-    QTest::addColumn<QString>("fault");            // what happens after the crash, before --recover
-    QTest::addColumn<QStringList>("recoverWith");  // --recover's further arguments
+    QTest::addColumn<QString>("fault");           // what happens after the crash, before --recover
+    QTest::addColumn<QStringList>("recoverWith"); // --recover's further arguments
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says");
     QTest::addColumn<int>("leftInLimbo");
     QTest::addColumn<bool>("renamed"); // the outcome in SHOP1..3 afterwards
     QTest::newRow("nothing else") << "" << QStringList() << 0 << "still holds it in limbo" << 0 << false;
     // A backup taken before the run: no limbo there, and its EMPLOYEE holds the old code.
-    QTest::newRow("the witness restored from a backup") << "restore SHOP1" << QStringList() << 0
-                                                        << "its witness SHOP1 still holds A002 and not A009" << 0
-                                                        << false;
+    QTest::newRow("the witness restored from a backup")
+        << "restore SHOP1" << QStringList() << 0 << "its witness SHOP1 still holds A002 and not A009" << 0 << false;
     // What gfix -commit does.
     QTest::newRow("a later member committed by hand")
         << "commit SHOP2" << QStringList() << 0 << "SHOP2 shows it committed" << 0 << true;
     QTest::newRow("the witness out of reach")
         << "" << QStringList{"--connection", "SHOP2", "--connection", "shop3"} << 4
         << "its witness SHOP1 is not among the databases looked at" << 3 << false;
-    QTest::newRow("an unreachable section") << "add SHOP4" << QStringList() << 1 << "SHOP4: cannot be looked at" << 0
-                                            << false;
+    QTest::newRow("an unreachable section")
+        << "add SHOP4" << QStringList() << 1 << "SHOP4: cannot be looked at" << 0 << false;
     QTest::newRow("a dry run") << "" << QStringList{"--dry-run"} << 0 << "would roll back" << 3 << false;
 }
 
