@@ -277,6 +277,8 @@ void ChainFaultTest::lockedRowAndAStop()
         arguments << QStringLiteral("--connection") << section;
     QString output;
     int code = 0;
+    bool sawProgress = signal == 0;
+    QByteArray stderrSeen;
     {
         Channels holder(QStringLiteral("SHOP2"));
         db::TransactionScope lock(holder.connection);
@@ -287,15 +289,19 @@ void ChainFaultTest::lockedRowAndAStop()
                 if (signal == 0)
                     return;
                 // Progress names SALES once the statement that meets the lock has begun.
+                process.setReadChannel(QProcess::StandardError);
                 QByteArray progress;
                 while (!progress.contains("SALES") && process.waitForReadyRead(20000))
                     progress += process.readAllStandardError();
+                sawProgress = progress.contains("SALES");
+                stderrSeen = progress;
                 QTest::qWait(500);
                 ::kill(static_cast<pid_t>(process.processId()), signal);
             },
             &output);
     }
-    QVERIFY2(code == exitCode, qPrintable(QStringLiteral("exit %1\n%2").arg(code).arg(output)));
+    QVERIFY2(sawProgress, stderrSeen.constData());
+    QVERIFY2(code == exitCode, qPrintable(QStringLiteral("exit %1\n%2%3").arg(code).arg(stderrSeen, output)));
     if (signal == 0)
         QVERIFY2(output.contains(QStringLiteral("X999 is not a code")), qPrintable(output));
     QVERIFY(limbo().isEmpty());
