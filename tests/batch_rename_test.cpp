@@ -82,6 +82,7 @@ class BatchRenameTest : public QObject {
     void init();
     void everyPairLandsOnItsOwnRows();
     void aPairOneColumnCannotTakeChangesNothing();
+    void oldCodesTheDatabaseHoldsAsOneAreRefused();
 
   private:
     rename::Batch checkedBatch(const QByteArray &file);
@@ -155,6 +156,26 @@ void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()
     QVERIFY2(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(error));
     QVERIFY(form.messages.isEmpty());
     QCOMPARE(sortedRows(), before);
+}
+
+// Under a case-insensitive collation a002 is A002: the second line would find nothing left to
+// rename, and the operator would believe both employees renamed.
+void BatchRenameTest::oldCodesTheDatabaseHoldsAsOneAreRefused()
+{
+    db_.reset();
+    ConnectionOptions options;
+    options.database = ws_->makeDatabase(
+        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 NOT NULL PRIMARY KEY "
+                       "COLLATE UNICODE_CI, EMPLOYEE_NAME VARCHAR(40));\n"
+                       "COMMIT;\nINSERT INTO EMPLOYEE VALUES ('A002', 'x');\n"),
+        QStringLiteral("ci.fdb"));
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+    const rename::Batch batch = checkedBatch("A002,N002\na002,N003\n");
+    QCOMPARE(batch.problems.size(), 1);
+    QCOMPARE(batch.problems.first().line, 2);
+    QCOMPARE(batch.problems.first().text,
+             QStringLiteral("old code a002 is the same employee's code as line 1's (A002)"));
 }
 
 QTEST_GUILESS_MAIN(BatchRenameTest)

@@ -138,6 +138,12 @@ void CommandLineTest::outcomes_data()
                                       << "原員工代號不存在目前資料中..!" << false << "refused";
     QTest::newRow("blank new code") << QStringList{"--old", "A002", "--new", " \t"} << 2 << "新代號不可為空白..!"
                                     << false << "refused";
+    // Stored, it would end in a line break; the window refuses it the same way.
+    QTest::newRow("line break in the new code") << QStringList{"--old", "A002", "--new", "N914\n"} << 2
+                                                << "新員工代號不可含有控制字元..!" << false << "refused";
+    // Kept exactly as typed: no employee holds " A002".
+    QTest::newRow("old code with a leading blank")
+        << QStringList{"--old", " A002", "--new", "A009"} << 2 << "原員工代號不存在目前資料中..!" << false << "refused";
     QTest::newRow("refused by the database") << QStringList{"--old", "A002", "--new", "X999"} << 1
                                              << "所有更新已復原，資料未變更..!" << false << "rolled back";
     QTest::newRow("--new missing") << QStringList{"--old", "A002"} << 64 << "" << false << "";

@@ -62,6 +62,7 @@ class FormMainTest : public QObject {
     void oldCodeExitShowsNameOrWarns();
     void tabFromFailingFieldShowsOneDialog();
     void clickOnOkWithRejectedNewCodeIsDropped();
+    void pastedNewCodeWithLineBreakIsRefused();
     void clickOnExitWithRejectedOldCodeKeepsProgramRunning();
     void buttonKeys();
     void renameByMouseAdvancesGaugeWithImmediateRepaints();
@@ -303,6 +304,25 @@ void FormMainTest::clickOnOkWithRejectedNewCodeIsDropped()
     QTest::mouseClick(f.bsSkinButton1, Qt::LeftButton);
     QCOMPARE(okClicks.count(), 1);
     QCOMPARE(answerer.seen.last(), QStringLiteral("Warning: 新代號不可為空白..!"));
+}
+
+// Stored, the code would end in a line break that nobody can type at a till.
+void FormMainTest::pastedNewCodeWithLineBreakIsRefused()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    typeInto(f.bsSkinEdit1, QStringLiteral("A002"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QApplication::clipboard()->setText(QStringLiteral("N914\n"));
+    QTest::keyClick(f.bsSkinEdit2, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.bsSkinEdit2->text(), QStringLiteral("N914\n"));
+    QTest::mouseClick(f.bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList{QStringLiteral("Warning: 新員工代號不可含有控制字元..!")});
+    QCOMPARE(QApplication::focusWidget(), f.bsSkinEdit2);
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID FROM SALES")), QStringList{"A002"});
+    QCOMPARE(committed(QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE WHERE EMPLOYEE_ID STARTING WITH 'N914'")),
+             QStringList{"0"});
+    QVERIFY(f.isVisible());
 }
 
 void FormMainTest::clickOnExitWithRejectedOldCodeKeepsProgramRunning()
