@@ -4,6 +4,7 @@
 #include "db/distributed_scope.h"
 #include "employee_lookup.h"
 #include "messages.h"
+#include "outcome.h"
 #include "pair_checks.h"
 #include "rename_pass.h"
 #include "run_description.h"
@@ -56,12 +57,6 @@ class MemberReporter : public RunReporter {
     std::mutex &mutex_;
     QString name_;
 };
-
-db::DbError rolledBack(const QString &name, const db::DbError &error)
-{
-    const QString where = name.isEmpty() ? QString() : name + QStringLiteral(": ");
-    return db::DbError(where + error.message() + u'\n' + messages::kRolledBack);
-}
 
 // Each member's renames on a thread of its own (the client library serves one thread per
 // attachment), so that the databases are worked on at once. The first member to fail stops the
@@ -194,7 +189,7 @@ void answerFailedPrepare(QList<ChainMember> &members, const db::DbError &error)
         if (!member.channels->connection.connected())
             lost << member.name;
     if (lost.isEmpty())
-        throw rolledBack(QStringLiteral("prepare"), error);
+        throw rolledBack(error, QStringLiteral("prepare"));
     throw LeftInLimbo(error.message() + u'\n' +
                       QStringLiteral("The connection to %1 was lost while the rename was being prepared: it may be "
                                      "held in limbo there, its rows locked. Run EmpCode --recover once every database "
@@ -235,7 +230,12 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
     try {
         transaction.emplace(connections);
         // Checked again inside the transaction: another program may have changed EMPLOYEE since.
-        if (const QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false); !problems.isEmpty())
+        QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false);
+        // The witness must still hold what its description will say it held.
+        if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
+            problems.append({members.first().name,
+                             QStringLiteral("old code %1: no employee holds it any more").arg(pairs.first().oldCode)});
+        if (!problems.isEmpty())
             refuse(reporter, problems);
         renameEveryMember(reporter, members, pairs, stop, current);
         if (observer)
@@ -255,7 +255,7 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
         transaction.reset(); // rolls back what it can, and lets go of connections that were lost
         if (current == QStringLiteral("prepare"))
             answerFailedPrepare(members, error);
-        throw rolledBack(current, error);
+        throw rolledBack(error, current);
     }
     if (observer)
         observer->prepared();

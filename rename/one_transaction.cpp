@@ -3,6 +3,7 @@
 #include "db/transaction_scope.h"
 #include "employee_lookup.h"
 #include "messages.h"
+#include "outcome.h"
 #include "rename_run.h"
 #include "stop_request.h"
 
@@ -10,11 +11,6 @@
 
 namespace vondal::rename {
 namespace {
-
-db::DbError rolledBack(const db::DbError &error)
-{
-    return db::DbError(error.message() + u'\n' + messages::kRolledBack);
-}
 
 std::optional<db::DbError> commitReportingFailure(db::TransactionScope &transaction)
 {

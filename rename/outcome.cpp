@@ -1,6 +1,7 @@
 #include "outcome.h"
 
 #include "chain_rename.h"
+#include "messages.h"
 #include "rename_run.h"
 #include "silent_abort.h"
 #include "stop_request.h"
@@ -43,6 +44,12 @@ QString journalOutcome(Outcome outcome)
         return QStringLiteral("in limbo");
     }
     return {};
+}
+
+db::DbError rolledBack(const db::DbError &error, const QString &where)
+{
+    const QString prefix = where.isEmpty() ? QString() : where + QStringLiteral(": ");
+    return db::DbError(prefix + error.message() + u'\n' + messages::kRolledBack);
 }
 
 } // namespace vondal::rename

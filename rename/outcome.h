@@ -2,6 +2,8 @@
 // reports it: the window's message, the command line's exit code and the journal's record.
 #pragma once
 
+#include "db/db_error.h"
+
 #include <QString>
 
 #include <exception>
@@ -26,5 +28,9 @@ struct RunEnd {
 RunEnd runEndOf(const std::exception_ptr &raised);
 // The journal's word for it.
 QString journalOutcome(Outcome outcome);
+
+// The error of a run that rolled back, with the line that says so; `where` (a database's name,
+// or a step) goes before the error's own text when given.
+db::DbError rolledBack(const db::DbError &error, const QString &where = QString());
 
 } // namespace vondal::rename

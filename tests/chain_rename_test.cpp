@@ -7,7 +7,11 @@
 #include "rename/chain_recovery.h"
 #include "workspace.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <deque>
@@ -324,6 +328,16 @@ void ChainRenameTest::commandLine()
     for (qsizetype i = 0; i < lines.size(); ++i)
         QVERIFY2(lines[i].contains(outcomes[i]), qPrintable(lines[i]));
     QVERIFY2(lines.last().contains(QStringLiteral("SHOP1,SHOP2,SHOP3")), qPrintable(lines.last()));
+
+    // Each change of the renamed run names its database.
+    QFile journal(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QJsonArray changes =
+        QJsonDocument::fromJson(journal.readAll().trimmed().split('\n').last()).object().value("changes").toArray();
+    QSet<QString> databases;
+    for (const QJsonValue change : changes)
+        databases.insert(change[QStringLiteral("database")].toString());
+    QCOMPARE(databases, (QSet<QString>{"SHOP1", "SHOP2", "SHOP3"}));
 }
 
 void ChainRenameTest::commandLineKeepsThePromise_data()
