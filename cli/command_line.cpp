@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "console_form.h"
+#include "console_reporter.h"
 #include "db/channels.h"
 #include "db/config_paths.h"
 #include "db/driver_loader.h"
@@ -64,15 +64,15 @@ void printUsageError(const QString &why)
     std::fprintf(stderr, "EmpCode: %s\nTry 'EmpCode --help'.\n", qPrintable(why));
 }
 
-int printDryRun(ConsoleForm &form, const QList<rename::RowsToRename> &counts)
+int printDryRun(ConsoleReporter &console, const QList<rename::RowsToRename> &counts)
 {
     qint64 total = 0;
     for (const rename::RowsToRename &count : counts) {
-        form.say(
+        console.say(
             QStringLiteral("%1\t%2\t%3").arg(count.column, rename::readableCatalogName(count.table)).arg(count.rows));
         total += count.rows;
     }
-    form.say(QStringLiteral("total\t\t%1").arg(total));
+    console.say(QStringLiteral("total\t\t%1").arg(total));
     return kRenamed;
 }
 
@@ -97,16 +97,16 @@ int printHistory(int count)
 }
 
 // Runs a rename and turns how it ended into the exit code, saying why on standard output.
-int exitCodeOf(ConsoleForm &form, const std::function<int()> &rename)
+int exitCodeOf(ConsoleReporter &console, const std::function<int()> &rename)
 {
     try {
         return rename();
     } catch (...) {
         const rename::RunEnd end = rename::runEndOf(std::current_exception());
         if (end.outcome == rename::Outcome::Interrupted)
-            form.say(rename::messages::kRolledBack);
+            console.say(rename::messages::kRolledBack);
         else if (!end.detail.isEmpty())
-            form.say(end.detail);
+            console.say(end.detail);
         return exitCodeFor(end.outcome, stoppedBy);
     }
 }
@@ -153,12 +153,12 @@ struct PairsRequest {
 int runOne(const PairsRequest &request, bool dryRun, const QString &section)
 {
     const rename::CodePair &pair = request.pairs.first();
-    ConsoleForm form(pair.oldCode, pair.newCode);
+    ConsoleReporter console;
     db::Channels channels(section);
-    return exitCodeOf(form, [&] {
+    return exitCodeOf(console, [&] {
         if (dryRun)
-            return printDryRun(form, rename::countRowsToRename(form, channels));
-        rename::runRecordedRename(form, channels);
+            return printDryRun(console, rename::countRowsToRename(console, channels, pair));
+        rename::runRecordedRename(console, channels, pair);
         return kRenamed;
     });
 }
@@ -167,18 +167,18 @@ int runOne(const PairsRequest &request, bool dryRun, const QString &section)
 // there are none.
 int runBatch(const PairsRequest &request, bool dryRun, const QString &section)
 {
-    ConsoleForm form{QString(), QString()};
+    ConsoleReporter console;
     db::Channels channels(section);
-    return exitCodeOf(form, [&] {
+    return exitCodeOf(console, [&] {
         rename::Batch batch{request.pairs, request.problems};
         rename::checkBatchAgainstDatabase(batch, channels.lookup);
         if (!batch.problems.isEmpty()) {
-            form.say(problemsText(batch.problems, request.path));
+            console.say(problemsText(batch.problems, request.path));
             return kRefused;
         }
         if (dryRun)
-            return printDryRun(form, rename::countRowsHoldingAny(channels, oldCodesOf(batch.pairs)));
-        rename::runRecordedBatchRename(form, channels, batch.pairs);
+            return printDryRun(console, rename::countRowsHoldingAny(channels, oldCodesOf(batch.pairs)));
+        rename::runRecordedBatchRename(console, channels, batch.pairs);
         return kRenamed;
     });
 }
@@ -198,9 +198,9 @@ struct Chain {
 // Every problem in every database first; then one transaction over all of them.
 int runChain(const PairsRequest &request, bool dryRun, const QStringList &names)
 {
-    ConsoleForm form{QString(), QString()};
+    ConsoleReporter console;
     Chain chain(names);
-    return exitCodeOf(form, [&] {
+    return exitCodeOf(console, [&] {
         QStringList problems;
         if (!request.problems.isEmpty())
             problems << problemsText(request.problems, request.path);
@@ -209,19 +209,19 @@ int runChain(const PairsRequest &request, bool dryRun, const QStringList &names)
                 problems << (problem.database.isEmpty() ? problem.text
                                                         : problem.database + QStringLiteral(": ") + problem.text);
         if (!problems.isEmpty()) {
-            form.say(problems.join(u'\n'));
+            console.say(problems.join(u'\n'));
             if (!dryRun)
                 rename::recordRefused(names.join(u','), request.pairs, problems.join(u'\n'));
             return kRefused;
         }
         if (dryRun) {
             for (rename::ChainMember &member : chain.members) {
-                form.say(QStringLiteral("[%1]").arg(member.name));
-                printDryRun(form, rename::countRowsHoldingAny(*member.channels, oldCodesOf(request.pairs)));
+                console.say(QStringLiteral("[%1]").arg(member.name));
+                printDryRun(console, rename::countRowsHoldingAny(*member.channels, oldCodesOf(request.pairs)));
             }
             return kRenamed;
         }
-        rename::runRecordedChainRename(form, chain.members, request.pairs);
+        rename::runRecordedChainRename(console, chain.members, request.pairs);
         return kRenamed;
     });
 }
@@ -250,7 +250,7 @@ int recover(const QStringList &names, bool dryRun)
                      qPrintable(QDir::toNativeSeparators(db::connectionsFilePath())));
         return kRolledBack;
     }
-    ConsoleForm form{QString(), QString()};
+    ConsoleReporter console;
     Chain chain(names);
     bool left = false, unreachable = false;
     const QList<rename::RecoveryStep> steps =
@@ -258,11 +258,11 @@ int recover(const QStringList &names, bool dryRun)
             using Action = rename::RecoveryStep::Action;
             left |= step.action == Action::LeftInLimbo;
             unreachable |= step.action == Action::Unreachable;
-            form.say(recoveryLine(step));
+            console.say(recoveryLine(step));
             rename::recordRecoveryStep(step);
         });
     if (steps.isEmpty())
-        form.say(QStringLiteral("nothing in limbo"));
+        console.say(QStringLiteral("nothing in limbo"));
     return left ? kLeftInLimbo : unreachable ? kRolledBack : kRenamed;
 }
 

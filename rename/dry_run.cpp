@@ -38,14 +38,13 @@ QList<RowsToRename> countIn(db::Channels &channels, const QStringList &oldCodes)
 
 } // namespace
 
-QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels)
+QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair)
 {
-    const CodePair pair{0, form.oldCode(), form.newCode()};
-    refuseNewCodeAlone(form, pair);
+    refuseNewCodeAlone(reporter, nullptr, pair);
     channels.connection.open();
     db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                   db::TransactionScope::Access::ReadOnly);
-    checkCodesInDatabase(form, channels.lookup, pair);
+    checkCodesInDatabase(reporter, nullptr, channels.lookup, pair);
     return countIn(channels, {pair.oldCode});
 }
 

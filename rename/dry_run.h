@@ -3,6 +3,7 @@
 // in the order it would touch them.
 #pragma once
 
+#include "code_pair.h"
 #include "db/channels.h"
 #include "form_port.h"
 
@@ -15,7 +16,7 @@ struct RowsToRename {
 };
 
 // A failed check shows its warning and ends with SilentAbort; a database error is raised as DbError.
-QList<RowsToRename> countRowsToRename(FormPort &form, db::Channels &channels);
+QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair);
 // The same for many old codes at once, already checked: rows holding any of them.
 QList<RowsToRename> countRowsHoldingAny(db::Channels &channels, const QStringList &oldCodes);
 

@@ -39,17 +39,10 @@ JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs)
 }
 
 // Passes everything on and keeps what the record needs: each statement's rows, under the
-// database it ran in, and the last warning shown.
-class Recorder : public FormPort {
+// database it ran in, and the warnings shown.
+class Recorder : public RunReporter {
   public:
-    Recorder(RunReporter &reporter, FormPort *form) : reporter_(reporter), form_(form) {}
-    QString oldCode() const override { return form_ ? form_->oldCode() : QString(); }
-    QString newCode() const override { return form_ ? form_->newCode() : QString(); }
-    void setOldCode(const QString &text) override { form_ ? form_->setOldCode(text) : void(); }
-    void setNewCode(const QString &text) override { form_ ? form_->setNewCode(text) : void(); }
-    void setEmployeeName(const QString &text) override { form_ ? form_->setEmployeeName(text) : void(); }
-    void focusOldCode() override { form_ ? form_->focusOldCode() : void(); }
-    void focusNewCode() override { form_ ? form_->focusNewCode() : void(); }
+    explicit Recorder(RunReporter &reporter) : reporter_(reporter) {}
     void setGaugeMaximum(int maximum) override { reporter_.setGaugeMaximum(maximum); }
     void setGaugeValue(int value) override { reporter_.setGaugeValue(value); }
     void databaseBegun(const QString &name) override
@@ -83,7 +76,6 @@ class Recorder : public FormPort {
 
   private:
     RunReporter &reporter_;
-    FormPort *form_;
     QString database_;
 };
 
@@ -145,16 +137,21 @@ class PreparedRecorder : public ChainObserver {
 
 } // namespace
 
+void runRecordedRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields)
+{
+    Recorder recorder(reporter);
+    runRecorded(newRecord(channels.connection.configuredDatabase(), {pair}), recorder,
+                [&] { runRename(recorder, channels, pair, fields); });
+}
+
 void runRecordedRename(FormPort &form, db::Channels &channels)
 {
-    Recorder recorder(form, &form);
-    runRecorded(newRecord(channels.connection.configuredDatabase(), {{0, form.oldCode(), form.newCode()}}), recorder,
-                [&] { runRename(recorder, channels); });
+    runRecordedRename(form, channels, {0, form.oldCode(), form.newCode()}, &form);
 }
 
 void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs)
 {
-    Recorder recorder(reporter, nullptr);
+    Recorder recorder(reporter);
     runRecorded(newRecord(channels.connection.configuredDatabase(), pairs), recorder,
                 [&] { runBatchRename(recorder, channels, pairs); });
 }
@@ -167,7 +164,7 @@ void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, 
         names << member.name;
     JournalRecord record = newRecord(names.join(u','), pairs);
     record.run = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Recorder recorder(reporter, nullptr);
+    Recorder recorder(reporter);
     PreparedRecorder prepared(record, observer);
     runRecorded(record, recorder, [&] { runChainRename(recorder, members, pairs, record.run, &prepared); });
 }

@@ -10,6 +10,8 @@
 
 namespace vondal::rename {
 
+void runRecordedRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields = nullptr);
+// The window's: its codes as typed, its fields moved as a refusal moves them.
 void runRecordedRename(FormPort &form, db::Channels &channels);
 void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs);
 // A run over several databases under a new id: recorded as "prepared" once every database has

@@ -9,9 +9,9 @@
 namespace vondal::rename {
 namespace {
 
-[[noreturn]] void refuse(FormPort &form, const QString &warning)
+[[noreturn]] void refuse(RunReporter &reporter, const QString &warning)
 {
-    form.showMessage(warning, MessageKind::Warning);
+    reporter.showMessage(warning, MessageKind::Warning);
     throw SilentAbort();
 }
 
@@ -22,31 +22,35 @@ bool has(const QList<PairProblem> &problems, PairProblem::Kind kind)
 
 } // namespace
 
-void refuseNewCodeAlone(FormPort &form, const CodePair &pair)
+void refuseNewCodeAlone(RunReporter &reporter, FormPort *fields, const CodePair &pair)
 {
     const QList<PairProblem> problems = checkPairs({pair});
     if (has(problems, PairProblem::Kind::BlankNew))
-        refuse(form, messages::kNewCodeBlank);
+        refuse(reporter, messages::kNewCodeBlank);
     if (has(problems, PairProblem::Kind::ControlInNew)) {
-        form.focusNewCode();
-        refuse(form, messages::kNewCodeControl);
+        if (fields)
+            fields->focusNewCode();
+        refuse(reporter, messages::kNewCodeControl);
     }
 }
 
-void checkCodesInDatabase(FormPort &form, db::LookupChannel &lookup, const CodePair &pair)
+void checkCodesInDatabase(RunReporter &reporter, FormPort *fields, db::LookupChannel &lookup, const CodePair &pair)
 {
     const QList<PairProblem> problems = problemsInDatabase({pair}, lookUpPairs(lookup, {pair}), true);
     if (has(problems, PairProblem::Kind::NewInUse)) {
-        form.showMessage(messages::kNewCodeInUseOnRun, MessageKind::Warning);
-        form.setNewCode(QString());
-        form.focusOldCode();
+        reporter.showMessage(messages::kNewCodeInUseOnRun, MessageKind::Warning);
+        if (fields) {
+            fields->setNewCode(QString());
+            fields->focusOldCode();
+        }
         throw SilentAbort();
     }
     // Renaming from a code nobody holds would rewrite unrelated rows (an empty code matches
     // every empty EMPLOYEE_ID and CHG_USER).
     if (isBlankCode(pair.oldCode) || has(problems, PairProblem::Kind::OldMissing)) {
-        form.focusOldCode();
-        refuse(form, messages::kOldCodeMissing);
+        if (fields)
+            fields->focusOldCode();
+        refuse(reporter, messages::kOldCodeMissing);
     }
 }
 

@@ -6,15 +6,18 @@
 
 namespace vondal::rename {
 
+void runRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields)
+{
+    refuseNewCodeAlone(reporter, fields, pair);
+    renameInOneTransaction(reporter, channels, {pair}, [&](const RunStop &stop) {
+        checkCodesInDatabase(reporter, fields, channels.lookup, pair);
+        renameEveryTable(reporter, channels, {pair}, stop);
+    });
+}
+
 void runRename(FormPort &form, db::Channels &channels)
 {
-    // The codes are read from the fields once, exactly as typed, and never again.
-    const CodePair pair{0, form.oldCode(), form.newCode()};
-    refuseNewCodeAlone(form, pair);
-    renameInOneTransaction(form, channels, {pair}, [&](const RunStop &stop) {
-        checkCodesInDatabase(form, channels.lookup, pair);
-        renameEveryTable(form, channels, {pair}, stop);
-    });
+    runRename(form, channels, {0, form.oldCode(), form.newCode()}, &form);
 }
 
 } // namespace vondal::rename

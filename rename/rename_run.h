@@ -4,6 +4,7 @@
 // renamed or exactly as it was.
 #pragma once
 
+#include "code_pair.h"
 #include "db/channels.h"
 #include "db/db_error.h"
 #include "form_port.h"
@@ -15,6 +16,8 @@ namespace vondal::rename {
 // a stop request (see stop_request.h) rolls back and raises Interrupted. When the connection is
 // lost during the commit, the run looks again on a new connection: a commit that was made ends
 // as a success, and one whose outcome cannot be read back raises DbError that says so.
+void runRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields = nullptr);
+// The window's: the codes are read from its fields once, exactly as typed, and never again.
 void runRename(FormPort &form, db::Channels &channels);
 
 // Raised when the connection was lost during the commit and the outcome could not be read back:

@@ -1,4 +1,4 @@
-#include "console_form.h"
+#include "console_reporter.h"
 
 #include "rename/catalog_name.h"
 
@@ -23,22 +23,19 @@ void write(FILE *stream, const QString &text)
 
 } // namespace
 
-ConsoleForm::ConsoleForm(QString oldCode, QString newCode)
-    : oldCode_(std::move(oldCode)), newCode_(std::move(newCode)), terminal_(isatty(STDERR_FILENO) == 1)
-{
-}
+ConsoleReporter::ConsoleReporter() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
-ConsoleForm::~ConsoleForm()
+ConsoleReporter::~ConsoleReporter()
 {
     endProgressLine();
 }
 
-void ConsoleForm::databaseBegun(const QString &name)
+void ConsoleReporter::databaseBegun(const QString &name)
 {
     database_ = name;
 }
 
-void ConsoleForm::tableBegun(const QString &column, int index, int count, const QByteArray &table)
+void ConsoleReporter::tableBegun(const QString &column, int index, int count, const QByteArray &table)
 {
     Passes &passes = passes_[database_];
     if (column != passes.lastColumn) {
@@ -61,19 +58,19 @@ void ConsoleForm::tableBegun(const QString &column, int index, int count, const 
     progressShown_ = true;
 }
 
-void ConsoleForm::endProgressLine()
+void ConsoleReporter::endProgressLine()
 {
     if (progressShown_)
         write(stderr, QStringLiteral("\n"));
     progressShown_ = false;
 }
 
-void ConsoleForm::showMessage(const QString &text, rename::MessageKind)
+void ConsoleReporter::showMessage(const QString &text, rename::MessageKind)
 {
     say(text);
 }
 
-void ConsoleForm::say(const QString &text)
+void ConsoleReporter::say(const QString &text)
 {
     endProgressLine();
     write(stdout, text + u'\n');

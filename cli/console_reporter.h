@@ -1,0 +1,39 @@
+// What a run tells a terminal: the window's texts and the program's own messages go to standard
+// output, and progress goes to standard error: on a terminal one line redrawn in place, otherwise
+// one plain line per table.
+#pragma once
+
+#include "rename/form_port.h"
+
+#include <QHash>
+
+#include <cstdio>
+
+namespace vondal::cli {
+
+class ConsoleReporter : public rename::RunReporter {
+  public:
+    ConsoleReporter();
+    ~ConsoleReporter() override;
+
+    void databaseBegun(const QString &name) override;
+    void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
+    void showMessage(const QString &text, rename::MessageKind kind) override;
+
+    // A message of the program's own, such as an error's text.
+    void say(const QString &text);
+
+  private:
+    void endProgressLine();
+
+    bool terminal_;
+    bool progressShown_ = false;
+    struct Passes {
+        int pass = 0;
+        QString lastColumn;
+    };
+    QString database_;              // for a run over several databases: the one under way
+    QHash<QString, Passes> passes_; // by database (one, unnamed, for a single database)
+};
+
+} // namespace vondal::cli
