@@ -20,9 +20,12 @@ std::optional<QString> decoded(const QString &field)
     return text;
 }
 
-// Percent-encoded fields hold no blank and no comma.
-const QString kField = QStringLiteral("([^ ,]+)");
-const QString kList = QStringLiteral("([^ ,]+(?:,[^ ,]+)*)");
+// A percent-encoded field: unreserved characters and escapes only.
+const QString kField = QStringLiteral("([A-Za-z0-9._~%-]+)");
+const QString kList = QStringLiteral("([A-Za-z0-9._~%-]+(?:,[A-Za-z0-9._~%-]+)*)");
+// The earlier version wrote the sections' names as they are: anything but blanks, control
+// characters and commas.
+const QString kRawList = QStringLiteral("([^\\x00-\\x20\\x7f,]+(?:,[^\\x00-\\x20\\x7f,]+)*)");
 
 } // namespace
 
