@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "error_box.h"
 #include "rename/code_checks.h"
+#include "rename/outcome.h"
 #include "rename/recorded_rename.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
@@ -168,13 +169,18 @@ void TFormMain::guarded(const std::function<void()> &handler)
 {
     try {
         handler();
-    } catch (const rename::SilentAbort &) {
-    } catch (const rename::Interrupted &) {
-        // Stopped by a signal: the run rolled back and the program is ending.
-    } catch (const db::DbError &error) {
-        showErrorBox(*bsSkinData1, this, error.message());
-    } catch (const std::exception &error) {
-        showErrorBox(*bsSkinData1, this, QString::fromUtf8(error.what()));
+    } catch (...) {
+        rename::RunEnd end;
+        try {
+            end = rename::runEndOf(std::current_exception());
+        } catch (const std::exception &error) {
+            showErrorBox(*bsSkinData1, this, QString::fromUtf8(error.what()));
+            return;
+        }
+        // A refusal has shown its warning already; a run stopped by a signal rolled back and the
+        // program is ending. Anything else ended on an error whose text says what became of the data.
+        if (end.outcome != rename::Outcome::Refused && end.outcome != rename::Outcome::Interrupted)
+            showErrorBox(*bsSkinData1, this, end.detail);
     }
 }
 
