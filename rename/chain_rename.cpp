@@ -197,6 +197,43 @@ void answerFailedPrepare(QList<ChainMember> &members, const db::DbError &error)
                           .arg(lost.join(QStringLiteral(", "))));
 }
 
+// Every member's connection, open; an error names its member (nothing has started).
+QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members)
+{
+    QList<db::SqlConnection *> connections;
+    for (ChainMember &member : members) {
+        try {
+            member.channels->connection.open();
+        } catch (const db::DbError &error) {
+            throw db::DbError(member.name + QStringLiteral(": ") + error.message());
+        }
+        connections.append(&member.channels->connection);
+    }
+    return connections;
+}
+
+// Checked again inside the transaction: another program may have changed EMPLOYEE since. The
+// witness must still hold what the run's description will say it held.
+void checkInsideTransaction(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs)
+{
+    QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false);
+    if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
+        problems.append({members.first().name,
+                         QStringLiteral("old code %1: no employee holds it any more").arg(pairs.first().oldCode)});
+    if (!problems.isEmpty())
+        refuse(reporter, problems);
+}
+
+// A database already out of reach has prepared nothing: the run can still roll back whole, where a
+// connection lost during the prepare leaves it unknown.
+void pingEveryMember(QList<ChainMember> &members, QString &current)
+{
+    for (ChainMember &member : members) {
+        current = member.name;
+        member.channels->connection.ping();
+    }
+}
+
 } // namespace
 
 QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs)
@@ -211,42 +248,22 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
 {
     if (pairs.isEmpty())
         refuse(reporter, {{QString(), QStringLiteral("no pair of codes to rename")}});
-    QList<db::SqlConnection *> connections;
-    for (ChainMember &member : members) {
-        try {
-            member.channels->connection.open();
-        } catch (const db::DbError &error) {
-            throw db::DbError(member.name + QStringLiteral(": ") + error.message()); // nothing started
-        }
-    }
+    openEveryMember(members);
     if (const QList<ChainProblem> twice = sameDatabaseTwice(members); !twice.isEmpty())
         refuse(reporter, twice);
     putWitnessFirst(members, pairs.first());
-    for (ChainMember &member : members)
-        connections.append(&member.channels->connection);
     RunStop stop;
     std::optional<db::DistributedScope> transaction;
     QString current;
     try {
-        transaction.emplace(connections);
-        // Checked again inside the transaction: another program may have changed EMPLOYEE since.
-        QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false);
-        // The witness must still hold what its description will say it held.
-        if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
-            problems.append({members.first().name,
-                             QStringLiteral("old code %1: no employee holds it any more").arg(pairs.first().oldCode)});
-        if (!problems.isEmpty())
-            refuse(reporter, problems);
+        // The witness takes part first, so the coordinator prepares and commits it first.
+        transaction.emplace(openEveryMember(members));
+        checkInsideTransaction(reporter, members, pairs);
         renameEveryMember(reporter, members, pairs, stop, current);
         if (observer)
             observer->renamed();
         stop.throwIfStopped();
-        // A database already out of reach has prepared nothing: the run can still roll back
-        // whole, where a connection lost during the prepare leaves it unknown.
-        for (ChainMember &member : members) {
-            current = member.name;
-            member.channels->connection.ping();
-        }
+        pingEveryMember(members, current);
         if (observer)
             observer->preparing();
         current = QStringLiteral("prepare");
