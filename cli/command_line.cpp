@@ -15,9 +15,7 @@
 #include "rename/messages.h"
 #include "rename/outcome.h"
 #include "rename/recorded_rename.h"
-#include "rename/rename_run.h"
 #include "rename/run_description.h"
-#include "rename/silent_abort.h"
 #include "rename/stop_request.h"
 
 #include <QByteArrayList>
@@ -271,8 +269,6 @@ QStringList everySection()
     return db::IniFile::load(db::connectionsFilePath()).sectionNames();
 }
 
-} // namespace
-
 enum class Mode { Codes, Batch, Recover };
 
 // Sections are named without regard to case, as the connections file reads them; the first
@@ -360,6 +356,8 @@ int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &conn
         return runBatch(request, dryRun, section);
     return runOne(request, dryRun, section);
 }
+
+} // namespace
 
 bool wantsCommandLine(int argc, char **argv)
 {

@@ -12,12 +12,6 @@
 namespace vondal::rename {
 namespace {
 
-void sortByLine(QList<PairProblem> &problems)
-{
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const PairProblem &a, const PairProblem &b) { return a.line < b.line; });
-}
-
 std::optional<QString> decodedLine(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);

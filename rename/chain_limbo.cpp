@@ -21,19 +21,32 @@ QList<RunTransaction> runRecords(db::Channels &channels)
     return records;
 }
 
-QList<RunTransaction> runsInLimbo(db::Channels &channels)
+namespace {
+
+QList<RunTransaction> ofIds(const std::vector<std::int64_t> &ids, const QList<RunTransaction> &records)
 {
-    const std::vector<std::int64_t> ids = channels.connection.limboTransactions();
-    if (ids.empty())
-        return {};
     QHash<qint64, QByteArray> descriptions;
-    for (const RunTransaction &record : runRecords(channels))
+    for (const RunTransaction &record : records)
         descriptions.insert(record.id, record.description);
     QList<RunTransaction> ours;
     for (std::int64_t id : ids)
         if (descriptions.contains(id))
             ours.append({id, kStateLimbo, descriptions.value(id)});
     return ours;
+}
+
+} // namespace
+
+QList<RunTransaction> runsInLimbo(db::Channels &channels)
+{
+    const std::vector<std::int64_t> ids = channels.connection.limboTransactions();
+    // Most databases hold nothing in limbo: then the catalog need not be read.
+    return ids.empty() ? QList<RunTransaction>() : ofIds(ids, runRecords(channels));
+}
+
+QList<RunTransaction> runsInLimbo(db::Channels &channels, const QList<RunTransaction> &records)
+{
+    return ofIds(channels.connection.limboTransactions(), records);
 }
 
 } // namespace vondal::rename

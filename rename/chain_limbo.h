@@ -18,8 +18,10 @@ constexpr int kStateLimbo = 1;
 constexpr int kStateCommitted = 2;
 constexpr int kStateRolledBack = 3;
 
-// This program's transactions that the database holds in limbo.
+// This program's transactions that the database holds in limbo; `records` are its runRecords()
+// when the caller has read them already.
 QList<RunTransaction> runsInLimbo(db::Channels &channels);
+QList<RunTransaction> runsInLimbo(db::Channels &channels, const QList<RunTransaction> &records);
 // Every record of this program's runs in RDB$TRANSACTIONS (a normal commit or rollback erases
 // a run's record; a resolution from limbo marks it committed or rolled back and keeps it).
 QList<RunTransaction> runRecords(db::Channels &channels);

@@ -113,7 +113,8 @@ QList<RecoveryStep> recoverChain(QList<ChainMember> &members, bool dryRun,
     Inventory inventory;
     for (ChainMember &member : members) {
         try {
-            inventory.reachable.append({&member, runsInLimbo(*member.channels), runRecords(*member.channels)});
+            const QList<RunTransaction> records = runRecords(*member.channels);
+            inventory.reachable.append({&member, runsInLimbo(*member.channels, records), records});
         } catch (const db::DbError &error) {
             step({member.name, 0, {}, {}, Action::Unreachable, dryRun, error.message()});
         }

@@ -10,7 +10,6 @@
 #include "run_description.h"
 #include "run_stop.h"
 #include "silent_abort.h"
-#include "stop_request.h"
 
 #include <QHash>
 #include <QSet>

@@ -5,7 +5,6 @@
 #include "messages.h"
 #include "outcome.h"
 #include "rename_run.h"
-#include "stop_request.h"
 
 #include <optional>
 

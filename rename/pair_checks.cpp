@@ -11,12 +11,6 @@ namespace {
 
 using Kind = PairProblem::Kind;
 
-void sortByLine(QList<PairProblem> &problems)
-{
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const PairProblem &a, const PairProblem &b) { return a.line < b.line; });
-}
-
 void checkCode(QList<PairProblem> &problems, const CodePair &pair, bool old)
 {
     const QString &code = old ? pair.oldCode : pair.newCode;
@@ -56,6 +50,12 @@ void checkAcrossPairs(QList<PairProblem> &problems, const QList<CodePair> &pairs
 }
 
 } // namespace
+
+void sortByLine(QList<PairProblem> &problems)
+{
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PairProblem &a, const PairProblem &b) { return a.line < b.line; });
+}
 
 bool isBlankCode(const QString &code)
 {

@@ -30,6 +30,9 @@ struct PairProblem {
     QString text;
 };
 
+// Problems in the order of their lines (a problem of no line first), each line's in the order found.
+void sortByLine(QList<PairProblem> &problems);
+
 // True when nothing but blanks and control characters is left once they are trimmed.
 bool isBlankCode(const QString &code);
 bool hasControlCharacter(const QString &code);

@@ -6,7 +6,6 @@
 #include "outcome.h"
 #include "rename_run.h"
 #include "run_description.h"
-#include "silent_abort.h"
 
 #include <QElapsedTimer>
 #include <QUuid>
