@@ -177,10 +177,13 @@ void TFormMain::guarded(const std::function<void()> &handler)
             showErrorBox(*bsSkinData1, this, QString::fromUtf8(error.what()));
             return;
         }
-        // A refusal has shown its warning already; a run stopped by a signal rolled back and the
-        // program is ending. Anything else ended on an error whose text says what became of the data.
-        if (end.outcome != rename::Outcome::Refused && end.outcome != rename::Outcome::Interrupted)
-            showErrorBox(*bsSkinData1, this, end.detail);
+        // A refusal has shown its warning already, unless it comes with a text of its own; a run
+        // stopped by a signal rolled back and the program is ending. Anything else ended on an
+        // error whose text says what became of the data.
+        if (end.outcome == rename::Outcome::Interrupted ||
+            (end.outcome == rename::Outcome::Refused && end.detail.isEmpty()))
+            return;
+        showErrorBox(*bsSkinData1, this, end.detail);
     }
 }
 

@@ -66,8 +66,14 @@ int printDryRun(ConsoleReporter &console, const QList<rename::RowsToRename> &cou
 {
     qint64 total = 0;
     for (const rename::RowsToRename &count : counts) {
-        console.say(
-            QStringLiteral("%1\t%2\t%3").arg(count.column, rename::readableCatalogName(count.table)).arg(count.rows));
+        // What the statement would set off, or why the column would be left out, follows the count.
+        QString line =
+            QStringLiteral("%1\t%2\t%3").arg(count.column, rename::readableCatalogName(count.table)).arg(count.rows);
+        if (!count.triggers.isEmpty())
+            line += QStringLiteral("\ttriggers: ") + count.triggers.join(QStringLiteral(", "));
+        if (!count.leftOut.isEmpty())
+            line += QStringLiteral("\tleft out: ") + count.leftOut.join(QStringLiteral(" "));
+        console.say(line);
         total += count.rows;
     }
     console.say(QStringLiteral("total\t\t%1").arg(total));
@@ -123,14 +129,6 @@ QString problemsText(const QList<rename::PairProblem> &problems, const QString &
     return lines.join(u'\n');
 }
 
-QStringList oldCodesOf(const QList<rename::CodePair> &pairs)
-{
-    QStringList codes;
-    for (const rename::CodePair &pair : pairs)
-        codes << pair.oldCode;
-    return codes;
-}
-
 std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
@@ -175,7 +173,7 @@ int runBatch(const PairsRequest &request, bool dryRun, const QString &section)
             return kRefused;
         }
         if (dryRun)
-            return printDryRun(console, rename::countRowsHoldingAny(channels, oldCodesOf(batch.pairs)));
+            return printDryRun(console, rename::countRowsToRename(channels, batch.pairs));
         rename::runRecordedBatchRename(console, channels, batch.pairs);
         return kRenamed;
     });
@@ -215,7 +213,7 @@ int runChain(const PairsRequest &request, bool dryRun, const QStringList &names)
         if (dryRun) {
             for (rename::ChainMember &member : chain.members) {
                 console.say(QStringLiteral("[%1]").arg(member.name));
-                printDryRun(console, rename::countRowsHoldingAny(*member.channels, oldCodesOf(request.pairs)));
+                printDryRun(console, rename::countRowsToRename(*member.channels, request.pairs));
             }
             return kRenamed;
         }

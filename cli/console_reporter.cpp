@@ -58,6 +58,15 @@ void ConsoleReporter::tableBegun(const QString &column, int index, int count, co
     progressShown_ = true;
 }
 
+void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons)
+{
+    endProgressLine();
+    const QString where = (database_.isEmpty() ? QString() : database_ + u' ') + column + u' ' +
+                          rename::readableCatalogName(table) + QStringLiteral(": ");
+    for (const QString &reason : reasons)
+        write(stderr, where + reason + u'\n');
+}
+
 void ConsoleReporter::endProgressLine()
 {
     if (progressShown_)

@@ -18,6 +18,7 @@ class ConsoleReporter : public rename::RunReporter {
 
     void databaseBegun(const QString &name) override;
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
+    void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
 
     // A message of the program's own, such as an error's text.

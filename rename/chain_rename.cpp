@@ -7,6 +7,7 @@
 #include "outcome.h"
 #include "pair_checks.h"
 #include "rename_pass.h"
+#include "rename_plan.h"
 #include "run_description.h"
 #include "run_stop.h"
 #include "silent_abort.h"
@@ -44,6 +45,18 @@ class MemberReporter : public RunReporter {
         const std::lock_guard lock(mutex_);
         reporter_.databaseBegun(name_);
         reporter_.tableRenamed(column, table, rows);
+    }
+    void tableTriggers(const QString &column, const QByteArray &table, const QStringList &names) override
+    {
+        const std::lock_guard lock(mutex_);
+        reporter_.databaseBegun(name_);
+        reporter_.tableTriggers(column, table, names);
+    }
+    void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override
+    {
+        const std::lock_guard lock(mutex_);
+        reporter_.databaseBegun(name_);
+        reporter_.tableLeftOut(column, table, reasons);
     }
     void showMessage(const QString &text, MessageKind kind) override
     {
@@ -267,6 +280,9 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
             observer->preparing();
         current = QStringLiteral("prepare");
         transaction->prepare(describeRun(describe(runId, members, pairs.first())));
+    } catch (const SchemaRefusal &refusal) {
+        transaction.reset();
+        throw SchemaRefusal(current + QStringLiteral(": ") + refusal.message());
     } catch (const db::DbError &error) {
         transaction.reset(); // rolls back what it can, and lets go of connections that were lost
         if (current == QStringLiteral("prepare"))

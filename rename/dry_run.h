@@ -1,6 +1,7 @@
 // What a rename would change, without changing anything: the same checks, then, in a read-only
 // transaction, the rows holding the old code in each table and column the rename would touch,
-// in the order it would touch them.
+// in the order it would touch them, with the UPDATE triggers each would set off and the pairs
+// each would leave out.
 #pragma once
 
 #include "code_pair.h"
@@ -13,11 +14,15 @@ struct RowsToRename {
     QString column;
     QByteArray table; // as the catalog holds it
     qint64 rows = 0;
+    QStringList triggers; // "NAME (before)", as the rename's record keeps them
+    QStringList leftOut;  // why pairs would be left out here
 };
 
-// A failed check shows its warning and ends with SilentAbort; a database error is raised as DbError.
+// A failed check shows its warning and ends with SilentAbort; a column that could not take a new
+// code its rows need raises SchemaRefusal, as the rename would; a database error is raised as
+// DbError.
 QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair);
-// The same for many old codes at once, already checked: rows holding any of them.
-QList<RowsToRename> countRowsHoldingAny(db::Channels &channels, const QStringList &oldCodes);
+// The same for many pairs at once, already checked: rows holding any of their old codes.
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs);
 
 } // namespace vondal::rename

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vondal::rename {
 
@@ -19,6 +20,15 @@ class RunReporter {
     virtual void tableBegun(const QString & /*column*/, int /*index*/, int /*count*/, const QByteArray & /*table*/) {}
     // The run moves on to the database of the given connection, for a run over several.
     virtual void databaseBegun(const QString & /*name*/) {}
+    // The statement for that table will set off these UPDATE triggers for each row it changes.
+    virtual void tableTriggers(const QString & /*column*/, const QByteArray & /*table*/, const QStringList & /*names*/)
+    {
+    }
+    // Pairs that the table's column cannot take are left out there, for these reasons (one line
+    // each); when every pair is, no statement runs for the table.
+    virtual void tableLeftOut(const QString & /*column*/, const QByteArray & /*table*/, const QStringList & /*reasons*/)
+    {
+    }
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
     virtual void showMessage(const QString &text, MessageKind kind) = 0;

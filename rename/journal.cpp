@@ -27,6 +27,10 @@ QJsonObject toJson(const JournalRecord &record)
             {"column", change.column}, {"table", change.table}, {"rows", static_cast<qint64>(change.rows)}};
         if (!change.database.isEmpty())
             json.insert(QStringLiteral("database"), change.database);
+        if (!change.triggers.isEmpty())
+            json.insert(QStringLiteral("triggers"), QJsonArray::fromStringList(change.triggers));
+        if (!change.leftOut.isEmpty())
+            json.insert(QStringLiteral("leftOut"), QJsonArray::fromStringList(change.leftOut));
         changes.append(json);
     }
     QJsonObject json{{"time", record.time.toString(Qt::ISODateWithMs)},
@@ -54,10 +58,18 @@ JournalRecord fromJson(const QJsonObject &json)
     record.outcome = json.value(QStringLiteral("outcome")).toString();
     record.detail = json.value(QStringLiteral("detail")).toString();
     record.run = json.value(QStringLiteral("run")).toString();
+    const auto strings = [](const QJsonValue &array) {
+        QStringList list;
+        for (const QJsonValue item : array.toArray())
+            list << item.toString();
+        return list;
+    };
     for (const QJsonValue change : json.value(QStringLiteral("changes")).toArray())
         record.changes.append({change[QStringLiteral("database")].toString(),
                                change[QStringLiteral("column")].toString(), change[QStringLiteral("table")].toString(),
-                               static_cast<quint64>(change[QStringLiteral("rows")].toInteger())});
+                               static_cast<quint64>(change[QStringLiteral("rows")].toInteger()),
+                               strings(change[QStringLiteral("triggers")]),
+                               strings(change[QStringLiteral("leftOut")])});
     record.durationMs = json.value(QStringLiteral("durationMs")).toInteger();
     return record;
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vondal::rename {
 
@@ -19,6 +20,8 @@ struct JournalRecord {
         QString column;
         QString table;
         quint64 rows = 0;
+        QStringList triggers; // the UPDATE triggers the statement set off, "NAME (before)"
+        QStringList leftOut;  // why pairs were left out of this table's column
     };
     QDateTime time;
     QString user;     // the operating system's

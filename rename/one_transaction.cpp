@@ -4,6 +4,7 @@
 #include "employee_lookup.h"
 #include "messages.h"
 #include "outcome.h"
+#include "rename_plan.h"
 #include "rename_run.h"
 
 #include <optional>
@@ -79,6 +80,8 @@ void renameInOneTransaction(RunReporter &reporter, db::Channels &channels, const
         }
         stop.throwIfStopped();
         commitFailure = commitReportingFailure(transaction);
+    } catch (const SchemaRefusal &) {
+        throw; // refused before any statement: there is nothing to say about rows
     } catch (const db::DbError &error) {
         // A statement that a stop cancelled fails: the run was stopped, not broken.
         stop.throwIfStopped();

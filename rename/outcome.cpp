@@ -2,6 +2,7 @@
 
 #include "chain_rename.h"
 #include "messages.h"
+#include "rename_plan.h"
 #include "rename_run.h"
 #include "silent_abort.h"
 #include "stop_request.h"
@@ -17,6 +18,8 @@ RunEnd runEndOf(const std::exception_ptr &raised)
         std::rethrow_exception(raised);
     } catch (const SilentAbort &) {
         return {Outcome::Refused, {}};
+    } catch (const SchemaRefusal &refusal) {
+        return {Outcome::Refused, refusal.message()};
     } catch (const Interrupted &) {
         return {Outcome::Interrupted, {}};
     } catch (const OutcomeUnknown &error) {

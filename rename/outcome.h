@@ -12,7 +12,7 @@ namespace vondal::rename {
 
 enum class Outcome {
     Renamed,
-    Refused,     // a check refused the codes; its warning was shown; nothing changed
+    Refused,     // a check refused the codes; its warning was shown, or its text is the detail; nothing changed
     RolledBack,  // a database or connection error; everything was rolled back
     Unknown,     // the connection was lost during the commit and the outcome cannot be read back
     InLimbo,     // a run over several databases may be prepared in some and not ended: --recover
@@ -21,7 +21,7 @@ enum class Outcome {
 
 struct RunEnd {
     Outcome outcome = Outcome::Renamed;
-    QString detail; // the error's text; empty when renamed, refused or interrupted
+    QString detail; // the error's text, or a refusal's that no warning showed; empty when renamed or interrupted
 };
 
 // What a run that raised this ended as. An exception that is none of the run's own passes on.

@@ -53,9 +53,21 @@ class Recorder : public RunReporter {
     {
         reporter_.tableBegun(column, index, count, table);
     }
+    // The members of a run over several databases report in turns, so a table's reports are
+    // gathered under its database, column and name.
+    void tableTriggers(const QString &column, const QByteArray &table, const QStringList &names) override
+    {
+        changeOf(column, table).triggers = names;
+        reporter_.tableTriggers(column, table, names);
+    }
+    void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override
+    {
+        changeOf(column, table).leftOut = reasons;
+        reporter_.tableLeftOut(column, table, reasons);
+    }
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override
     {
-        changes.append({database_, column, readableCatalogName(table), rows});
+        changeOf(column, table).rows = rows;
         reporter_.tableRenamed(column, table, rows);
     }
     void showMessage(const QString &text, MessageKind kind) override
@@ -74,6 +86,16 @@ class Recorder : public RunReporter {
     std::function<void()> beforeDone;
 
   private:
+    JournalRecord::Change &changeOf(const QString &column, const QByteArray &table)
+    {
+        const QString name = readableCatalogName(table);
+        for (qsizetype i = changes.size() - 1; i >= 0; --i)
+            if (changes[i].database == database_ && changes[i].column == column && changes[i].table == name)
+                return changes[i];
+        changes.append({database_, column, name, 0, {}, {}});
+        return changes.last();
+    }
+
     RunReporter &reporter_;
     QString database_;
 };
@@ -88,9 +110,9 @@ void runRecorded(JournalRecord record, Recorder &recorder, const std::function<v
         if (std::exchange(recorded, true))
             return;
         record.outcome = journalOutcome(end.outcome);
-        record.detail = end.outcome == Outcome::Refused       ? recorder.warnings.join(u'\n')
-                        : end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal")
-                                                              : end.detail;
+        record.detail = end.outcome == Outcome::Refused && end.detail.isEmpty() ? recorder.warnings.join(u'\n')
+                        : end.outcome == Outcome::Interrupted                   ? QStringLiteral("stopped by a signal")
+                                                                                : end.detail;
         // Rows that were rolled back changed nothing.
         if (end.outcome == Outcome::Renamed || end.outcome == Outcome::Unknown || end.outcome == Outcome::InLimbo)
             record.changes = recorder.changes;

@@ -1,8 +1,8 @@
 #include "rename_pass.h"
 
+#include "foreign_key_error.h"
+#include "rename_plan.h"
 #include "rename_statement.h"
-#include "stop_request.h"
-#include "table_discovery.h"
 
 namespace vondal::rename {
 namespace {
@@ -47,23 +47,31 @@ quint64 renameInTable(db::StatementChannel &statements, const QByteArray &table,
     return rows;
 }
 
-void renamePass(RunReporter &reporter, db::Channels &channels, CodeColumn column, const QList<CodePair> &pairs,
-                const RunStop &stop)
+void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass &pass, const RunStop &stop)
 {
-    const QList<QByteArray> tables = findTablesHavingColumn(channels.lookup, column);
-    if (tables.isEmpty())
+    if (pass.tables.isEmpty())
         return;
-    const int count = static_cast<int>(tables.size());
+    const int count = static_cast<int>(pass.tables.size());
     reporter.setGaugeMaximum(count);
     int begun = 0;
     reporter.setGaugeValue(begun);
-    const QString name = columnName(column);
-    for (const QByteArray &table : tables) {
+    const QString name = columnName(pass.column);
+    for (const PlannedTable &table : pass.tables) {
         stop.throwIfStopped();
         reporter.setGaugeValue(++begun);
-        reporter.tableBegun(name, begun, count, table);
-        const quint64 rows = renameInTable(channels.statements, table, name.toLatin1(), pairs);
-        reporter.tableRenamed(name, table, rows);
+        reporter.tableBegun(name, begun, count, table.table);
+        if (!table.leftOut.isEmpty())
+            reporter.tableLeftOut(name, table.table, table.leftOut);
+        if (table.pairs.isEmpty())
+            continue;
+        if (!table.triggers.isEmpty())
+            reporter.tableTriggers(name, table.table, table.triggers);
+        try {
+            const quint64 rows = renameInTable(channels.statements, table.table, name.toLatin1(), table.pairs);
+            reporter.tableRenamed(name, table.table, rows);
+        } catch (const db::DbError &error) {
+            throw explainedForeignKeyError(error);
+        }
     }
 }
 
@@ -71,8 +79,8 @@ void renamePass(RunReporter &reporter, db::Channels &channels, CodeColumn column
 
 void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop)
 {
-    renamePass(reporter, channels, CodeColumn::EmployeeId, pairs, stop);
-    renamePass(reporter, channels, CodeColumn::ChangedBy, pairs, stop);
+    for (const PlannedPass &pass : planRename(channels, pairs))
+        renamePass(reporter, channels, pass, stop);
 }
 
 } // namespace vondal::rename

@@ -1,6 +1,7 @@
 // The rename's work in one database: the code column in every table the catalog lists that has
-// it, EMPLOYEE_ID first and CHG_USER second, one statement per table for one pair and a joined
-// statement per table for many, advancing the progress per table.
+// it, EMPLOYEE_ID first and CHG_USER second, referred tables before referring ones, one statement
+// per table for one pair and a joined statement per table for many, advancing the progress per
+// table. Pairs a column cannot take are left out there (see rename_plan.h).
 #pragma once
 
 #include "code_pair.h"
@@ -11,7 +12,8 @@
 namespace vondal::rename {
 
 // In whatever transaction the connection is in; stops (Interrupted) before a statement once the
-// run is stopped.
+// run is stopped. Raises SchemaRefusal, before any statement, when a column cannot take a new
+// code that its rows would need.
 void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop);
 
 } // namespace vondal::rename

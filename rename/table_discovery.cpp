@@ -11,8 +11,13 @@ QString tablesHavingColumnQuery(CodeColumn column)
 {
     // Views, external and temporary tables (relation type other than 0) and computed columns
     // (update flag 0) cannot take an UPDATE; one of them would make every rename fail.
-    return QStringLiteral("SELECT RF.RDB$RELATION_NAME FROM RDB$RELATION_FIELDS RF "
+    return QStringLiteral("SELECT RF.RDB$RELATION_NAME, F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
+                          "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
+                          "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$CHARACTER_SET_ID, 0), "
+                          "COALESCE(F.RDB$FIELD_LENGTH, 0) "
+                          "FROM RDB$RELATION_FIELDS RF "
                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                           "WHERE RF.RDB$FIELD_NAME = '%1' "
                           "AND RF.RDB$RELATION_NAME NOT LIKE 'VIEW%' "
                           "AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
@@ -21,12 +26,23 @@ QString tablesHavingColumnQuery(CodeColumn column)
         .arg(columnName(column));
 }
 
-QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn column)
+QList<TableColumn> findTableColumns(db::LookupChannel &lookup, CodeColumn column)
 {
     lookup.lookup(tablesHavingColumnQuery(column));
+    QList<TableColumn> found;
+    for (; !lookup.eof(); lookup.next()) {
+        const auto number = [&](int field) { return lookup.fieldAsString(field).trimmed().toInt(); };
+        found.append(
+            {lookup.fieldAsBytes(0), {number(1), number(2), number(3), number(4), number(5), number(6), number(7)}});
+    }
+    return found;
+}
+
+QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn column)
+{
     QList<QByteArray> tables;
-    for (; !lookup.eof(); lookup.next())
-        tables << lookup.fieldAsBytes(0);
+    for (const TableColumn &found : findTableColumns(lookup, column))
+        tables << found.table;
     return tables;
 }
 

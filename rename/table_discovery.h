@@ -2,6 +2,7 @@
 // from the next run on without the program knowing them.
 #pragma once
 
+#include "column_type.h"
 #include "db/lookup_channel.h"
 
 #include <QList>
@@ -11,11 +12,18 @@ namespace vondal::rename {
 enum class CodeColumn { EmployeeId, ChangedBy };
 
 QString columnName(CodeColumn column);
-// The catalog query for a column: tables in ascending name order, one per row in field 0, names
-// beginning with "VIEW" left out, and only relations and columns that an UPDATE can change.
+// The catalog query for a column: tables in ascending name order, one per row, the name in field
+// 0 and the column's declared type after it; names beginning with "VIEW" left out, and only
+// relations and columns that an UPDATE can change.
 QString tablesHavingColumnQuery(CodeColumn column);
-// The tables' names exactly as the catalog holds them (identifiers, not text in the program's
-// code page), run on the lookup channel.
+
+struct TableColumn {
+    QByteArray table; // exactly as the catalog holds it: an identifier, not text in the code page
+    ColumnType type;
+};
+
+// Run on the lookup channel.
+QList<TableColumn> findTableColumns(db::LookupChannel &lookup, CodeColumn column);
 QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn column);
 
 } // namespace vondal::rename

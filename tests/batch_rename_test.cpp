@@ -5,6 +5,7 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/batch.h"
+#include "rename/rename_plan.h"
 #include "workspace.h"
 
 #include <QHash>
@@ -140,8 +141,9 @@ void BatchRenameTest::everyPairLandsOnItsOwnRows()
 
 void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()
 {
-    // N0007 fits EMPLOYEE and LEDGER, but not SHORT_LOG's four characters: the server refuses
-    // the codes there, as it refuses a single rename's, and the whole batch rolls back.
+    // N0007 fits EMPLOYEE and LEDGER, but not SHORT_LOG's four characters, where a row holds
+    // K007: the batch is refused before anything changes. SHORT_LOG holds no row of the other
+    // old codes, so their five-character new codes alone would not have stopped it.
     const rename::Batch batch = checkedBatch(batchFile(QStringLiteral("N0")));
     QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
     const QStringList before = sortedRows();
@@ -149,11 +151,13 @@ void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()
     QString error;
     try {
         rename::runBatchRename(form, *db_, batch.pairs);
-    } catch (const db::DbError &e) {
+    } catch (const rename::SchemaRefusal &e) {
         error = e.message();
+    } catch (const db::DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("not refused: ") + e.message()));
     }
-    QVERIFY2(error.contains(QStringLiteral("truncation")), qPrintable(error));
-    QVERIFY2(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(error));
+    QCOMPARE(error, QStringLiteral("SHORT_LOG.CHG_USER 是 VARCHAR(4)，有資料使用原員工代號 K007，卻容不下新員工代號 "
+                                   "N0007..!\n未更新任何資料..!"));
     QVERIFY(form.messages.isEmpty());
     QCOMPARE(sortedRows(), before);
 }

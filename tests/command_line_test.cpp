@@ -299,8 +299,9 @@ void CommandLineTest::dryRunCountsWhatTheRenameChanges()
     const Run dry = run({"--old", "A002", "--new", "A009", "--dry-run"});
     QCOMPARE(dry.exitCode, 0);
     QCOMPARE(dry.out.split(u'\n', Qt::SkipEmptyParts),
-             (QStringList{"EMPLOYEE_ID\tEMPLOYEE\t1", "EMPLOYEE_ID\tSALES\t2", "EMPLOYEE_ID\tSLOW\t1",
-                          "CHG_USER\tEMPLOYEE\t1", "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1", "total\t\t8"}));
+             (QStringList{"EMPLOYEE_ID\tEMPLOYEE\t1", "EMPLOYEE_ID\tSALES\t2",
+                          "EMPLOYEE_ID\tSLOW\t1\ttriggers: SLOW_RENAME (after)", "CHG_USER\tEMPLOYEE\t1",
+                          "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1", "total\t\t8"}));
     QCOMPARE(codes(), before_);
     QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
     // Eight codes changed: as many rows now hold the new code in those columns.

@@ -321,12 +321,13 @@ void RenameRunTest::failureInSecondPassChangesNothing()
 
 void RenameRunTest::badInput_data()
 {
-    // outcome: "done", "warning: <text>" or "error: <part of the text>"; anything but done
-    // must leave every table as it was.
+    // outcome: "done", "warning: <text>", "refused: <part of the text>" or "error: <part of the
+    // text>"; anything but done must leave every table as it was.
     QTest::addColumn<QString>("oldCode");
     QTest::addColumn<QString>("newCode");
     QTest::addColumn<QString>("outcome");
-    const QString tooLong = QStringLiteral("error: truncation");
+    // Refused before anything changes, naming the column that rows of the old code are in.
+    const QString tooLong = QStringLiteral("refused: EMPLOYEE.EMPLOYEE_ID 是 VARCHAR(10)，有資料使用原員工代號 A002");
     QTest::newRow("semicolon") << "A002"
                                << "A;9"
                                << "done";
@@ -373,6 +374,10 @@ void RenameRunTest::badInput()
     }
     if (outcome.startsWith(QStringLiteral("warning: "))) {
         QCOMPARE(form.messages, QStringList{QStringLiteral("Warning: ") + outcome.mid(9)});
+    } else if (outcome.startsWith(QStringLiteral("refused: "))) {
+        QVERIFY(form.messages.isEmpty());
+        QVERIFY2(error.contains(outcome.mid(9)), qPrintable(error));
+        QVERIFY(error.endsWith(QStringLiteral("未更新任何資料..!")));
     } else {
         QVERIFY(form.messages.isEmpty());
         QVERIFY2(error.contains(outcome.mid(7)), qPrintable(error));

@@ -1,0 +1,76 @@
+#include "column_type.h"
+
+#include <QHashFunctions>
+
+namespace vondal::rename {
+namespace {
+
+// RDB$FIELD_TYPE's values.
+enum : int {
+    kSmallint = 7,
+    kInteger = 8,
+    kFloat = 10,
+    kDate = 12,
+    kTime = 13,
+    kChar = 14,
+    kBigint = 16,
+    kBoolean = 23,
+    kDouble = 27,
+    kTimestamp = 35,
+    kVarchar = 37,
+    kCstring = 40,
+    kBlob = 261,
+};
+
+QString exactNumeric(const ColumnType &type, const char *integer)
+{
+    if (type.scale == 0 && type.subType == 0)
+        return QString::fromLatin1(integer);
+    return QStringLiteral("%1(%2,%3)")
+        .arg(type.subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+        .arg(type.precision)
+        .arg(-type.scale);
+}
+
+} // namespace
+
+QString ColumnType::declared() const
+{
+    switch (fieldType) {
+    case kChar:
+        return QStringLiteral("CHAR(%1)").arg(characterLength);
+    case kVarchar:
+    case kCstring:
+        return QStringLiteral("VARCHAR(%1)").arg(characterLength);
+    case kSmallint:
+        return exactNumeric(*this, "SMALLINT");
+    case kInteger:
+        return exactNumeric(*this, "INTEGER");
+    case kBigint:
+        return exactNumeric(*this, "BIGINT");
+    case kFloat:
+        return QStringLiteral("FLOAT");
+    case kDouble:
+        return QStringLiteral("DOUBLE PRECISION");
+    case kDate:
+        return QStringLiteral("DATE");
+    case kTime:
+        return QStringLiteral("TIME");
+    case kTimestamp:
+        return QStringLiteral("TIMESTAMP");
+    case kBoolean:
+        return QStringLiteral("BOOLEAN");
+    case kBlob:
+        return QStringLiteral("BLOB SUB_TYPE %1").arg(subType);
+    default:
+        return QStringLiteral("type %1").arg(fieldType);
+    }
+}
+
+size_t qHash(const ColumnType &type, size_t seed)
+{
+    return qHashMulti(seed, type.fieldType, type.subType, type.scale, type.precision, type.characterLength,
+                      type.characterSetId, type.fieldLength);
+}
+
+} // namespace vondal::rename

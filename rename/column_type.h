@@ -1,0 +1,27 @@
+// A code column's declared type as the catalog gives it (RDB$FIELDS): what decides which codes
+// the column can hold, and how a message names its size.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+namespace vondal::rename {
+
+struct ColumnType {
+    int fieldType = 0; // RDB$FIELD_TYPE: 14 CHAR, 37 VARCHAR, 8 INTEGER, ...
+    int subType = 0;
+    int scale = 0;
+    int precision = 0;
+    int characterLength = 0; // in characters, for text
+    int characterSetId = 0;
+    int fieldLength = 0; // in bytes
+
+    bool operator==(const ColumnType &) const = default;
+    // As a column definition spells it: "VARCHAR(4)", "INTEGER", "NUMERIC(9,2)".
+    QString declared() const;
+};
+
+size_t qHash(const ColumnType &type, size_t seed = 0);
+
+} // namespace vondal::rename

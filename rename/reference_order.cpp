@@ -1,0 +1,89 @@
+#include "reference_order.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+
+namespace vondal::rename {
+namespace {
+
+QByteArray trimmedName(QByteArray name)
+{
+    while (name.endsWith(' '))
+        name.chop(1);
+    return name;
+}
+
+} // namespace
+
+QList<CodeReference> findCodeReferences(db::LookupChannel &lookup, CodeColumn column)
+{
+    // A foreign key's segments and its unique key's pair up by position.
+    lookup.lookup(QStringLiteral("SELECT DISTINCT FK.RDB$RELATION_NAME, UK.RDB$RELATION_NAME "
+                                 "FROM RDB$RELATION_CONSTRAINTS FK "
+                                 "JOIN RDB$REF_CONSTRAINTS REF ON REF.RDB$CONSTRAINT_NAME = FK.RDB$CONSTRAINT_NAME "
+                                 "JOIN RDB$RELATION_CONSTRAINTS UK ON UK.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
+                                 "JOIN RDB$INDEX_SEGMENTS FS ON FS.RDB$INDEX_NAME = FK.RDB$INDEX_NAME "
+                                 "JOIN RDB$INDEX_SEGMENTS US ON US.RDB$INDEX_NAME = UK.RDB$INDEX_NAME "
+                                 "AND US.RDB$FIELD_POSITION = FS.RDB$FIELD_POSITION "
+                                 "WHERE FK.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
+                                 "AND FS.RDB$FIELD_NAME = '%1' AND US.RDB$FIELD_NAME = '%1'")
+                      .arg(columnName(column)));
+    QList<CodeReference> references;
+    for (; !lookup.eof(); lookup.next())
+        references.append({lookup.fieldAsBytes(0), lookup.fieldAsBytes(1)});
+    return references;
+}
+
+QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, const QList<CodeReference> &references)
+{
+    QHash<QByteArray, qsizetype> indexOf;
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        indexOf.insert(trimmedName(tables[i].table), i);
+    // waitsFor[i]: the tables that must come before table i.
+    QList<QList<qsizetype>> waitsFor(tables.size());
+    for (const CodeReference &reference : references) {
+        const qsizetype referring = indexOf.value(trimmedName(reference.referring), -1);
+        const qsizetype referred = indexOf.value(trimmedName(reference.referred), -1);
+        if (referring >= 0 && referred >= 0 && referring != referred)
+            waitsFor[referring].append(referred);
+    }
+    QList<bool> placed(tables.size(), false);
+    const auto ready = [&](qsizetype i) {
+        return std::all_of(waitsFor[i].begin(), waitsFor[i].end(), [&](qsizetype j) { return placed[j]; });
+    };
+    // Whether table i waits, through tables not yet placed, for itself.
+    const auto onCycle = [&](qsizetype i) {
+        QList<bool> seen(tables.size(), false);
+        QList<qsizetype> todo = waitsFor[i];
+        while (!todo.isEmpty()) {
+            const qsizetype j = todo.takeLast();
+            if (j == i)
+                return true;
+            if (placed[j] || std::exchange(seen[j], true))
+                continue;
+            todo += waitsFor[j];
+        }
+        return false;
+    };
+    const auto firstUnplaced = [&](const auto &wanted) {
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            if (!placed[i] && wanted(i))
+                return i;
+        return qsizetype(-1);
+    };
+    QList<TableColumn> ordered;
+    while (ordered.size() < tables.size()) {
+        // The first table in name order that waits for nothing; when every table left waits, the
+        // first in name order that is on a cycle goes, as though its cycle were not there.
+        qsizetype next = firstUnplaced(ready);
+        if (next < 0)
+            next = firstUnplaced(onCycle);
+        placed[next] = true;
+        ordered.append(tables[next]);
+    }
+    return ordered;
+}
+
+} // namespace vondal::rename

@@ -1,0 +1,107 @@
+#include "rename_plan.h"
+
+#include "catalog_name.h"
+#include "code_fit.h"
+#include "reference_order.h"
+#include "rename_statement.h"
+#include "update_triggers.h"
+
+namespace vondal::rename {
+namespace {
+
+QByteArray trimmedName(QByteArray name)
+{
+    while (name.endsWith(' '))
+        name.chop(1);
+    return name;
+}
+
+bool holdsRowsOf(db::Channels &channels, const QByteArray &table, const QString &column, const QString &code)
+{
+    const QByteArray quoted = quotedIdentifier(column.toLatin1());
+    channels.lookup.lookup(
+        db::EncodedSql{"SELECT FIRST 1 1 FROM " + quotedIdentifier(table) + " WHERE " + quoted + " = ?"}, {code});
+    return channels.lookup.recordCount() > 0;
+}
+
+// One line per kind of reason: the pair itself when it is alone, else how many and the first.
+QStringList leftOutLines(const ColumnType &type, const QList<CodePair> &oldMisfits, const QList<CodePair> &newMisfits)
+{
+    QStringList lines;
+    if (oldMisfits.size() == 1)
+        lines << QStringLiteral("%1 容不下原員工代號 %2，略過..!").arg(type.declared(), oldMisfits.first().oldCode);
+    else if (!oldMisfits.isEmpty())
+        lines << QStringLiteral("%1 容不下 %2 組代號的原員工代號（%3 等），略過..!")
+                     .arg(type.declared())
+                     .arg(oldMisfits.size())
+                     .arg(oldMisfits.first().oldCode);
+    if (newMisfits.size() == 1)
+        lines << QStringLiteral("%1 容不下新員工代號 %2，也沒有資料使用原員工代號 %3，略過..!")
+                     .arg(type.declared(), newMisfits.first().newCode, newMisfits.first().oldCode);
+    else if (!newMisfits.isEmpty())
+        lines << QStringLiteral("%1 容不下 %2 組代號的新員工代號（%3 等），也沒有資料使用其原員工代號，略過..!")
+                     .arg(type.declared())
+                     .arg(newMisfits.size())
+                     .arg(newMisfits.first().newCode);
+    return lines;
+}
+
+// Sorts the pairs of one table into those its statement renames and those left out; a pair
+// whose rows the column could not take is a refusal.
+void placePairs(db::Channels &channels, const CodeFit &fit, const QString &column, PlannedTable &table,
+                const QList<CodePair> &pairs, QStringList &refusals)
+{
+    QList<CodePair> oldMisfits, newMisfits;
+    for (const CodePair &pair : pairs) {
+        if (!fit.holds(table.type, pair.oldCode)) {
+            oldMisfits << pair;
+        } else if (fit.holds(table.type, pair.newCode)) {
+            table.pairs << pair;
+        } else if (!holdsRowsOf(channels, table.table, column, pair.oldCode)) {
+            newMisfits << pair;
+        } else {
+            refusals << QStringLiteral("%1.%2 是 %3，有資料使用原員工代號 %4，卻容不下新員工代號 %5..!")
+                            .arg(readableCatalogName(table.table), column, table.type.declared(), pair.oldCode,
+                                 pair.newCode);
+        }
+    }
+    table.leftOut = leftOutLines(table.type, oldMisfits, newMisfits);
+}
+
+} // namespace
+
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs)
+{
+    QList<PlannedPass> passes;
+    QList<TypedColumn> columns;
+    QStringList codes;
+    for (const CodePair &pair : pairs)
+        codes << pair.oldCode << pair.newCode;
+    for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
+        const QList<TableColumn> found = findTableColumns(channels.lookup, column);
+        // A single table has no order to find.
+        const QList<TableColumn> ordered =
+            found.size() < 2 ? found : orderedByReferences(found, findCodeReferences(channels.lookup, column));
+        PlannedPass pass{column, {}};
+        for (const TableColumn &table : ordered) {
+            pass.tables.append({table.table, table.type, {}, {}, {}});
+            columns.append({table.table, columnName(column).toLatin1(), table.type});
+        }
+        passes.append(pass);
+    }
+    if (columns.isEmpty())
+        return passes;
+    const QHash<QByteArray, QStringList> triggers = findUpdateTriggers(channels.lookup);
+    const CodeFit fit = askWhichCodesFit(channels, columns, codes);
+    QStringList refusals;
+    for (PlannedPass &pass : passes)
+        for (PlannedTable &table : pass.tables) {
+            table.triggers = triggers.value(trimmedName(table.table));
+            placePairs(channels, fit, columnName(pass.column), table, pairs, refusals);
+        }
+    if (!refusals.isEmpty())
+        throw SchemaRefusal(refusals.join(u'\n') + QStringLiteral("\n未更新任何資料..!"));
+    return passes;
+}
+
+} // namespace vondal::rename
