@@ -49,40 +49,36 @@ QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, const Q
         if (referring >= 0 && referred >= 0 && referring != referred)
             waitsFor[referring].append(referred);
     }
-    QList<bool> placed(tables.size(), false);
-    const auto ready = [&](qsizetype i) {
-        return std::all_of(waitsFor[i].begin(), waitsFor[i].end(), [&](qsizetype j) { return placed[j]; });
-    };
-    // Whether table i waits, through tables not yet placed, for itself.
-    const auto onCycle = [&](qsizetype i) {
+    // Whether table `from` waits, directly or through others, for table `to`.
+    const auto waitsThrough = [&](qsizetype from, qsizetype to) {
         QList<bool> seen(tables.size(), false);
-        QList<qsizetype> todo = waitsFor[i];
+        QList<qsizetype> todo{from};
         while (!todo.isEmpty()) {
-            const qsizetype j = todo.takeLast();
-            if (j == i)
+            const qsizetype i = todo.takeLast();
+            if (i == to)
                 return true;
-            if (placed[j] || std::exchange(seen[j], true))
-                continue;
-            todo += waitsFor[j];
+            if (!std::exchange(seen[i], true))
+                todo += waitsFor[i];
         }
         return false;
     };
-    const auto firstUnplaced = [&](const auto &wanted) {
-        for (qsizetype i = 0; i < tables.size(); ++i)
-            if (!placed[i] && wanted(i))
-                return i;
-        return qsizetype(-1);
-    };
+    // A key on a cycle orders nothing: the cycle's tables keep their name order.
+    QList<QList<qsizetype>> ordering(tables.size());
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        for (qsizetype j : waitsFor[i])
+            if (!waitsThrough(j, i))
+                ordering[i].append(j);
+    QList<bool> placed(tables.size(), false);
     QList<TableColumn> ordered;
-    while (ordered.size() < tables.size()) {
-        // The first table in name order that waits for nothing; when every table left waits, the
-        // first in name order that is on a cycle goes, as though its cycle were not there.
-        qsizetype next = firstUnplaced(ready);
-        if (next < 0)
-            next = firstUnplaced(onCycle);
-        placed[next] = true;
-        ordered.append(tables[next]);
-    }
+    while (ordered.size() < tables.size())
+        // The first table in name order whose referred tables are all placed.
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            if (!placed[i] &&
+                std::all_of(ordering[i].begin(), ordering[i].end(), [&](qsizetype j) { return placed[j]; })) {
+                placed[i] = true;
+                ordered.append(tables[i]);
+                break;
+            }
     return ordered;
 }
 

@@ -146,6 +146,9 @@ void CommandLineTest::outcomes_data()
         << QStringList{"--old", " A002", "--new", "A009"} << 2 << "原員工代號不存在目前資料中..!" << false << "refused";
     QTest::newRow("refused by the database") << QStringList{"--old", "A002", "--new", "X999"} << 1
                                              << "所有更新已復原，資料未變更..!" << false << "rolled back";
+    // Rows of A002 are in columns of ten characters: refused before anything changes.
+    QTest::newRow("new code longer than the columns")
+        << QStringList{"--old", "A002", "--new", "A0000000009"} << 2 << "未更新任何資料..!" << false << "refused";
     QTest::newRow("--new missing") << QStringList{"--old", "A002"} << 64 << "" << false << "";
     QTest::newRow("stray argument") << (QStringList(renameA002) << "extra") << 64 << "" << false << "";
     QTest::newRow("--old without its value") << QStringList{"--old"} << 64 << "" << false << "";

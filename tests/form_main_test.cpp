@@ -67,6 +67,7 @@ class FormMainTest : public QObject {
     void buttonKeys();
     void renameByMouseAdvancesGaugeWithImmediateRepaints();
     void databaseErrorShowsErrorBoxAndChangesNothing();
+    void newCodeTooLongForItsColumnsShowsErrorBox();
     void connectionFailureKeepsFieldsAndWindowUsable();
     void characterOutsideCodePageShowsError();
     void dialogsCloseWithEnterOrEscape_data();
@@ -437,6 +438,26 @@ void FormMainTest::databaseErrorShowsErrorBoxAndChangesNothing()
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
     QCOMPARE(answerer.seen.last(), kDone);
     QCOMPARE(committed(QStringLiteral("SELECT CHG_USER FROM STOCK")), QStringList{"A010"});
+}
+
+void FormMainTest::newCodeTooLongForItsColumnsShowsErrorBox()
+{
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    f.bsSkinEdit1->setText(QStringLiteral("A002"));
+    f.bsSkinEdit2->setText(QStringLiteral("A0000000009")); // one character over every code column
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString shown = answerer.seen.first();
+    QVERIFY2(shown.startsWith(app::applicationTitle() + QStringLiteral(": ")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("EMPLOYEE.EMPLOYEE_ID 是 VARCHAR(10)，有資料使用原員工代號 A002，"
+                                           "卻容不下新員工代號 A0000000009..!\n")),
+             qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("\n未更新任何資料..!")), qPrintable(shown));
+    QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Error")});
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"A001", "A002"}));
+    QCOMPARE(f.bsSkinEdit2->text(), QStringLiteral("A0000000009"));
 }
 
 void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()
