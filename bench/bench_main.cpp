@@ -1,16 +1,18 @@
 // The rename benchmark: the program's rename run against the ways an administrator would rename
 // by hand, on fresh copies of one synthetic installation, embedded (with forced writes on and
 // off) and over a loopback server; a batch of many pairs against one rename; a scaling series;
-// and the old-code lookup's latency.
+// the old-code lookup's latency and what deciding from the catalog costs a run.
 //   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
 //                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-chain] [--no-server] [--no-scaling]
 //                [--no-lookups]
 #include "contenders.h"
+#include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/database_fixture.h"
 #include "fixture/firebird_server.h"
 #include "fixture/settings_fixture.h"
 #include "rename/employee_lookup.h"
+#include "rename/rename_plan.h"
 #include "stats.h"
 
 #include <QCommandLineParser>
@@ -281,6 +283,42 @@ void lookups(const QString &dir)
         percentile(micros, 0.5), percentile(micros, 0.99));
 }
 
+// What deciding from the catalog costs a run, before its first statement: the plan of the
+// default shape's tables for one pair and for a batch, on a warm connection, in a read-only
+// transaction (nothing changes).
+void planCost(const QString &dir, const fixture::ShopShape &shape)
+{
+    fixture::ShopShape batchShape = shape;
+    batchShape.batchCodes = kBatchPairs;
+    fixture::ConnectionOptions options;
+    options.database = makeMaster(dir, batchShape);
+    const QString file = QDir(dir).filePath(QStringLiteral("plan-connections.ini"));
+    fixture::writeFile(file, fixture::connectionsFileText(options).toUtf8());
+    fixture::pointSettingsAt(QDir(dir).filePath(QStringLiteral("config")), file);
+    QList<rename::CodePair> batch;
+    for (int i = 1; i <= kBatchPairs; ++i)
+        batch.append({i, fixture::batchOldCode(i), QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'))});
+    fixture::Channels db;
+    db.connection.open();
+    const db::TransactionScope readOnly(db.connection, db::TransactionScope::UndoLog::Kept,
+                                        db::TransactionScope::Access::ReadOnly);
+    const auto median = [&](const QList<rename::CodePair> &pairs) {
+        std::vector<double> millis;
+        for (int i = 0; i < 21; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            rename::planRename(db, pairs);
+            millis.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        return percentile(millis, 0.5);
+    };
+    const double one = median({batch.first()});
+    const double many = median(batch);
+    std::printf("\nPlan from the catalog (order by keys, codes each column holds, triggers), embedded, %d tables x 2 "
+                "columns, warm: one pair %.1f ms, batch of %d pairs %.1f ms\n",
+                shape.tables, one, kBatchPairs, many);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -343,8 +381,10 @@ int main(int argc, char **argv)
         }
         if (!parser.isSet("no-scaling"))
             scaling(dir, 3);
-        if (!parser.isSet("no-lookups"))
+        if (!parser.isSet("no-lookups")) {
             lookups(dir);
+            planCost(dir, shape);
+        }
         std::printf("\n");
         if (!embedded.empty())
             std::printf("ours/isql-one-commit embedded: %.2f\n", embedded[0] / embedded[1]);

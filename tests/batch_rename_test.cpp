@@ -83,6 +83,7 @@ class BatchRenameTest : public QObject {
     void init();
     void everyPairLandsOnItsOwnRows();
     void aPairOneColumnCannotTakeChangesNothing();
+    void aPairLeftOutOfOneColumnIsRenamedElsewhere();
     void oldCodesTheDatabaseHoldsAsOneAreRefused();
 
   private:
@@ -160,6 +161,32 @@ void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()
                                    "N0007..!\n未更新任何資料..!"));
     QVERIFY(form.messages.isEmpty());
     QCOMPARE(sortedRows(), before);
+}
+
+void BatchRenameTest::aPairLeftOutOfOneColumnIsRenamedElsewhere()
+{
+    // SHORT_LOG's four characters take M007 for its K007, and hold no K008, whose new code has
+    // five: that pair alone is left out there.
+    const rename::Batch batch = checkedBatch("K007,M007\nK008,N0008\n");
+    QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
+    const QStringList expected = mapped(db_->rows(kRows), {{QStringLiteral("K007"), QStringLiteral("M007")},
+                                                           {QStringLiteral("K008"), QStringLiteral("N0008")}});
+    struct LeftOutForm : RecordingForm {
+        QStringList leftOut;
+        void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override
+        {
+            leftOut << QString::fromUtf8(table.trimmed()) + u'.' + column + QStringLiteral(": ") + reasons.join(u' ');
+        }
+    } form;
+    try {
+        rename::runBatchRename(form, *db_, batch.pairs);
+    } catch (const db::DbError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(form.leftOut,
+             QStringList{"SHORT_LOG.CHG_USER: VARCHAR(4) 容不下新員工代號 N0008，也沒有資料使用原員工代號 "
+                         "K008，略過..!"});
+    QCOMPARE(sortedRows(), expected);
 }
 
 // Under a case-insensitive collation a002 is A002: the second line would find nothing left to
