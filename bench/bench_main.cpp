@@ -3,7 +3,8 @@
 // off) and over a loopback server; a batch of many pairs against one rename; a scaling series;
 // the old-code lookup's latency and what deciding from the catalog costs a run.
 //   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
-//                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-chain] [--no-server] [--no-scaling]
+//                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-chain] [--no-server] [--no-distance]
+//                [--no-scaling]
 //                [--no-lookups]
 #include "contenders.h"
 #include "db/transaction_scope.h"
@@ -11,6 +12,7 @@
 #include "fixture/database_fixture.h"
 #include "fixture/firebird_server.h"
 #include "fixture/settings_fixture.h"
+#include "fixture/tcp_relay.h"
 #include "rename/employee_lookup.h"
 #include "rename/rename_plan.h"
 #include "stats.h"
@@ -283,6 +285,59 @@ void lookups(const QString &dir)
         percentile(micros, 0.5), percentile(micros, 0.99));
 }
 
+// The rename over a distance: the shape's tables with few rows each, so that waiting dominates,
+// on a server behind a relay that delays each direction by 0 and by 20 ms; ours against isql
+// with one commit. Prints the round trips ours pays per rename, from the relay's count and from
+// the difference of the times, and the ratio at a 40 ms round trip.
+void distance(const QString &dir, const fixture::ShopShape &defaultShape, int rounds)
+{
+    fixture::ShopShape shape = defaultShape;
+    shape.rows = 200;
+    shape.oldCodeEvery = 50;
+    const QString master = makeMaster(dir, shape);
+    const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
+    fixture::FirebirdServer firebird;
+    if (!firebird.start())
+        throw std::runtime_error("the Firebird server did not start");
+    const QString copy = QDir(dir).filePath(QStringLiteral("run.fdb"));
+    std::map<int, std::vector<double>> ours, isql;
+    std::map<int, long long> requests;
+    for (const int delay : {0, 20}) {
+        fixture::TcpRelay relay(firebird.port(), std::chrono::milliseconds(delay));
+        for (int round = 0; round < rounds; ++round)
+            for (int c : round % 2 == 0 ? std::vector{0, 1} : std::vector{1, 0}) {
+                QFile::remove(copy);
+                if (!QFile::copy(master, copy))
+                    throw std::runtime_error("cannot copy the master database");
+                const Target target{QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(copy),
+                                    fixture::FirebirdServer::password()};
+                const long long before = relay.requests();
+                const double seconds = kContenders[c].run(target, shape);
+                if (c == 0)
+                    requests[delay] = relay.requests() - before;
+                const CodeCounts counts = countCodes(target, shape);
+                if (counts.oldCode != 0 || counts.newCode != oldCodes)
+                    throw std::runtime_error("a rename over the relay left old codes");
+                (c == 0 ? ours : isql)[delay].push_back(seconds);
+            }
+    }
+    QFile::remove(copy);
+    std::printf("\nRename over a distance: server on loopback behind a relay delaying each direction, %d tables x %d "
+                "rows, %lld old codes, %d rounds, fresh copy each run (verified)\n",
+                shape.tables, shape.rows, oldCodes, rounds);
+    printTimes({{"ours, 0 ms", ours[0]},
+                {"isql, 0 ms", isql[0]},
+                {"ours, 20 ms each way", ours[20]},
+                {"isql, 20 ms each way", isql[20]}});
+    const double perTrip = 0.040;
+    std::printf("  requests ours sent through the relay per rename: %lld (0 ms), %lld (20 ms)\n", requests[0],
+                requests[20]);
+    std::printf("round trips per rename, server: %.0f (target: at most 30)\n",
+                (summarize(ours[20]).median - summarize(ours[0]).median) / perTrip);
+    std::printf("ours/isql-one-commit at 40 ms round trip: %.2f (target: at most 0.15)\n",
+                summarize(ours[20]).median / summarize(isql[20]).median);
+}
+
 // What deciding from the catalog costs a run, before its first statement: the plan of the
 // default shape's tables for one pair and for a batch, on a warm connection, in a read-only
 // transaction (nothing changes).
@@ -336,6 +391,7 @@ int main(int argc, char **argv)
                        {"no-forced-writes-off", "skip the shape with forced writes off"},
                        {"no-batch", "skip the batch against the single rename"},
                        {"no-chain", "skip the distributed rename over several databases"},
+                       {"no-distance", "skip the rename over a server behind a delaying relay"},
                        {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
     parser.addHelpOption();
     parser.process(application);
@@ -378,6 +434,13 @@ int main(int argc, char **argv)
                 server = compare(QStringLiteral("Rename, server on loopback"), dir, makeMaster(dir, shape), shape,
                                  rounds, &firebird);
             }
+        }
+        if (!parser.isSet("no-distance")) {
+            QString reason;
+            if (fixture::FirebirdServer::available(&reason))
+                distance(dir, shape, std::min(rounds, 3));
+            else
+                std::printf("\ndistance: skipped (%s)\n", qPrintable(reason));
         }
         if (!parser.isSet("no-scaling"))
             scaling(dir, 3);

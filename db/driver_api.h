@@ -70,6 +70,9 @@ using Row = std::vector<Field>;
 
 struct QueryOptions {
     bool trimChar = false; // drop the trailing blanks of fixed-width character values
+    // The statement answers exactly one row (an EXECUTE BLOCK that suspends once): it comes back
+    // with the execution, in one round trip where a cursor takes two.
+    bool oneRow = false;
 };
 
 class Transaction {

@@ -18,6 +18,13 @@ void LookupChannel::lookup(const EncodedSql &sql, const QStringList &params)
     eof_ = result_->rows.empty();
 }
 
+void LookupChannel::lookupOneRow(const EncodedSql &sql, const QStringList &params)
+{
+    close();
+    result_ = connection_.query(sql, params, SqlConnection::Answer::OneRow);
+    eof_ = result_->rows.empty();
+}
+
 void LookupChannel::close()
 {
     result_.reset();

@@ -13,6 +13,9 @@ class LookupChannel {
     // Discards the previous result, runs the query and stands on its first row.
     void lookup(const QString &sql, const QStringList &params = {});
     void lookup(const EncodedSql &sql, const QStringList &params = {});
+    // For a statement that answers exactly one row, such as an EXECUTE BLOCK that suspends once:
+    // the row comes back with the execution.
+    void lookupOneRow(const EncodedSql &sql, const QStringList &params);
     void close();
 
     bool active() const { return result_.has_value(); }

@@ -5,6 +5,8 @@
 #include "error_text.h"
 #include "page_cache.h"
 
+#include <chrono>
+
 namespace vondal::db {
 namespace {
 
@@ -51,6 +53,7 @@ void SqlConnection::open()
     driver_ = std::move(driver);
     const std::lock_guard lock(attachmentMutex_);
     attachment_ = std::move(attachment);
+    roundTripMs_.reset();
 }
 
 void SqlConnection::close()
@@ -135,15 +138,17 @@ QueryResult SqlConnection::query(const QString &sql, const QStringList &params)
     return query(EncodedSql{codec().encode(sql)}, params);
 }
 
-QueryResult SqlConnection::query(const EncodedSql &sql, const QStringList &params)
+QueryResult SqlConnection::query(const EncodedSql &sql, const QStringList &params, Answer answer)
 {
     refuseEmpty(QString::fromLatin1(sql.bytes));
     open();
     const std::string text = sql.bytes.toStdString();
     const std::vector<std::string> values = encodeAll(params);
     QueryResult result{{}, codec()};
+    driver::QueryOptions options = settings_->queries;
+    options.oneRow = answer == Answer::OneRow;
     run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        result.rows = attachment.query(transaction, text, values, settings_->queries);
+        result.rows = attachment.query(transaction, text, values, options);
     });
     return result;
 }
@@ -177,6 +182,16 @@ void SqlConnection::ping()
     } catch (const driver::DriverError &error) {
         fail(error);
     }
+}
+
+double SqlConnection::roundTripMs()
+{
+    if (!roundTripMs_) {
+        const auto started = std::chrono::steady_clock::now();
+        ping();
+        roundTripMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+    return *roundTripMs_;
 }
 
 void SqlConnection::cancelRunningStatement() noexcept
@@ -281,7 +296,13 @@ void SqlConnection::beginScope(bool undoLog, bool readOnly)
             retainedTransaction_->commit();
             retainedTransaction_.reset();
         }
+        // Starting a transaction is one round trip: what it took is the connection's round trip,
+        // measured without a request of its own.
+        const auto started = std::chrono::steady_clock::now();
         scopeTransaction_ = attachment_->startTransaction(scopeOptions(undoLog, readOnly));
+        if (!roundTripMs_)
+            roundTripMs_ =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     } catch (const driver::DriverError &error) {
         fail(error);
     }

@@ -44,13 +44,19 @@ class SqlConnection {
     void close();
 
     QueryResult query(const QString &sql, const QStringList &params);
-    QueryResult query(const EncodedSql &sql, const QStringList &params);
+    // OneRow: the statement answers exactly one row, which comes back with its execution (one
+    // round trip less than a cursor's).
+    enum class Answer { Rows, OneRow };
+    QueryResult query(const EncodedSql &sql, const QStringList &params, Answer answer = Answer::Rows);
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
     // Raises DbError (its cause ConnectionLost) when the open connection no longer reaches its
     // database, and lets go of it then.
     void ping();
+    // What one round trip to the database costs this connection, measured once per attachment: by
+    // its first transaction's start, or by a ping (next to nothing when embedded).
+    double roundTripMs();
     // Cancels the statement running on this connection; callable from any thread (the client
     // library interrupts even a statement that waits for a lock). Does nothing when none runs.
     void cancelRunningStatement() noexcept;
@@ -97,6 +103,7 @@ class SqlConnection {
     // Set together when the connection opens; the codec stays after a loss, for the texts of
     // later errors.
     std::optional<ConnectionSettings> settings_;
+    std::optional<double> roundTripMs_;
     std::optional<TextCodec> codec_;
     std::unique_ptr<driver::Driver> driver_;
     std::unique_ptr<driver::Attachment> attachment_;

@@ -20,20 +20,9 @@ struct Test {
 // characters of up to four bytes. No code column of a shop comes near it.
 constexpr qsizetype kLongestCode = 8191;
 
-// The codes reach the block as parameters declared in UTF8 when the connection has a character
-// set: the server describes them in the connection's and converts them, as it converts an
-// UPDATE's. Without one, they pass as the bytes they are, as they would into the column; a
-// UTF-16 unit takes at most four bytes in any code page.
-QByteArray parameterType(const db::SqlConnection &connection, qsizetype longest)
-{
-    const bool converted = connection.convertsText();
-    const qsizetype length = std::max<qsizetype>(longest, 1) * (converted ? 1 : 4);
-    return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " + (converted ? "UTF8" : "NONE");
-}
-
 // "EXECUTE BLOCK (C0 ... = ?, ...) RETURNS (FITS ...) AS DECLARE V0 TYPE OF COLUMN t.c; ...
-// BEGIN ... F = '1'; BEGIN V0 = :C0; WHEN ANY DO F = '0'; END FITS = FITS || F; ... SUSPEND; END":
-// one '1' or '0' per test, in the tests' order.
+// BEGIN ... F = '1'; BEGIN V0 = :C0; WHEN ANY DO F = '0'; END FITS = FITS || F; ... END": one
+// '1' or '0' per test, in the tests' order, in one row.
 db::EncodedSql fitBlock(const QList<TypedColumn> &columns, const QList<qsizetype> &usedColumns,
                         const QList<qsizetype> &usedCodes, const QList<Test> &tests, const QByteArray &codeType)
 {
@@ -70,8 +59,8 @@ void askBlock(db::Channels &channels, const QList<TypedColumn> &columns, const Q
     QStringList params;
     for (qsizetype code : usedCodes)
         params << codes[code];
-    channels.lookup.lookup(
-        fitBlock(columns, usedColumns, usedCodes, tests, parameterType(channels.connection, longest)), params);
+    channels.lookup.lookupOneRow(
+        fitBlock(columns, usedColumns, usedCodes, tests, codeParameterType(channels.connection, longest)), params);
     const QString answers = channels.lookup.fieldAsString(0);
     for (qsizetype i = 0; i < tests.size(); ++i)
         if (i >= answers.size() || answers[i] != u'1')

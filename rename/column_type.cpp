@@ -70,7 +70,7 @@ QString ColumnType::declared() const
 size_t qHash(const ColumnType &type, size_t seed)
 {
     return qHashMulti(seed, type.fieldType, type.subType, type.scale, type.precision, type.characterLength,
-                      type.characterSetId, type.fieldLength);
+                      type.characterSetId, type.fieldLength, type.collationId);
 }
 
 } // namespace vondal::rename

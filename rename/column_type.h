@@ -16,6 +16,7 @@ struct ColumnType {
     int characterLength = 0; // in characters, for text
     int characterSetId = 0;
     int fieldLength = 0; // in bytes
+    int collationId = 0; // the column's own, else its domain's
 
     bool operator==(const ColumnType &) const = default;
     // As a column definition spells it: "VARCHAR(4)", "INTEGER", "NUMERIC(9,2)".

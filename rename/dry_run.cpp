@@ -1,46 +1,37 @@
 #include "dry_run.h"
 
 #include "db/transaction_scope.h"
+#include "pass_block.h"
 #include "rename_checks.h"
 #include "rename_plan.h"
-#include "rename_statement.h"
 
+#include <limits>
 #include <optional>
 
 namespace vondal::rename {
 
 namespace {
 
-constexpr qsizetype kCodesPerStatement = 500;
-
-qint64 rowsHoldingAny(db::Channels &channels, const PlannedTable &table, const QByteArray &quotedColumn)
-{
-    qint64 rows = 0;
-    for (qsizetype first = 0; first < table.pairs.size(); first += kCodesPerStatement) {
-        QStringList chunk;
-        for (const CodePair &pair : table.pairs.mid(first, kCodesPerStatement))
-            chunk << pair.oldCode;
-        QByteArray placeholders = "?";
-        for (qsizetype i = 1; i < chunk.size(); ++i)
-            placeholders += ", ?";
-        channels.lookup.lookup(db::EncodedSql{"SELECT COUNT(*) FROM " + quotedIdentifier(table.table) + " WHERE " +
-                                              quotedColumn + " IN (" + placeholders + ")"},
-                               chunk);
-        rows += channels.lookup.fieldAsString(0).toLongLong();
-    }
-    return rows;
-}
-
-// In the caller's transaction, in the order a rename would touch the tables.
+// In the caller's transaction, in the order a rename would touch the tables, a block of tables
+// per request.
 QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs)
 {
     QList<RowsToRename> counts;
+    QList<BlockTable> chunk;
     for (const PlannedPass &pass : planRename(channels, pairs)) {
         const QString name = columnName(pass.column);
-        const QByteArray quotedColumn = quotedIdentifier(name.toLatin1());
+        const qsizetype firstCount = counts.size();
         for (const PlannedTable &table : pass.tables)
-            counts.append({name, table.table, rowsHoldingAny(channels, table, quotedColumn),
-                           table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
+            counts.append(
+                {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
+        for (PassCursor at; at.table < pass.tables.size();) {
+            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, chunk);
+            if (chunk.isEmpty())
+                continue;
+            const QList<quint64> rows = runPassBlock(channels, chunk, pairs, BlockWork::Count);
+            for (qsizetype k = 0; k < chunk.size(); ++k)
+                counts[firstCount + chunk[k].position].rows += static_cast<qint64>(rows[k]);
+        }
     }
     return counts;
 }

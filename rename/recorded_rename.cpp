@@ -51,6 +51,7 @@ class Recorder : public RunReporter {
     }
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override
     {
+        changeOf(column, table); // in the order the tables begin, whatever comes after
         reporter_.tableBegun(column, index, count, table);
     }
     // The members of a run over several databases report in turns, so a table's reports are

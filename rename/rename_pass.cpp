@@ -1,53 +1,41 @@
 #include "rename_pass.h"
 
 #include "foreign_key_error.h"
+#include "pass_block.h"
 #include "rename_plan.h"
-#include "rename_statement.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace vondal::rename {
 namespace {
 
-// Pairs per joined statement: each adds one branch (one stream) to the statement's source, and
-// the statement's text stays well within the server's 64 KB even with long Unicode table names.
-constexpr qsizetype kPairsPerStatement = 100;
-
-// "MERGE INTO t USING (<the pairs>) ON t.c = old WHEN MATCHED THEN UPDATE SET c = new" for a
-// chunk of pairs. The server joins each row to the pairs through a hash table, so a row costs
-// about the same for 100 pairs as for one; a list of comparisons costs one per pair on every row
-// of the table. The pairs take the column's own type, so they compare as the single rename's
-// "c = ?" does, and the server refuses a code longer than the column as it refuses the single
-// rename's.
-db::EncodedSql joinedStatement(const QByteArray &table, const QByteArray &column, qsizetype pairs)
-{
-    const QByteArray target = quotedIdentifier(table);
-    const QByteArray quoted = quotedIdentifier(column);
-    const QByteArray typed = "CAST(? AS TYPE OF COLUMN " + target + "." + quoted + ")";
-    QByteArray sql = "MERGE INTO " + target + " T USING (";
-    for (qsizetype i = 0; i < pairs; ++i)
-        sql +=
-            (i == 0 ? "SELECT " : " UNION ALL SELECT ") + typed + " OLD_CODE, " + typed + " NEW_CODE FROM RDB$DATABASE";
-    return {sql + ") P ON T." + quoted + " = P.OLD_CODE WHEN MATCHED THEN UPDATE SET " + quoted + " = P.NEW_CODE"};
-}
-
-// The rows of one table's column that the pairs rename.
-quint64 renameInTable(db::StatementChannel &statements, const QByteArray &table, const QByteArray &column,
-                      const QList<CodePair> &pairs)
-{
-    // The table's name goes into the statement exactly as the catalog holds it.
-    if (pairs.size() == 1)
-        return statements.execute(renameStatement(table, column), {pairs.first().newCode, pairs.first().oldCode});
-    quint64 rows = 0;
-    for (qsizetype first = 0; first < pairs.size(); first += kPairsPerStatement) {
-        const QList<CodePair> chunk = pairs.mid(first, kPairsPerStatement);
-        QStringList params;
-        for (const CodePair &pair : chunk)
-            params << pair.oldCode << pair.newCode;
-        rows += statements.execute(joinedStatement(table, column, chunk.size()), params);
+// How many tables the next block takes, so that the progress moves about twice a second however
+// far the server is: learned from the blocks so far, with the connection's round trips taken
+// out. A block costs two round trips (its preparation and its execution) and its tables' work.
+class ChunkSizer {
+  public:
+    explicit ChunkSizer(double roundTripMs) : roundTripMs_(roundTripMs) {}
+    qsizetype tables() const { return next_; }
+    void learn(qsizetype tables, double elapsedMs)
+    {
+        const double perTable = std::max(0.0, elapsedMs - 2 * roundTripMs_) / static_cast<double>(tables);
+        const double budget = std::max(kTargetMs - 2 * roundTripMs_, kTargetMs / 4);
+        next_ = perTable <= 0 ? kMostTables
+                              : std::clamp<qsizetype>(static_cast<qsizetype>(budget / perTable), 1, kMostTables);
     }
-    return rows;
-}
 
-void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass &pass, const RunStop &stop)
+  private:
+    static constexpr double kTargetMs = 500;
+    static constexpr qsizetype kFirstTables = 8;
+    static constexpr qsizetype kMostTables = 10000;
+    double roundTripMs_;
+    qsizetype next_ = kFirstTables;
+};
+
+void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+                ChunkSizer &sizer, const RunStop &stop)
 {
     if (pass.tables.isEmpty())
         return;
@@ -56,22 +44,40 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
     int begun = 0;
     reporter.setGaugeValue(begun);
     const QString name = columnName(pass.column);
-    for (const PlannedTable &table : pass.tables) {
-        stop.throwIfStopped();
-        reporter.setGaugeValue(++begun);
-        reporter.tableBegun(name, begun, count, table.table);
-        if (!table.leftOut.isEmpty())
-            reporter.tableLeftOut(name, table.table, table.leftOut);
-        if (table.pairs.isEmpty())
-            continue;
-        if (!table.triggers.isEmpty())
-            reporter.tableTriggers(name, table.table, table.triggers);
-        try {
-            const quint64 rows = renameInTable(channels.statements, table.table, name.toLatin1(), table.pairs);
-            reporter.tableRenamed(name, table.table, rows);
-        } catch (const db::DbError &error) {
-            throw explainedForeignKeyError(error);
+    QList<BlockTable> chunk;
+    QList<quint64> rows(pass.tables.size(), 0);
+    PassCursor at;
+    while (at.table < pass.tables.size()) {
+        const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, chunk);
+        // Every table of the block begins together: the server works on them in one request.
+        for (; begun < end.table + (end.pair > 0 ? 1 : 0); ++begun) {
+            const PlannedTable &table = pass.tables[begun];
+            reporter.setGaugeValue(begun + 1);
+            reporter.tableBegun(name, begun + 1, count, table.table);
+            if (!table.leftOut.isEmpty())
+                reporter.tableLeftOut(name, table.table, table.leftOut);
+            if (!table.pairs.isEmpty() && !table.triggers.isEmpty())
+                reporter.tableTriggers(name, table.table, table.triggers);
         }
+        stop.throwIfStopped();
+        if (!chunk.isEmpty()) {
+            QElapsedTimer clock;
+            clock.start();
+            QList<quint64> changed;
+            try {
+                changed = runPassBlock(channels, chunk, pairs, BlockWork::Rename);
+            } catch (const db::DbError &error) {
+                throw explainedForeignKeyError(error);
+            }
+            sizer.learn(chunk.size(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            for (qsizetype k = 0; k < chunk.size(); ++k)
+                rows[chunk[k].position] += changed[k];
+        }
+        // The tables whose every statement has run.
+        for (qsizetype i = at.table; i < end.table; ++i)
+            if (!pass.tables[i].pairs.isEmpty())
+                reporter.tableRenamed(name, pass.tables[i].table, rows[i]);
+        at = end;
     }
 }
 
@@ -79,8 +85,10 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
 
 void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop)
 {
-    for (const PlannedPass &pass : planRename(channels, pairs))
-        renamePass(reporter, channels, pass, stop);
+    const QList<PlannedPass> passes = planRename(channels, pairs);
+    ChunkSizer sizer(channels.connection.roundTripMs());
+    for (const PlannedPass &pass : passes)
+        renamePass(reporter, channels, pass, pairs, sizer, stop);
 }
 
 } // namespace vondal::rename

@@ -52,11 +52,12 @@ void placePairs(db::Channels &channels, const CodeFit &fit, const QString &colum
                 const QList<CodePair> &pairs, QStringList &refusals)
 {
     QList<CodePair> oldMisfits, newMisfits;
-    for (const CodePair &pair : pairs) {
+    for (qsizetype index = 0; index < pairs.size(); ++index) {
+        const CodePair &pair = pairs[index];
         if (!fit.holds(table.type, pair.oldCode)) {
             oldMisfits << pair;
         } else if (fit.holds(table.type, pair.newCode)) {
-            table.pairs << pair;
+            table.pairs << index;
         } else if (!holdsRowsOf(channels, table.table, column, pair.oldCode)) {
             newMisfits << pair;
         } else {

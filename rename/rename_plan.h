@@ -14,9 +14,9 @@ namespace vondal::rename {
 struct PlannedTable {
     QByteArray table; // as the catalog holds it
     ColumnType type;
-    QList<CodePair> pairs; // what the table's statement renames; none: the column is left out
-    QStringList leftOut;   // why pairs are left out here, for the operator; empty when none is
-    QStringList triggers;  // "NAME (before)", "NAME (after)", in the order they fire
+    QList<qsizetype> pairs; // the run's pairs (by index) that the table's statement renames; none: left out
+    QStringList leftOut;    // why pairs are left out here, for the operator; empty when none is
+    QStringList triggers;   // "NAME (before)", "NAME (after)", in the order they fire
 };
 
 struct PlannedPass {

@@ -10,11 +10,11 @@ QByteArray quotedIdentifier(const QByteArray &catalogName)
     return '"' + name.replace('"', "\"\"") + '"';
 }
 
-db::EncodedSql renameStatement(const QByteArray &catalogTableName, const QByteArray &column)
+QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest)
 {
-    const QByteArray quotedColumn = quotedIdentifier(column);
-    return {"UPDATE " + quotedIdentifier(catalogTableName) + " SET " + quotedColumn + " = ? WHERE " + quotedColumn +
-            " = ?"};
+    const bool converted = connection.convertsText();
+    const qsizetype length = std::max<qsizetype>(longest, 1) * (converted ? 1 : 4);
+    return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " + (converted ? "UTF8" : "NONE");
 }
 
 } // namespace vondal::rename

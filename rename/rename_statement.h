@@ -1,7 +1,8 @@
-// The UPDATE that renames a code in one table's column.
+// The statements' pieces: names as the catalog holds them, and the codes' parameters.
 #pragma once
 
 #include "db/encoded_sql.h"
+#include "db/sql_connection.h"
 
 #include <QByteArray>
 
@@ -11,7 +12,11 @@ namespace vondal::rename {
 // mixed-case or odd name names exactly that table and can never change the statement. The name's
 // bytes are kept as the catalog gave them.
 QByteArray quotedIdentifier(const QByteArray &catalogName);
-// "UPDATE <table> SET <column> = ? WHERE <column> = ?": new code first, old code second.
-db::EncodedSql renameStatement(const QByteArray &catalogTableName, const QByteArray &column);
+
+// The declared type of an EXECUTE BLOCK parameter that carries codes of up to `longest` UTF-16
+// units: UTF8 when the connection has a character set (the server describes it in the
+// connection's and converts it, as it converts an UPDATE's parameters), NONE without one (the
+// bytes pass as they are, as they would into the column; a UTF-16 unit takes at most four).
+QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest);
 
 } // namespace vondal::rename

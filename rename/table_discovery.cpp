@@ -14,7 +14,7 @@ QString tablesHavingColumnQuery(CodeColumn column)
     return QStringLiteral("SELECT RF.RDB$RELATION_NAME, F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
                           "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
                           "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$CHARACTER_SET_ID, 0), "
-                          "COALESCE(F.RDB$FIELD_LENGTH, 0) "
+                          "COALESCE(F.RDB$FIELD_LENGTH, 0), COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
                           "FROM RDB$RELATION_FIELDS RF "
                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
@@ -32,8 +32,8 @@ QList<TableColumn> findTableColumns(db::LookupChannel &lookup, CodeColumn column
     QList<TableColumn> found;
     for (; !lookup.eof(); lookup.next()) {
         const auto number = [&](int field) { return lookup.fieldAsString(field).trimmed().toInt(); };
-        found.append(
-            {lookup.fieldAsBytes(0), {number(1), number(2), number(3), number(4), number(5), number(6), number(7)}});
+        found.append({lookup.fieldAsBytes(0),
+                      {number(1), number(2), number(3), number(4), number(5), number(6), number(7), number(8)}});
     }
     return found;
 }

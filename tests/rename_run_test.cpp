@@ -475,8 +475,9 @@ void RenameRunTest::stopRequestRollsTheRunBack()
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
     QVERIFY_THROWS_EXCEPTION(rename::Interrupted, rename::runRename(form, *db_));
-    // The run stopped before the third table, and what it did to the first two was rolled back.
-    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2"}));
+    // The four tables go to the server in one request, all begun together; the run stopped before
+    // sending it, and nothing changed.
+    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2", "value 3", "value 4"}));
     QVERIFY(form.messages.isEmpty());
     QCOMPARE(snapshot(), before);
 }

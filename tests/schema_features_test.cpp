@@ -267,6 +267,8 @@ void SchemaFeaturesTest::renameOnAGrownSchema()
         planned = plannedLines(rename::countRowsToRename(dry, db, {0, kOld, kNew}));
     } catch (const rename::SchemaRefusal &refusal) {
         dryRefusal = refusal.message();
+    } catch (const db::DbError &error) {
+        QFAIL(qPrintable(QStringLiteral("the dry run failed: ") + error.message()));
     }
 
     ProgressForm form;

@@ -61,6 +61,11 @@ std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string
         if (input.hasValueTooLong())
             return std::vector<Row>{};
         OutputMessage output(client_, statement.get());
+        // A singleton's row comes back with the execution itself.
+        if (options.oneRow || statement->getType(&status) == isc_info_sql_stmt_exec_procedure) {
+            statement->execute(&status, tra, input.metadata(), input.buffer(), output.metadata(), output.buffer());
+            return std::vector<Row>{output.currentRow(handle(), tra, options)};
+        }
         Owned<Firebird::IResultSet> cursor(
             client_, statement->openCursor(&status, tra, input.metadata(), input.buffer(), output.metadata(), 0));
         std::vector<Row> rows;

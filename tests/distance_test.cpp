@@ -1,0 +1,175 @@
+// The rename over a distance: a server on loopback behind a relay that delays each direction, as
+// a shop's server at the other end of a VPN. Each mode ends with every row renamed and each
+// table's count right, and its round trips do not grow with the number of tables.
+#include "db/db_error.h"
+#include "fixture/channels.h"
+#include "fixture/database_fixture.h"
+#include "fixture/recording_form.h"
+#include "fixture/synthetic_shop.h"
+#include "fixture/tcp_relay.h"
+#include "rename/batch.h"
+#include "rename/chain_rename.h"
+#include "rename/dry_run.h"
+#include "rename/rename_run.h"
+#include "server_test_main.h"
+#include "workspace.h"
+
+#include <QMap>
+
+#include <deque>
+#include <memory>
+
+using namespace vondal;
+using namespace vondal::testing;
+using namespace vondal::fixture;
+
+namespace {
+
+// Each direction's delay: a round trip of 10 ms.
+constexpr std::chrono::milliseconds kDelay(5);
+constexpr int kRows = 20;
+
+// Records each table's count, per database.
+struct CountingForm : RecordingForm {
+    QString database;
+    QMap<QString, quint64> renamed; // "DATABASE COLUMN TABLE" -> rows
+    void databaseBegun(const QString &name) override { database = name; }
+    void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override
+    {
+        renamed[database + u' ' + column + u' ' + QString::fromUtf8(table.trimmed())] = rows;
+    }
+};
+
+} // namespace
+
+class DistanceTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void roundTripsDoNotGrowWithTables_data();
+    void roundTripsDoNotGrowWithTables();
+
+  private:
+    // The round trips of one run over shops of that many tables each; checks its outcome.
+    long long runOver(const QString &mode, int tables);
+
+    Workspace ws_;
+    FirebirdServer server_;
+};
+
+void DistanceTest::initTestCase()
+{
+    QVERIFY(server_.start());
+}
+
+void DistanceTest::roundTripsDoNotGrowWithTables_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("single rename") << "single";
+    QTest::newRow("batch") << "batch";
+    QTest::newRow("dry run") << "dry run";
+    QTest::newRow("chain of two databases") << "chain";
+}
+
+long long DistanceTest::runOver(const QString &mode, int tables)
+{
+    ShopShape shape;
+    shape.tables = tables;
+    shape.rows = kRows;
+    shape.oldCodeEvery = 4;
+    if (mode == QStringLiteral("batch"))
+        shape.batchCodes = 3;
+    const QStringList names =
+        mode == QStringLiteral("chain") ? QStringList{"SHOP1", "SHOP2"} : QStringList{QStringLiteral("Vondal")};
+    TcpRelay relay(server_.port(), kDelay);
+    QString file;
+    for (const QString &name : names) {
+        ConnectionOptions options;
+        options.section = name;
+        options.database = QStringLiteral("127.0.0.1/%1:%2")
+                               .arg(relay.port())
+                               .arg(ws_.makeDatabase(syntheticShopScript(shape),
+                                                     QStringLiteral("%1-%2-%3.fdb").arg(mode, name).arg(tables)));
+        options.password = FirebirdServer::password();
+        options.serverCharSet = QStringLiteral("BIG_5");
+        file += connectionsFileText(options);
+    }
+    writeFile(ws_.connectionsFile(), file.toUtf8());
+    pointSettingsAt(ws_.path(QStringLiteral("config")), ws_.connectionsFile());
+
+    QList<rename::CodePair> pairs;
+    if (shape.batchCodes > 0)
+        for (int i = 1; i <= shape.batchCodes; ++i)
+            pairs.append({i, batchOldCode(i), QStringLiteral("N%1").arg(i)});
+    else
+        pairs.append({0, shape.oldCode, QStringLiteral("NEW01")});
+
+    std::deque<Channels> channels;
+    QList<rename::ChainMember> members;
+    for (const QString &name : names)
+        members.append({name, &channels.emplace_back(name)});
+    CountingForm form;
+    QList<rename::RowsToRename> counted;
+    const long long before = relay.requests();
+    try {
+        if (mode == QStringLiteral("single"))
+            rename::runRename(form, channels.front(), pairs.first());
+        else if (mode == QStringLiteral("batch"))
+            rename::runBatchRename(form, channels.front(), pairs);
+        else if (mode == QStringLiteral("dry run"))
+            counted = rename::countRowsToRename(form, channels.front(), pairs.first());
+        else
+            rename::runChainRename(form, members, pairs, QStringLiteral("distance-%1").arg(tables));
+    } catch (const db::DbError &error) {
+        qWarning("%s", qPrintable(error.message()));
+        return -1;
+    }
+    for (Channels &db : channels)
+        db.connection.close(); // its detach is the run's last request
+    const long long requests = relay.requests() - before;
+
+    // Every code column of every table holds the old codes on every fourth row, offset by one
+    // in the other column: each statement renames, or the dry run counts, a quarter of the rows.
+    const quint64 perColumn = kRows / shape.oldCodeEvery;
+    if (mode == QStringLiteral("dry run")) {
+        if (counted.size() != 2 * tables + 1) // EMPLOYEE has no CHG_USER
+            return -2;
+        for (const rename::RowsToRename &count : counted)
+            if (count.table.trimmed() != "EMPLOYEE" && count.rows != static_cast<qint64>(perColumn))
+                return -3;
+        return requests;
+    }
+    for (const QString &name : names) {
+        const QString prefix = names.size() > 1 ? name : QString();
+        for (int t = 1; t <= tables; ++t)
+            for (const char *column : {"EMPLOYEE_ID", "CHG_USER"})
+                if (form.renamed.value(prefix + u' ' + QLatin1String(column) + u' ' + tableName(t), 99) != perColumn) {
+                    qWarning("%s %s %s: %llu rows", qPrintable(name), column, qPrintable(tableName(t)),
+                             form.renamed.value(prefix + u' ' + QLatin1String(column) + u' ' + tableName(t), 99));
+                    return -4;
+                }
+        Channels check(name);
+        const QStringList left = check.rows(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPLOYEE_ID STARTING WITH 'B0' OR CHG_USER STARTING WITH "
+                           "'B0' OR EMPLOYEE_ID = 'OLD01' OR CHG_USER = 'OLD01'")
+                .arg(tableName(tables)));
+        if (left != QStringList{"0"})
+            return -5;
+    }
+    return requests;
+}
+
+void DistanceTest::roundTripsDoNotGrowWithTables()
+{
+    QFETCH(QString, mode);
+    const long long some = runOver(mode, 20);
+    const long long twice = runOver(mode, 40);
+    qInfo("%s: %lld round trips over 20 tables, %lld over 40", qPrintable(mode), some, twice);
+    QVERIFY2(some > 0 && twice > 0, "the run failed or its counts were wrong (see the warning above)");
+    // Twenty more tables per database cost nothing more: one request per table would add forty.
+    // A run's count can differ by one from another's (the client library's own housekeeping).
+    QVERIFY2(twice <= some + 2, qPrintable(QStringLiteral("%1 round trips, then %2").arg(some).arg(twice)));
+}
+
+VONDAL_SERVER_TEST_MAIN(DistanceTest, QCoreApplication)
+#include "distance_test.moc"
