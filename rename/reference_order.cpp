@@ -17,10 +17,10 @@ QByteArray trimmedName(QByteArray name)
 
 } // namespace
 
-QList<CodeReference> findCodeReferences(db::LookupChannel &lookup, CodeColumn column)
+QList<CodeReference> findCodeReferences(db::LookupChannel &lookup)
 {
     // A foreign key's segments and its unique key's pair up by position.
-    lookup.lookup(QStringLiteral("SELECT DISTINCT FK.RDB$RELATION_NAME, UK.RDB$RELATION_NAME "
+    lookup.lookup(QStringLiteral("SELECT DISTINCT FK.RDB$RELATION_NAME, UK.RDB$RELATION_NAME, FS.RDB$FIELD_NAME "
                                  "FROM RDB$RELATION_CONSTRAINTS FK "
                                  "JOIN RDB$REF_CONSTRAINTS REF ON REF.RDB$CONSTRAINT_NAME = FK.RDB$CONSTRAINT_NAME "
                                  "JOIN RDB$RELATION_CONSTRAINTS UK ON UK.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
@@ -28,15 +28,19 @@ QList<CodeReference> findCodeReferences(db::LookupChannel &lookup, CodeColumn co
                                  "JOIN RDB$INDEX_SEGMENTS US ON US.RDB$INDEX_NAME = UK.RDB$INDEX_NAME "
                                  "AND US.RDB$FIELD_POSITION = FS.RDB$FIELD_POSITION "
                                  "WHERE FK.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
-                                 "AND FS.RDB$FIELD_NAME = '%1' AND US.RDB$FIELD_NAME = '%1'")
-                      .arg(columnName(column)));
+                                 "AND FS.RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER') "
+                                 "AND US.RDB$FIELD_NAME = FS.RDB$FIELD_NAME"));
     QList<CodeReference> references;
     for (; !lookup.eof(); lookup.next())
-        references.append({lookup.fieldAsBytes(0), lookup.fieldAsBytes(1)});
+        references.append({lookup.fieldAsBytes(0), lookup.fieldAsBytes(1),
+                           lookup.fieldAsString(2).trimmed() == columnName(CodeColumn::EmployeeId)
+                               ? CodeColumn::EmployeeId
+                               : CodeColumn::ChangedBy});
     return references;
 }
 
-QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, const QList<CodeReference> &references)
+QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, CodeColumn column,
+                                       const QList<CodeReference> &references)
 {
     QHash<QByteArray, qsizetype> indexOf;
     for (qsizetype i = 0; i < tables.size(); ++i)
@@ -44,6 +48,8 @@ QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, const Q
     // waitsFor[i]: the tables that must come before table i.
     QList<QList<qsizetype>> waitsFor(tables.size());
     for (const CodeReference &reference : references) {
+        if (reference.column != column)
+            continue;
         const qsizetype referring = indexOf.value(trimmedName(reference.referring), -1);
         const qsizetype referred = indexOf.value(trimmedName(reference.referred), -1);
         if (referring >= 0 && referred >= 0 && referring != referred)

@@ -13,15 +13,18 @@ namespace vondal::rename {
 struct CodeReference {
     QByteArray referring; // as the catalog holds the names
     QByteArray referred;
+    CodeColumn column = CodeColumn::EmployeeId;
 };
 
-// The foreign keys whose column in the referring table and in the referred one are both the
-// pass's column.
-QList<CodeReference> findCodeReferences(db::LookupChannel &lookup, CodeColumn column);
+// The foreign keys whose column in the referring table and in the referred one are the same code
+// column, for both passes in one request.
+QList<CodeReference> findCodeReferences(db::LookupChannel &lookup);
 
 // The tables (in the catalog's name order) reordered so that a referred table comes before the
-// tables referring to it; the name order everywhere else. A self reference changes nothing, and
+// tables referring to it through their pass's column (references of the other column are not
+// looked at); the name order everywhere else. A self reference changes nothing, and
 // the tables of a cycle keep their name order among themselves.
-QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, const QList<CodeReference> &references);
+QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, CodeColumn column,
+                                       const QList<CodeReference> &references);
 
 } // namespace vondal::rename

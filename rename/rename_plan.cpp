@@ -78,11 +78,14 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QStringList codes;
     for (const CodePair &pair : pairs)
         codes << pair.oldCode << pair.newCode;
+    // The catalog in three requests, whatever the number of tables: both passes' columns, both
+    // passes' keys, and the triggers.
+    const QList<QList<TableColumn>> found = findTableColumnsOfBoth(channels.lookup);
+    const QList<CodeReference> references =
+        found[0].size() + found[1].size() > 1 ? findCodeReferences(channels.lookup) : QList<CodeReference>();
     for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
-        const QList<TableColumn> found = findTableColumns(channels.lookup, column);
-        // A single table has no order to find.
         const QList<TableColumn> ordered =
-            found.size() < 2 ? found : orderedByReferences(found, findCodeReferences(channels.lookup, column));
+            orderedByReferences(found[column == CodeColumn::EmployeeId ? 0 : 1], column, references);
         PlannedPass pass{column, {}};
         for (const TableColumn &table : ordered) {
             pass.tables.append({table.table, table.type, {}, {}, {}});

@@ -24,6 +24,8 @@ struct TableColumn {
 
 // Run on the lookup channel.
 QList<TableColumn> findTableColumns(db::LookupChannel &lookup, CodeColumn column);
+// Both columns' tables in one request: EMPLOYEE_ID's first, then CHG_USER's, each in name order.
+QList<QList<TableColumn>> findTableColumnsOfBoth(db::LookupChannel &lookup);
 QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn column);
 
 } // namespace vondal::rename

@@ -331,7 +331,7 @@ void SchemaFeaturesTest::referenceOrder()
     for (const QString &reference : references)
         keys.append({reference.section(u'>', 0, 0).toLatin1(), reference.section(u'>', 1).toLatin1()});
     QStringList ordered;
-    for (const rename::TableColumn &column : rename::orderedByReferences(columns, keys))
+    for (const rename::TableColumn &column : rename::orderedByReferences(columns, rename::CodeColumn::EmployeeId, keys))
         ordered << QString::fromLatin1(column.table.trimmed());
     QCOMPARE(ordered, expected);
 }
