@@ -18,7 +18,7 @@ constexpr qsizetype kPairsPerStatement = 100;
 constexpr qsizetype kBlockBytes = 48 * 1024;
 // The server compiles at most 256 contexts (each table or derived table a statement reads) into
 // one request.
-constexpr qsizetype kBlockContexts = 240;
+constexpr qsizetype kBlockContexts = 250;
 
 QByteArray number(qsizetype n)
 {
@@ -60,15 +60,21 @@ QByteArray countStatement(const BlockTable &table, qsizetype type)
            " IN (" + codes + ") INTO :R; ";
 }
 
-// About how many bytes of the block's text, and how many contexts, a statement takes.
-qsizetype statementBytes(const BlockTable &table)
+// About how many bytes of the block's text a statement takes: its own text, and the declaration
+// and assignment of its pairs' variables (shared with other statements of the same type, counted
+// for each: generous).
+qsizetype statementBytes(const BlockTable &table, BlockWork work)
 {
-    const qsizetype names = 2 * (table.table.size() + table.column.size() + 8);
-    return 160 + 3 * names + table.pairs.size() * (names + 120);
+    const qsizetype names = quotedIdentifier(table.table).size() + quotedIdentifier(table.column).size();
+    const qsizetype text =
+        work == BlockWork::Rename ? renameStatement(table, 0).size() : countStatement(table, 0).size();
+    return text + 60 + table.pairs.size() * 2 * (names + 60);
 }
+// Contexts, as Firebird 3 counts them: an UPDATE or a SELECT COUNT takes two (128 of them
+// compile, 129 do not), a MERGE of 100 pairs 104 (one for each branch of its source, and four).
 qsizetype statementContexts(const BlockTable &table, BlockWork work)
 {
-    return work == BlockWork::Count || table.pairs.size() == 1 ? 1 : table.pairs.size() + 2;
+    return work == BlockWork::Count || table.pairs.size() == 1 ? 2 : table.pairs.size() + 4;
 }
 
 } // namespace
@@ -86,7 +92,7 @@ PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, Blo
         }
         const BlockTable statement{at.table, planned.table, column, planned.type,
                                    planned.pairs.mid(at.pair, kPairsPerStatement)};
-        const qsizetype size = statementBytes(statement), reads = statementContexts(statement, work);
+        const qsizetype size = statementBytes(statement, work), reads = statementContexts(statement, work);
         if (!chunk.isEmpty() && (bytes + size > kBlockBytes || contexts + reads > kBlockContexts))
             break;
         bytes += size;

@@ -5,12 +5,14 @@
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
+#include "fixture/synthetic_shop.h"
 #include "rename/chain_rename.h"
 #include "rename/dry_run.h"
 #include "rename/journal.h"
 #include "rename/recorded_rename.h"
 #include "rename/reference_order.h"
 #include "rename/rename_plan.h"
+#include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "workspace.h"
 
@@ -18,6 +20,7 @@
 
 #include <deque>
 #include <memory>
+#include <numeric>
 
 using namespace vondal;
 using namespace vondal::testing;
@@ -123,6 +126,7 @@ class SchemaFeaturesTest : public QObject {
     void referenceOrder();
     void eachDatabaseOfAChainHasItsOwnPlan();
     void aChainRefusesWhenOneDatabaseCannotHoldTheCode();
+    void manyTablesTakeSeveralRequests();
 
   private:
     void useShops(const QStringList &extras);
@@ -389,6 +393,44 @@ void SchemaFeaturesTest::aChainRefusesWhenOneDatabaseCannotHoldTheCode()
                             "代號 A00009..!\n未更新任何資料..!"));
     QCOMPARE(everyRow(channels_[0]), before1);
     QCOMPARE(everyRow(channels_[1]), before2);
+}
+
+// 300 tables: more statements than one request may hold (the server compiles at most 256
+// contexts into one), so each pass and the dry run take several; every table is counted and
+// renamed all the same.
+void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
+{
+    ShopShape shape;
+    shape.tables = 300;
+    shape.rows = 4;
+    shape.oldCodeEvery = 2;
+    ConnectionOptions options;
+    options.database = ws_->makeDatabase(syntheticShopScript(shape), QStringLiteral("many.fdb"));
+    ws_->useConnection(options);
+    Channels &db = channels_.emplace_back();
+    const rename::CodePair pair{0, shape.oldCode, QStringLiteral("NEW01")};
+    RecordingForm dry;
+    const QList<rename::RowsToRename> counted = rename::countRowsToRename(dry, db, pair);
+    QCOMPARE(counted.size(), 2 * shape.tables + 1); // EMPLOYEE has no CHG_USER
+    qint64 total = 0;
+    for (const rename::RowsToRename &count : counted)
+        total += count.rows;
+    // Rows 0 and 2 hold the old code in EMPLOYEE_ID, rows 1 and 3 in CHG_USER; and EMPLOYEE's row.
+    QCOMPARE(total, 4 * shape.tables + 1);
+
+    struct Counting : RecordingForm {
+        QList<quint64> rows;
+        void tableRenamed(const QString &, const QByteArray &, quint64 changed) override { rows << changed; }
+    } form;
+    rename::runRename(form, db, pair);
+    QCOMPARE(form.rows.size(), 2 * shape.tables + 1);
+    QCOMPARE(std::accumulate(form.rows.begin(), form.rows.end(), quint64(0)), quint64(total));
+    QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPLOYEE_ID = 'NEW01' AND CHG_USER = 'NEW01'")
+                         .arg(tableName(shape.tables))),
+             QStringList{"0"});
+    QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPLOYEE_ID = 'NEW01' OR CHG_USER = 'NEW01'")
+                         .arg(tableName(shape.tables))),
+             QStringList{"4"});
 }
 
 QTEST_GUILESS_MAIN(SchemaFeaturesTest)
