@@ -154,6 +154,25 @@ db::EncodedSql passBlock(const QList<BlockTable> &tables, const QList<CodePair> 
     return {sql + "SUSPEND; END"};
 }
 
+QList<quint64> runPassStatements(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs)
+{
+    QList<quint64> rows;
+    for (const BlockTable &table : tables) {
+        const QByteArray target = quotedIdentifier(table.table), column = quotedIdentifier(table.column);
+        const QByteArray typed = "CAST(? AS TYPE OF COLUMN " + target + "." + column + ")";
+        QByteArray sql = "MERGE INTO " + target + " T USING (";
+        QStringList params;
+        for (qsizetype i = 0; i < table.pairs.size(); ++i) {
+            sql +=
+                (i ? " UNION ALL SELECT " : "SELECT ") + typed + " OLD_CODE, " + typed + " NEW_CODE FROM RDB$DATABASE";
+            params << pairs[table.pairs[i]].oldCode << pairs[table.pairs[i]].newCode;
+        }
+        sql += ") P ON T." + column + " = P.OLD_CODE WHEN MATCHED THEN UPDATE SET " + column + " = P.NEW_CODE";
+        rows << channels.statements.execute(db::EncodedSql{sql}, params);
+    }
+    return rows;
+}
+
 QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
                             BlockWork work)
 {

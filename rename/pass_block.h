@@ -40,6 +40,10 @@ PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, Blo
 db::EncodedSql passBlock(const QList<BlockTable> &tables, const QList<CodePair> &pairs, BlockWork work,
                          const QByteArray &codeType);
 
+// The same statements one by one, each a request of its own, with its codes as parameters cast to
+// the column's type: faster for joined statements where a request costs nothing (embedded).
+QList<quint64> runPassStatements(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs);
+
 // Runs the block on the lookup channel in the connection's transaction; each statement's rows.
 QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
                             BlockWork work);

@@ -14,6 +14,9 @@ namespace {
 // How many tables the next block takes, so that the progress moves about twice a second however
 // far the server is: learned from the blocks so far, with the connection's round trips taken
 // out. A block costs two round trips (its preparation and its execution) and its tables' work.
+// A round trip shorter than this is a local one: embedded, or a server on this machine.
+constexpr double kLocalRoundTripMs = 1.0;
+
 class ChunkSizer {
   public:
     explicit ChunkSizer(double roundTripMs) : roundTripMs_(roundTripMs) {}
@@ -44,6 +47,10 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
     int begun = 0;
     reporter.setGaugeValue(begun);
     const QString name = columnName(pass.column);
+    // Where a request costs next to nothing, a batch's joined statements run faster one by one
+    // than inside blocks (measured embedded: 100 pairs over 200 tables of 5,000 rows took about a
+    // fifth longer in blocks); a rename of one pair runs faster in blocks everywhere.
+    const bool joinedOneByOne = pairs.size() > 1 && channels.connection.roundTripMs() < kLocalRoundTripMs;
     QList<BlockTable> chunk;
     QList<quint64> rows(pass.tables.size(), 0);
     PassCursor at;
@@ -65,7 +72,8 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
             clock.start();
             QList<quint64> changed;
             try {
-                changed = runPassBlock(channels, chunk, pairs, BlockWork::Rename);
+                changed = joinedOneByOne ? runPassStatements(channels, chunk, pairs)
+                                         : runPassBlock(channels, chunk, pairs, BlockWork::Rename);
             } catch (const db::DbError &error) {
                 throw explainedForeignKeyError(error);
             }

@@ -1,5 +1,7 @@
 #include "rename_statement.h"
 
+#include <QRegularExpression>
+
 namespace vondal::rename {
 
 QByteArray quotedIdentifier(const QByteArray &catalogName)
@@ -12,9 +14,13 @@ QByteArray quotedIdentifier(const QByteArray &catalogName)
 
 QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest)
 {
-    const bool converted = connection.convertsText();
-    const qsizetype length = std::max<qsizetype>(longest, 1) * (converted ? 1 : 4);
-    return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " + (converted ? "UTF8" : "NONE");
+    // The program opens only connections whose character set it has a converter for, each named
+    // by letters, digits and underscores; anything else would not be a name.
+    const QByteArray charSet = connection.charSet();
+    static const QRegularExpression name(QStringLiteral("^[A-Z0-9_]+$"));
+    const bool named = !charSet.isEmpty() && name.match(QString::fromLatin1(charSet)).hasMatch();
+    const qsizetype length = std::max<qsizetype>(longest, 1) * (named ? 1 : 4);
+    return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " + (named ? charSet : QByteArray("NONE"));
 }
 
 } // namespace vondal::rename

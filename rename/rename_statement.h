@@ -14,9 +14,9 @@ namespace vondal::rename {
 QByteArray quotedIdentifier(const QByteArray &catalogName);
 
 // The declared type of an EXECUTE BLOCK parameter that carries codes of up to `longest` UTF-16
-// units: UTF8 when the connection has a character set (the server describes it in the
-// connection's and converts it, as it converts an UPDATE's parameters), NONE without one (the
-// bytes pass as they are, as they would into the column; a UTF-16 unit takes at most four).
+// units: in the connection's character set, so that the codes reach each column as an UPDATE's
+// parameters do (converted into a column of another character set, their bytes as they are into
+// one of NONE); NONE without a connection character set (a UTF-16 unit takes at most four bytes).
 QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest);
 
 } // namespace vondal::rename

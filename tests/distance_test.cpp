@@ -48,6 +48,7 @@ class DistanceTest : public QObject {
     void initTestCase();
     void roundTripsDoNotGrowWithTables_data();
     void roundTripsDoNotGrowWithTables();
+    void batchKeepsEachColumnsComparisons();
 
   private:
     // The round trips of one run over shops of that many tables each; checks its outcome.
@@ -167,8 +168,50 @@ void DistanceTest::roundTripsDoNotGrowWithTables()
     qInfo("%s: %lld round trips over 20 tables, %lld over 40", qPrintable(mode), some, twice);
     QVERIFY2(some > 0 && twice > 0, "the run failed or its counts were wrong (see the warning above)");
     // Twenty more tables per database cost nothing more: one request per table would add forty.
-    // A run's count can differ by one from another's (the client library's own housekeeping).
-    QVERIFY2(twice <= some + 2, qPrintable(QStringLiteral("%1 round trips, then %2").arg(some).arg(twice)));
+    // The blocks' sizes are learned from how long the first ones took, so a run may take a block
+    // (two round trips) more than another, and counts vary by one between runs.
+    QVERIFY2(twice <= some + 4, qPrintable(QStringLiteral("%1 round trips, then %2").arg(some).arg(twice)));
+}
+
+// Over a distance a batch goes in blocks (where a request costs nothing it goes statement by
+// statement): each column's own comparison holds there too. CHAR pads, Big5 is converted, a
+// case-insensitive column finds k001 for K001, and a name with a quote is a name.
+void DistanceTest::batchKeepsEachColumnsComparisons()
+{
+    TcpRelay relay(server_.port(), kDelay);
+    ConnectionOptions options;
+    options.database = QStringLiteral("127.0.0.1/%1:%2")
+                           .arg(relay.port())
+                           .arg(ws_.makeDatabase(QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE LEDGER (ID INTEGER, EMPLOYEE_ID CHAR(10), CHG_USER VARCHAR(10) CHARACTER SET BIG_5);
+CREATE TABLE "SAY ""HI""" (ID INTEGER, EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI);
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('K001', '甲');
+INSERT INTO EMPLOYEE VALUES ('陳01', '乙');
+INSERT INTO LEDGER VALUES (1, 'K001', '陳01');
+INSERT INTO LEDGER VALUES (2, '陳01', 'K001');
+INSERT INTO LEDGER VALUES (3, 'K002', 'K0011');
+INSERT INTO "SAY ""HI""" VALUES (1, 'k001');
+INSERT INTO "SAY ""HI""" VALUES (2, 'K002');
+)"),
+                                                 QStringLiteral("comparisons.fdb")));
+    options.password = FirebirdServer::password();
+    options.serverCharSet = QStringLiteral("BIG_5");
+    ws_.useConnection(options);
+    Channels db;
+    try {
+        rename::runBatchRename(
+            *std::make_unique<RecordingForm>(), db,
+            {{1, QStringLiteral("K001"), QStringLiteral("M001")}, {2, QStringLiteral("陳01"), QStringLiteral("林02")}});
+    } catch (const db::DbError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(db.rows(QStringLiteral("SELECT ID, EMPLOYEE_ID, CHG_USER FROM LEDGER ORDER BY ID")),
+             (QStringList{"1|M001      |林02", "2|林02      |M001", "3|K002      |K0011"}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT ID, EMPLOYEE_ID FROM \"SAY \"\"HI\"\"\" ORDER BY ID")),
+             (QStringList{"1|M001", "2|K002"}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"M001", "林02"}));
 }
 
 VONDAL_SERVER_TEST_MAIN(DistanceTest, QCoreApplication)
