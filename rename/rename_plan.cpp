@@ -9,6 +9,9 @@
 namespace vondal::rename {
 namespace {
 
+// Columns a refusal names; the others are counted.
+constexpr qsizetype kRefusalsShown = 8;
+
 QByteArray trimmedName(QByteArray name)
 {
     while (name.endsWith(' '))
@@ -103,8 +106,13 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
             table.triggers = triggers.value(trimmedName(table.table));
             placePairs(channels, fit, columnName(pass.column), table, pairs, refusals);
         }
-    if (!refusals.isEmpty())
-        throw SchemaRefusal(refusals.join(u'\n') + QStringLiteral("\n未更新任何資料..!"));
+    if (!refusals.isEmpty()) {
+        // A database of many tables would list them all: the first few say what is wrong.
+        QStringList shown = refusals.mid(0, kRefusalsShown);
+        if (refusals.size() > kRefusalsShown)
+            shown << QStringLiteral("另有 %1 個欄位也是如此..!").arg(refusals.size() - kRefusalsShown);
+        throw SchemaRefusal(shown.join(u'\n') + QStringLiteral("\n未更新任何資料..!"));
+    }
     return passes;
 }
 

@@ -409,6 +409,21 @@ void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
     ws_->useConnection(options);
     Channels &db = channels_.emplace_back();
     const rename::CodePair pair{0, shape.oldCode, QStringLiteral("NEW01")};
+
+    // A new code too long for all 601 columns holding the old code: the refusal names a few.
+    QString refusal;
+    try {
+        RecordingForm refused;
+        rename::runRename(refused, db, {0, shape.oldCode, QStringLiteral("NEW0000000001")});
+    } catch (const rename::SchemaRefusal &error) {
+        refusal = error.message();
+    }
+    const QStringList lines = refusal.split(u'\n');
+    QCOMPARE(lines.size(), 10);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("EMPLOYEE.EMPLOYEE_ID 是 VARCHAR(10)")),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.mid(8), (QStringList{"另有 593 個欄位也是如此..!", "未更新任何資料..!"}));
+
     RecordingForm dry;
     const QList<rename::RowsToRename> counted = rename::countRowsToRename(dry, db, pair);
     QCOMPARE(counted.size(), 2 * shape.tables + 1); // EMPLOYEE has no CHG_USER
