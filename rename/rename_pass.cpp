@@ -11,12 +11,12 @@
 namespace vondal::rename {
 namespace {
 
-// How many tables the next block takes, so that the progress moves about twice a second however
-// far the server is: learned from the blocks so far, with the connection's round trips taken
-// out. A block costs two round trips (its preparation and its execution) and its tables' work.
 // A round trip shorter than this is a local one: embedded, or a server on this machine.
 constexpr double kLocalRoundTripMs = 1.0;
 
+// How many tables the next block takes, so that the progress moves about twice a second however
+// far the server is: learned from the blocks so far, with the connection's round trips taken
+// out. A block costs two round trips (its preparation and its execution) and its tables' work.
 class ChunkSizer {
   public:
     explicit ChunkSizer(double roundTripMs) : roundTripMs_(roundTripMs) {}
