@@ -14,4 +14,11 @@ QString readableCatalogName(const QByteArray &catalogName)
     return QStringDecoder("windows-950").decode(name);
 }
 
+QByteArray unpaddedCatalogName(QByteArray catalogName)
+{
+    while (catalogName.endsWith(' '))
+        catalogName.chop(1);
+    return catalogName;
+}
+
 } // namespace vondal::rename

@@ -8,5 +8,8 @@
 namespace vondal::rename {
 
 QString readableCatalogName(const QByteArray &catalogName);
+// The name without the blanks the catalog pads it with, its bytes otherwise as they are: what
+// tells two names apart.
+QByteArray unpaddedCatalogName(QByteArray catalogName);
 
 } // namespace vondal::rename

@@ -16,8 +16,8 @@ struct Test {
     qsizetype code;
 };
 
-// The longest code a parameter can carry, in UTF-16 units: a VARCHAR of UTF8 holds 8191
-// characters of up to four bytes. No code column of a shop comes near it.
+// The longest code a parameter can carry, in UTF-16 units: a VARCHAR holds 32,765 bytes, 8,191
+// characters of up to four bytes in any character set. No code column of a shop comes near it.
 constexpr qsizetype kLongestCode = 8191;
 
 // "EXECUTE BLOCK (C0 ... = ?, ...) RETURNS (FITS ...) AS DECLARE V0 TYPE OF COLUMN t.c; ...

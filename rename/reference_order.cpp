@@ -1,5 +1,7 @@
 #include "reference_order.h"
 
+#include "catalog_name.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -7,13 +9,6 @@
 
 namespace vondal::rename {
 namespace {
-
-QByteArray trimmedName(QByteArray name)
-{
-    while (name.endsWith(' '))
-        name.chop(1);
-    return name;
-}
 
 } // namespace
 
@@ -44,14 +39,14 @@ QList<TableColumn> orderedByReferences(const QList<TableColumn> &tables, CodeCol
 {
     QHash<QByteArray, qsizetype> indexOf;
     for (qsizetype i = 0; i < tables.size(); ++i)
-        indexOf.insert(trimmedName(tables[i].table), i);
+        indexOf.insert(unpaddedCatalogName(tables[i].table), i);
     // waitsFor[i]: the tables that must come before table i.
     QList<QList<qsizetype>> waitsFor(tables.size());
     for (const CodeReference &reference : references) {
         if (reference.column != column)
             continue;
-        const qsizetype referring = indexOf.value(trimmedName(reference.referring), -1);
-        const qsizetype referred = indexOf.value(trimmedName(reference.referred), -1);
+        const qsizetype referring = indexOf.value(unpaddedCatalogName(reference.referring), -1);
+        const qsizetype referred = indexOf.value(unpaddedCatalogName(reference.referred), -1);
         if (referring >= 0 && referred >= 0 && referring != referred)
             waitsFor[referring].append(referred);
     }

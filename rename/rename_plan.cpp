@@ -12,13 +12,6 @@ namespace {
 // Columns a refusal names; the others are counted.
 constexpr qsizetype kRefusalsShown = 8;
 
-QByteArray trimmedName(QByteArray name)
-{
-    while (name.endsWith(' '))
-        name.chop(1);
-    return name;
-}
-
 bool holdsRowsOf(db::Channels &channels, const QByteArray &table, const QString &column, const QString &code)
 {
     const QByteArray quoted = quotedIdentifier(column.toLatin1());
@@ -103,7 +96,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QStringList refusals;
     for (PlannedPass &pass : passes)
         for (PlannedTable &table : pass.tables) {
-            table.triggers = triggers.value(trimmedName(table.table));
+            table.triggers = triggers.value(unpaddedCatalogName(table.table));
             placePairs(channels, fit, columnName(pass.column), table, pairs, refusals);
         }
     if (!refusals.isEmpty()) {

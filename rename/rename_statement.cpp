@@ -1,15 +1,14 @@
 #include "rename_statement.h"
 
+#include "catalog_name.h"
+
 #include <QRegularExpression>
 
 namespace vondal::rename {
 
 QByteArray quotedIdentifier(const QByteArray &catalogName)
 {
-    QByteArray name = catalogName;
-    while (name.endsWith(' '))
-        name.chop(1);
-    return '"' + name.replace('"', "\"\"") + '"';
+    return '"' + unpaddedCatalogName(catalogName).replace('"', "\"\"") + '"';
 }
 
 QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest)

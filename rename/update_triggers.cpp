@@ -36,9 +36,7 @@ QHash<QByteArray, QStringList> findUpdateTriggers(db::LookupChannel &lookup)
         const QString phase = updatePhase(lookup.fieldAsString(2).trimmed().toInt());
         if (phase.isEmpty())
             continue;
-        QByteArray table = lookup.fieldAsBytes(0);
-        while (table.endsWith(' '))
-            table.chop(1);
+        const QByteArray table = unpaddedCatalogName(lookup.fieldAsBytes(0));
         const QString named = QStringLiteral("%1 (%2)").arg(readableCatalogName(lookup.fieldAsBytes(1)), phase);
         (phase == QStringLiteral("before") ? before : triggers)[table] << named;
     }

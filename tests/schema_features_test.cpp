@@ -62,18 +62,25 @@ QStringList plainShopRows(const QString &lin, const QString &sale1, const QStrin
             QStringLiteral("SALES: 1|%1").arg(sale1), QStringLiteral("SALES: 2|%1").arg(sale2)};
 }
 
-// A journal change as one line: "COLUMN TABLE rows", then its triggers and why pairs were left out.
+// A table as one line: "COLUMN TABLE" and what follows it, then its triggers and why pairs were
+// left out.
+QString tableLine(const QString &columnAndTable, const QStringList &triggers, const QStringList &leftOut)
+{
+    QString line = columnAndTable;
+    if (!triggers.isEmpty())
+        line += QStringLiteral(" triggers: ") + triggers.join(QStringLiteral(", "));
+    if (!leftOut.isEmpty())
+        line += QStringLiteral(" left out: ") + leftOut.join(u' ');
+    return line;
+}
+
+// Each journal change with its rows: "COLUMN TABLE rows ...".
 QStringList changeLines(const QList<rename::JournalRecord::Change> &changes)
 {
     QStringList lines;
-    for (const rename::JournalRecord::Change &change : changes) {
-        QString line = QStringLiteral("%1 %2 %3").arg(change.column, change.table).arg(change.rows);
-        if (!change.triggers.isEmpty())
-            line += QStringLiteral(" triggers: ") + change.triggers.join(QStringLiteral(", "));
-        if (!change.leftOut.isEmpty())
-            line += QStringLiteral(" left out: ") + change.leftOut.join(u' ');
-        lines << line;
-    }
+    for (const rename::JournalRecord::Change &change : changes)
+        lines << tableLine(QStringLiteral("%1 %2 %3").arg(change.column, change.table).arg(change.rows),
+                           change.triggers, change.leftOut);
     return lines;
 }
 
@@ -82,14 +89,9 @@ QStringList changeLines(const QList<rename::JournalRecord::Change> &changes)
 QStringList plannedLines(const QList<rename::RowsToRename> &counts)
 {
     QStringList lines;
-    for (const rename::RowsToRename &count : counts) {
-        QString line = count.column + u' ' + QString::fromUtf8(count.table.trimmed());
-        if (!count.triggers.isEmpty())
-            line += QStringLiteral(" triggers: ") + count.triggers.join(QStringLiteral(", "));
-        if (!count.leftOut.isEmpty())
-            line += QStringLiteral(" left out: ") + count.leftOut.join(u' ');
-        lines << line;
-    }
+    for (const rename::RowsToRename &count : counts)
+        lines << tableLine(count.column + u' ' + QString::fromUtf8(count.table.trimmed()), count.triggers,
+                           count.leftOut);
     return lines;
 }
 
