@@ -31,7 +31,9 @@ constexpr int kGaugeHeight = 20;
 
 } // namespace
 
-TFormMain::TFormMain(QWidget *parent) : QWidget(parent)
+TFormMain::TFormMain(QWidget *parent) : TFormMain(QStringLiteral("Vondal"), parent) {}
+
+TFormMain::TFormMain(const QString &connectionName, QWidget *parent) : QWidget(parent), dataAccess(connectionName)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("員工代號更新"));

@@ -26,6 +26,8 @@ class TFormMain : public QWidget, private rename::FormPort {
     Q_OBJECT
   public:
     explicit TFormMain(QWidget *parent = nullptr);
+    // On another section of the connections file than [Vondal].
+    explicit TFormMain(const QString &connectionName, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     // Skin components.

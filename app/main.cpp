@@ -1,20 +1,55 @@
 // The program: with arguments, the rename from a terminal; without, one window, run until it is
 // closed or the program is told to end by a signal.
 #include "cli/command_line.h"
+#include "cli/operator_language.h"
 #include "db/driver_loader.h"
 #include "form_main.h"
 #include "signal_exit.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Qt's platform plugin aborts the process when it finds no display; the operator over SSH is
+// told instead how to rename without one.
+bool displayAvailable(int argc, char **argv)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    return false;
+}
+
+int explainNoDisplay(int argc, char **argv)
+{
+    const QCoreApplication application(argc, argv);
+    vondal::cli::useOperatorLanguage();
+    std::fputs(qPrintable(QCoreApplication::translate(
+                   "cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
+                          "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
+                          "說明請見 EmpCode --help..!\n")),
+               stderr);
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     if (vondal::cli::wantsCommandLine(argc, argv))
         return vondal::cli::runCommandLine(argc, argv);
+    if (!displayAvailable(argc, argv))
+        return explainNoDisplay(argc, argv);
     int exitCode = 0;
     {
         QApplication application(argc, argv);
-        vondal::app::TFormMain formMain;
+        vondal::app::TFormMain formMain(vondal::cli::windowConnection(argc, argv));
         const vondal::app::SignalExit signalExit(formMain);
         formMain.show();
         formMain.activateWindow();

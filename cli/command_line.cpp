@@ -3,22 +3,27 @@
 #include "console_reporter.h"
 #include "db/channels.h"
 #include "db/config_paths.h"
+#include "db/connection_config.h"
 #include "db/driver_loader.h"
 #include "db/ini_file.h"
+#include "db/section_problem.h"
 #include "exit_codes.h"
+#include "help_text.h"
+#include "history_table.h"
+#include "operator_language.h"
 #include "rename/batch.h"
 #include "rename/catalog_name.h"
 #include "rename/chain_recovery.h"
 #include "rename/chain_rename.h"
 #include "rename/dry_run.h"
 #include "rename/journal.h"
+#include "rename/limbo_hint.h"
 #include "rename/messages.h"
 #include "rename/outcome.h"
 #include "rename/recorded_rename.h"
 #include "rename/run_description.h"
 #include "rename/stop_request.h"
 
-#include <QByteArrayList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +31,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -43,23 +49,15 @@ void onSignal(int number)
     rename::requestStop();
 }
 
-const char *const kExitCodes = "Exit codes:\n"
-                               "  0   renamed (or, with --dry-run, counted; with --recover, nothing is left in "
-                               "limbo)\n"
-                               "  1   a database or connection error; everything was rolled back (with --recover: a "
-                               "database could not be looked at)\n"
-                               "  2   refused by a check (no pair, blank code, control character, new code in use, "
-                               "old code missing, the same database twice); nothing changed\n"
-                               "  3   the connection was lost during the commit and the outcome is unknown; look the "
-                               "old code up again\n"
-                               "  4   a run over several databases is, or may be, left in limbo in some of them; "
-                               "run EmpCode --recover\n"
-                               "  64  a usage error\n"
-                               "  130 stopped by Ctrl+C (143 by SIGTERM); everything was rolled back\n";
+// The texts of this file, in the operator's language.
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(cli)
+};
 
 void printUsageError(const QString &why)
 {
-    std::fprintf(stderr, "EmpCode: %s\nTry 'EmpCode --help'.\n", qPrintable(why));
+    std::fputs(qPrintable(QStringLiteral("EmpCode: %1\n%2\n").arg(why, Text::tr("用法請見 EmpCode --help..!"))),
+               stderr);
 }
 
 int printDryRun(ConsoleReporter &console, const QList<rename::RowsToRename> &counts)
@@ -70,33 +68,49 @@ int printDryRun(ConsoleReporter &console, const QList<rename::RowsToRename> &cou
         QString line =
             QStringLiteral("%1\t%2\t%3").arg(count.column, rename::readableCatalogName(count.table)).arg(count.rows);
         if (!count.triggers.isEmpty())
-            line += QStringLiteral("\ttriggers: ") + count.triggers.join(QStringLiteral(", "));
+            line += u'\t' + Text::tr("觸發程序：") + count.triggers.join(QStringLiteral(", "));
         if (!count.leftOut.isEmpty())
-            line += QStringLiteral("\tleft out: ") + count.leftOut.join(QStringLiteral(" "));
+            line += u'\t' + Text::tr("略過：") + count.leftOut.join(QStringLiteral(" "));
         console.say(line);
         total += count.rows;
     }
-    console.say(QStringLiteral("total\t\t%1").arg(total));
+    console.say(Text::tr("合計\t\t%1").arg(total));
     return kRenamed;
 }
 
-// The journal's last records as a table: when, who, what became what, how it ended, where.
-int printHistory(int count)
+// A section of the connections file as the journal may name it.
+struct SectionNames {
+    QString section;
+    QString database; // as configured: records of older versions name only this
+};
+
+// Whether an attempt's records name the section: by the section they were run in, among the
+// sections of a run over several, or (records of older versions) by its database.
+bool namesSection(const QList<rename::JournalRecord> &attempt, const SectionNames &names)
 {
-    std::printf("%-25s  %-10s  %-11s  %6s  %8s  %-24s  %s\n", "time", "user", "outcome", "rows", "ms", "codes",
-                "database");
-    for (const rename::JournalRecord &record : rename::lastJournalRecords(count)) {
-        quint64 rows = 0;
-        for (const rename::JournalRecord::Change &change : record.changes)
-            rows += change.rows;
-        QStringList codes;
-        for (const rename::JournalRecord::Pair &pair : record.pairs)
-            codes << pair.oldCode + QStringLiteral(" -> ") + pair.newCode;
-        std::printf("%-25s  %-10s  %-11s  %6llu  %8lld  %-24s  %s\n", qPrintable(record.time.toString(Qt::ISODate)),
-                    qPrintable(record.user), qPrintable(record.outcome), static_cast<unsigned long long>(rows),
-                    static_cast<long long>(record.durationMs), codes.join(QStringLiteral(", ")).toUtf8().constData(),
-                    record.database.toUtf8().constData());
+    for (const rename::JournalRecord &record : attempt) {
+        if (record.connection.compare(names.section, Qt::CaseInsensitive) == 0 ||
+            (record.connection.isEmpty() && record.database.split(u',').contains(names.section, Qt::CaseInsensitive)))
+            return true;
+        if (record.connection.isEmpty() && !names.database.isEmpty() && record.database == names.database)
+            return true;
     }
+    return false;
+}
+
+// The journal's last attempts as a table, of the given sections only when there are any.
+int printHistory(int count, const QStringList &sections)
+{
+    QList<SectionNames> wanted;
+    for (const QString &section : sections)
+        wanted.append({section, db::ConnectionConfig(QStringLiteral("SQLConnection1"), section).configuredDatabase()});
+    const QList<HistoryLine> lines =
+        historyLines(rename::journalRecords(), count, [&](const QList<rename::JournalRecord> &attempt) {
+            return wanted.isEmpty() || std::any_of(wanted.begin(), wanted.end(), [&](const SectionNames &names) {
+                       return namesSection(attempt, names);
+                   });
+        });
+    std::fputs(historyTable(lines).toUtf8().constData(), stdout);
     return kShown;
 }
 
@@ -108,7 +122,7 @@ int exitCodeOf(ConsoleReporter &console, const std::function<int()> &rename)
     } catch (...) {
         const rename::RunEnd end = rename::runEndOf(std::current_exception());
         if (end.outcome == rename::Outcome::Interrupted)
-            console.say(rename::messages::kRolledBack);
+            console.say(rename::messages::allRolledBack());
         else if (!end.detail.isEmpty())
             console.say(end.detail);
         return exitCodeFor(end.outcome, stoppedBy);
@@ -133,7 +147,7 @@ std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        printUsageError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        printUsageError(Text::tr("無法讀取 %1：%2..!").arg(path, file.errorString()));
         return std::nullopt;
     }
     return file.readAll();
@@ -144,37 +158,88 @@ struct PairsRequest {
     QList<rename::CodePair> pairs;
     QList<rename::PairProblem> problems; // of the codes alone
     QString path;                        // the batch file, to locate its problems
+    bool dryRun = false;
 };
 
-int runOne(const PairsRequest &request, bool dryRun, const QString &section)
+// Records a rename that ended before it began; a dry run is no attempt to rename.
+void recordNotStarted(const PairsRequest &request, rename::NotStarted run, rename::Outcome outcome)
+{
+    if (request.dryRun)
+        return;
+    run.pairs = request.pairs;
+    rename::recordNotStarted(run, outcome);
+}
+
+// A section that cannot be used is named, with its file, before any connection is tried.
+std::optional<int> refuseUnusableSections(ConsoleReporter &console, const PairsRequest &request,
+                                          const QStringList &sections)
+{
+    QStringList problems;
+    for (const QString &section : sections)
+        if (const std::optional<QString> problem = db::sectionProblem(section))
+            problems << *problem;
+    if (problems.isEmpty())
+        return std::nullopt;
+    console.say(problems.join(u'\n'));
+    recordNotStarted(
+        request,
+        {sections.size() == 1 ? sections.first() : QString(), sections.join(u','), {}, problems.join(u'\n'), 0},
+        rename::Outcome::RolledBack);
+    return kRolledBack;
+}
+
+int runOne(const PairsRequest &request, const QString &section)
 {
     const rename::CodePair &pair = request.pairs.first();
     ConsoleReporter console;
+    if (const std::optional<int> refused = refuseUnusableSections(console, request, {section}))
+        return *refused;
     db::Channels channels(section);
     return exitCodeOf(console, [&] {
-        if (dryRun)
+        if (request.dryRun)
             return printDryRun(console, rename::countRowsToRename(console, channels, pair));
         rename::runRecordedRename(console, channels, pair);
+        console.sayWhatChanged();
         return kRenamed;
     });
 }
 
+// The database's problems of the batch's pairs; a failure that met an earlier run's rows in limbo
+// says how to resolve them.
+void checkBatchAgainstDatabase(rename::Batch &batch, db::Channels &channels)
+{
+    try {
+        rename::checkBatchAgainstDatabase(batch, channels.lookup);
+    } catch (const db::DbError &error) {
+        throw rename::withLimboHint(error, channels);
+    }
+}
+
 // Every problem of the batch, its file's and the database's, in one report; nothing runs unless
 // there are none.
-int runBatch(const PairsRequest &request, bool dryRun, const QString &section)
+int runBatch(const PairsRequest &request, const QString &section)
 {
+    QElapsedTimer clock;
+    clock.start();
     ConsoleReporter console;
+    if (const std::optional<int> refused = refuseUnusableSections(console, request, {section}))
+        return *refused;
     db::Channels channels(section);
     return exitCodeOf(console, [&] {
         rename::Batch batch{request.pairs, request.problems};
-        rename::checkBatchAgainstDatabase(batch, channels.lookup);
+        checkBatchAgainstDatabase(batch, channels);
         if (!batch.problems.isEmpty()) {
-            console.say(problemsText(batch.problems, request.path));
+            const QString problems = problemsText(batch.problems, request.path);
+            console.say(problems);
+            recordNotStarted(request,
+                             {section, channels.connection.configuredDatabase(), {}, problems, clock.elapsed()},
+                             rename::Outcome::Refused);
             return kRefused;
         }
-        if (dryRun)
+        if (request.dryRun)
             return printDryRun(console, rename::countRowsToRename(channels, batch.pairs));
         rename::runRecordedBatchRename(console, channels, batch.pairs);
+        console.sayWhatChanged();
         return kRenamed;
     });
 }
@@ -191,26 +256,59 @@ struct Chain {
     }
 };
 
-// Every problem in every database first; then one transaction over all of them.
-int runChain(const PairsRequest &request, bool dryRun, const QStringList &names)
+QStringList chainProblemLines(const QList<rename::ChainProblem> &problems)
 {
+    QStringList lines;
+    for (const rename::ChainProblem &problem : problems)
+        lines << (problem.database.isEmpty() ? problem.text : problem.database + QStringLiteral(": ") + problem.text);
+    return lines;
+}
+
+// Every database must answer before any code is checked: a code missing from those that did may
+// be in one that did not.
+std::optional<int> refuseUnreachable(ConsoleReporter &console, const PairsRequest &request, Chain &chain,
+                                     const QStringList &names, qint64 elapsedMs)
+{
+    const QList<rename::ChainProblem> unreachable = rename::unreachableMembers(chain.members);
+    if (unreachable.isEmpty())
+        return std::nullopt;
+    QStringList which;
+    for (const rename::ChainProblem &problem : unreachable)
+        which << problem.database;
+    const QString text = (chainProblemLines(unreachable)
+                          << Text::tr("無法連上 %1，未檢查代號，資料未變更..!").arg(which.join(QStringLiteral(", "))))
+                             .join(u'\n');
+    console.say(text);
+    recordNotStarted(request, {{}, names.join(u','), {}, text, elapsedMs}, rename::Outcome::RolledBack);
+    return kRolledBack;
+}
+
+// Every problem in every database first; then one transaction over all of them.
+int runChain(const PairsRequest &request, const QStringList &names)
+{
+    QElapsedTimer clock;
+    clock.start();
     ConsoleReporter console;
+    if (const std::optional<int> refused = refuseUnusableSections(console, request, names))
+        return *refused;
     Chain chain(names);
     return exitCodeOf(console, [&] {
         QStringList problems;
-        if (!request.problems.isEmpty())
+        if (!request.problems.isEmpty()) {
             problems << problemsText(request.problems, request.path);
-        else
-            for (const rename::ChainProblem &problem : rename::checkChain(chain.members, request.pairs))
-                problems << (problem.database.isEmpty() ? problem.text
-                                                        : problem.database + QStringLiteral(": ") + problem.text);
+        } else {
+            if (const std::optional<int> unreachable =
+                    refuseUnreachable(console, request, chain, names, clock.elapsed()))
+                return *unreachable;
+            problems = chainProblemLines(rename::checkChain(chain.members, request.pairs));
+        }
         if (!problems.isEmpty()) {
             console.say(problems.join(u'\n'));
-            if (!dryRun)
-                rename::recordRefused(names.join(u','), request.pairs, problems.join(u'\n'));
+            recordNotStarted(request, {{}, names.join(u','), {}, problems.join(u'\n'), clock.elapsed()},
+                             rename::Outcome::Refused);
             return kRefused;
         }
-        if (dryRun) {
+        if (request.dryRun) {
             for (rename::ChainMember &member : chain.members) {
                 console.say(QStringLiteral("[%1]").arg(member.name));
                 printDryRun(console, rename::countRowsToRename(*member.channels, request.pairs));
@@ -218,6 +316,7 @@ int runChain(const PairsRequest &request, bool dryRun, const QStringList &names)
             return kRenamed;
         }
         rename::runRecordedChainRename(console, chain.members, request.pairs);
+        console.sayWhatChanged();
         return kRenamed;
     });
 }
@@ -226,11 +325,11 @@ QString recoveryLine(const rename::RecoveryStep &step)
 {
     using Action = rename::RecoveryStep::Action;
     if (step.action == Action::Unreachable)
-        return QStringLiteral("%1: cannot be looked at: %2").arg(step.database, step.reason);
-    const QString what = step.action == Action::Committed    ? (step.dryRun ? "would commit" : "committed")
-                         : step.action == Action::RolledBack ? (step.dryRun ? "would roll back" : "rolled back")
-                                                             : "left in limbo";
-    return QStringLiteral("%1: transaction %2 %3: %4 (%5)")
+        return Text::tr("%1：無法查看：%2").arg(step.database, step.reason);
+    const QString what = step.action == Action::Committed ? (step.dryRun ? Text::tr("將提交") : Text::tr("已提交"))
+                         : step.action == Action::RolledBack ? (step.dryRun ? Text::tr("將撤銷") : Text::tr("已撤銷"))
+                                                             : Text::tr("仍未決");
+    return Text::tr("%1：交易 %2 %3：%4（%5）")
         .arg(step.database)
         .arg(step.transaction)
         .arg(what, step.reason, rename::printableDescription(step.description));
@@ -242,13 +341,22 @@ QString recoveryLine(const rename::RecoveryStep &step)
 int recover(const QStringList &names, bool dryRun)
 {
     if (names.isEmpty()) {
-        std::fprintf(stderr, "EmpCode: no database to look at: %s holds no connection section\n",
-                     qPrintable(QDir::toNativeSeparators(db::connectionsFilePath())));
+        printUsageError(Text::tr("沒有可查看的資料庫：%1 中沒有任何連線設定..!")
+                            .arg(QDir::toNativeSeparators(db::connectionsFilePath())));
         return kRolledBack;
     }
     ConsoleReporter console;
-    Chain chain(names);
     bool left = false, unreachable = false;
+    QStringList usable;
+    for (const QString &name : names) {
+        if (const std::optional<QString> problem = db::sectionProblem(name)) {
+            console.say(recoveryLine({name, 0, {}, {}, rename::RecoveryStep::Action::Unreachable, dryRun, *problem}));
+            unreachable = true;
+        } else {
+            usable << name;
+        }
+    }
+    Chain chain(usable);
     const QList<rename::RecoveryStep> steps =
         rename::recoverChain(chain.members, dryRun, [&](const rename::RecoveryStep &step) {
             using Action = rename::RecoveryStep::Action;
@@ -257,8 +365,8 @@ int recover(const QStringList &names, bool dryRun)
             console.say(recoveryLine(step));
             rename::recordRecoveryStep(step);
         });
-    if (steps.isEmpty())
-        console.say(QStringLiteral("nothing in limbo"));
+    if (steps.isEmpty() && !unreachable)
+        console.say(Text::tr("沒有未決的交易..!"));
     return left ? kLeftInLimbo : unreachable ? kRolledBack : kRenamed;
 }
 
@@ -285,20 +393,20 @@ std::optional<Mode> modeOf(const QCommandLineParser &parser)
     const bool codes = parser.isSet(QStringLiteral("old")) || parser.isSet(QStringLiteral("new"));
     if (parser.isSet(QStringLiteral("recover"))) {
         if (codes || parser.isSet(QStringLiteral("batch"))) {
-            printUsageError(QStringLiteral("--recover goes without --old, --new and --batch"));
+            printUsageError(Text::tr("--recover 不可與 --old、--new 或 --batch 同用..!"));
             return std::nullopt;
         }
         return Mode::Recover;
     }
     if (parser.isSet(QStringLiteral("batch"))) {
         if (codes) {
-            printUsageError(QStringLiteral("--batch goes without --old and --new"));
+            printUsageError(Text::tr("--batch 不可與 --old 或 --new 同用..!"));
             return std::nullopt;
         }
         return Mode::Batch;
     }
     if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
-        printUsageError(QStringLiteral("both --old and --new are needed"));
+        printUsageError(Text::tr("需要 --old 與 --new 兩者..!"));
         return std::nullopt;
     }
     return Mode::Codes;
@@ -333,6 +441,7 @@ int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &conn
     if (mode == Mode::Recover)
         return recover(connections.isEmpty() ? everySection() : connections, dryRun);
     PairsRequest request;
+    request.dryRun = dryRun;
     if (mode == Mode::Batch) {
         request.path = parser.value(QStringLiteral("batch"));
         const std::optional<QByteArray> file = readFile(request.path);
@@ -348,87 +457,95 @@ int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &conn
         request.problems = rename::checkPairs(request.pairs);
     }
     if (connections.size() > 1)
-        return runChain(request, dryRun, connections);
+        return runChain(request, connections);
     const QString section = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
     if (mode == Mode::Batch)
-        return runBatch(request, dryRun, section);
-    return runOne(request, dryRun, section);
+        return runBatch(request, section);
+    return runOne(request, section);
+}
+
+// What went wrong in the arguments, in the operator's language where it can be told apart.
+QString parseErrorText(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        return Text::tr("不認得的選項 %1..!")
+            .arg((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    }
+    return parser.errorText();
+}
+
+std::optional<int> historyCount(const QCommandLineParser &parser)
+{
+    const QStringList count = parser.positionalArguments();
+    bool ok = true;
+    const int n = count.isEmpty() ? 20 : count.first().toInt(&ok);
+    if (!ok || n <= 0 || count.size() > 1) {
+        printUsageError(Text::tr("--history 只接受一個正整數..!"));
+        return std::nullopt;
+    }
+    return n;
 }
 
 } // namespace
 
 bool wantsCommandLine(int argc, char **argv)
 {
-    // Anything else is left to the window's toolkit, which has options of its own (-platform).
-    static const QByteArrayList ours{"--old",     "--new",  "--batch", "--dry-run", "--history", "--connection",
-                                     "--recover", "--help", "-h",      "--version", "-v"};
+    // Anything else is left to the window's toolkit, which has options of its own (-platform);
+    // --connection alone chooses the window's section.
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        for (const QByteArray &option : ours)
-            if (argument == option || argument.startsWith(option + '='))
-                return true;
+        for (const OptionHelp &option : commandLineOptions())
+            for (const QString &name : option.names) {
+                const QByteArray spelled = (name.size() == 1 ? "-" : "--") + name.toLatin1();
+                if (name != QLatin1String("connection") && (argument == spelled || argument.startsWith(spelled + '=')))
+                    return true;
+            }
     }
     return false;
+}
+
+QString windowConnection(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--connection" && i + 1 < argc)
+            return QString::fromLocal8Bit(argv[i + 1]);
+        if (argument.startsWith("--connection="))
+            return QString::fromLocal8Bit(argument.mid(13));
+    }
+    return QStringLiteral("Vondal");
 }
 
 int runCommandLine(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VONDAL_VERSION));
+    useOperatorLanguage();
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("員工代號更新: renames an employee's code in every table of the database.\n"
-                       "Without arguments the program opens its window.\n\n") +
-        QString::fromLatin1(kExitCodes));
-    parser.addOption({QStringLiteral("old"), QStringLiteral("The employee's code now."), QStringLiteral("CODE")});
-    parser.addOption(
-        {QStringLiteral("new"), QStringLiteral("The code it becomes (not in use yet)."), QStringLiteral("CODE")});
-    parser.addOption({QStringLiteral("dry-run"),
-                      QStringLiteral("Change nothing: count, per table and column, the rows holding the old code.")});
-    parser.addOption({QStringLiteral("batch"),
-                      QStringLiteral("Rename every OLD,NEW pair of the file (UTF-8) in one transaction."),
-                      QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("connection"),
-                      QStringLiteral("The connections file's section to use (default Vondal). Given more than once: "
-                                     "one rename over all of those databases, committed in two phases."),
-                      QStringLiteral("NAME")});
-    parser.addOption({QStringLiteral("recover"),
-                      QStringLiteral("Resolve what an interrupted run over several databases left in limbo, in "
-                                     "the databases given with --connection (default: every section); with "
-                                     "--dry-run, only say what it would do.")});
-    parser.addOption({QStringLiteral("history"),
-                      QStringLiteral("Print the journal's last N records (default 20): EmpCode --history [N].")});
-    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("With --history: how many records."),
-                                 QStringLiteral("[N]"));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    for (const OptionHelp &option : commandLineOptions())
+        parser.addOption(QCommandLineOption(option.names, QString(), option.valueName));
     if (!parser.parse(application.arguments())) {
-        printUsageError(parser.errorText());
+        printUsageError(parseErrorText(parser));
         return kUsage;
     }
-    if (parser.isSet(help)) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(helpText().toUtf8().constData(), stdout);
         return kShown;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         std::printf("EmpCode %s\n", VONDAL_VERSION);
         return kShown;
     }
+    const QStringList connections = withoutRepeats(parser.values(QStringLiteral("connection")));
     if (parser.isSet(QStringLiteral("history"))) {
-        const QStringList count = parser.positionalArguments();
-        bool ok = true;
-        const int n = count.isEmpty() ? 20 : count.first().toInt(&ok);
-        if (!ok || n <= 0 || count.size() > 1) {
-            printUsageError(QStringLiteral("--history takes one positive number"));
-            return kUsage;
-        }
-        return printHistory(n);
+        const std::optional<int> count = historyCount(parser);
+        return count ? printHistory(*count, connections) : kUsage;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printUsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        printUsageError(Text::tr("多餘的參數「%1」..!").arg(parser.positionalArguments().first()));
         return kUsage;
     }
-    const QStringList connections = withoutRepeats(parser.values(QStringLiteral("connection")));
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
     const std::optional<Mode> mode = modeOf(parser);
     if (!mode)

@@ -2,10 +2,14 @@
 // files, checks, texts and single transaction as the window, with no display needed.
 #pragma once
 
+#include <QString>
+
 namespace vondal::cli {
 
 // True when the program was started with one of the command line's options, not for the window.
 bool wantsCommandLine(int argc, char **argv);
+// The connections file's section the window works on: --connection NAME, else "Vondal".
+QString windowConnection(int argc, char **argv);
 // Runs the command line and returns the exit code (see exit_codes.h and --help).
 int runCommandLine(int argc, char **argv);
 

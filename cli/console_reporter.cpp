@@ -2,6 +2,8 @@
 
 #include "rename/catalog_name.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 namespace vondal::cli {
@@ -42,13 +44,13 @@ void ConsoleReporter::tableBegun(const QString &column, int index, int count, co
         passes.lastColumn = column;
         ++passes.pass;
     }
-    const QString line =
-        (database_.isEmpty() ? QString() : database_ + u' ') + QStringLiteral("pass %1 %2 %3/%4 %5")
-                                                                   .arg(passes.pass)
-                                                                   .arg(column)
-                                                                   .arg(index)
-                                                                   .arg(count)
-                                                                   .arg(rename::readableCatalogName(table));
+    const QString line = (database_.isEmpty() ? QString() : database_ + u' ') +
+                         QCoreApplication::translate("cli", "第 %1 輪 %2 %3/%4 %5")
+                             .arg(passes.pass)
+                             .arg(column)
+                             .arg(index)
+                             .arg(count)
+                             .arg(rename::readableCatalogName(table));
     if (!terminal_) {
         write(stderr, line + u'\n');
         return;
@@ -65,6 +67,20 @@ void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &tabl
                           rename::readableCatalogName(table) + QStringLiteral(": ");
     for (const QString &reason : reasons)
         write(stderr, where + reason + u'\n');
+}
+
+void ConsoleReporter::tableRenamed(const QString &, const QByteArray &table, quint64 rows)
+{
+    rowsChanged_ += rows;
+    if (rows > 0)
+        tablesChanged_.insert(database_ + u'\n' + rename::readableCatalogName(table));
+}
+
+void ConsoleReporter::sayWhatChanged()
+{
+    say(QCoreApplication::translate("cli", "共更新 %1 個資料表中的 %2 筆資料..!")
+            .arg(tablesChanged_.size())
+            .arg(rowsChanged_));
 }
 
 void ConsoleReporter::endProgressLine()

@@ -6,6 +6,7 @@
 #include "rename/form_port.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cstdio>
 
@@ -19,7 +20,12 @@ class ConsoleReporter : public rename::RunReporter {
     void databaseBegun(const QString &name) override;
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
+    void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
+
+    // How many rows the run changed, in how many tables (a table counts once, whichever of its
+    // columns changed).
+    void sayWhatChanged();
 
     // A message of the program's own, such as an error's text.
     void say(const QString &text);
@@ -35,6 +41,8 @@ class ConsoleReporter : public rename::RunReporter {
     };
     QString database_;              // for a run over several databases: the one under way
     QHash<QString, Passes> passes_; // by database (one, unnamed, for a single database)
+    quint64 rowsChanged_ = 0;
+    QSet<QString> tablesChanged_; // database and table
 };
 
 } // namespace vondal::cli

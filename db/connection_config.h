@@ -23,6 +23,7 @@ class ConnectionConfig {
     ConnectionConfig(QString componentName, QString connectionName);
 
     const QString &connectionsFile() const { return connectionsFile_; }
+    const QString &connectionName() const { return connectionName_; }
     // Raises DbError with the failing step's text.
     ConnectionPlan plan();
     // The Database parameter as the connections file gives it, trimmed; empty when it cannot be

@@ -31,6 +31,8 @@ class SqlConnection {
 
     const QString &componentName() const { return componentName_; }
     const QString &connectionsFile() const { return config_.connectionsFile(); }
+    // The connections file's section it opens.
+    const QString &connectionName() const { return config_.connectionName(); }
     bool connected() const { return attachment_ != nullptr; }
     // The database as configured (never the login), for records of what was done where.
     QString configuredDatabase() const { return config_.configuredDatabase(); }

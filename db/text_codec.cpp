@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -36,7 +37,8 @@ TextCodec TextCodec::forServerCharSet(const QByteArray &serverCharSet)
 {
     const QByteArray converter = converterFor(serverCharSet);
     if (!QStringEncoder(converter.constData()).isValid())
-        throw DbError(QStringLiteral("不支援的 ServerCharSet: '%1'").arg(QString::fromLatin1(serverCharSet)));
+        throw DbError(
+            QCoreApplication::translate("db", "不支援的 ServerCharSet: '%1'").arg(QString::fromLatin1(serverCharSet)));
     return TextCodec(converter);
 }
 
@@ -52,11 +54,12 @@ QByteArray TextCodec::encode(const QString &text) const
         QStringEncoder single(converter_.constData());
         (void)QByteArray(single.encode(QStringView(text).mid(i, width)));
         if (single.hasError())
-            throw DbError(QStringLiteral("輸入含有 %1 字碼頁無法表示的字元 %2，資料未送出..!")
+            throw DbError(QCoreApplication::translate("db", "輸入含有 %1 字碼頁無法表示的字元 %2，資料未送出..!")
                               .arg(QString::fromLatin1(converter_), describe(QStringView(text).mid(i, width))));
         i += width;
     }
-    throw DbError(QStringLiteral("輸入無法轉換為 %1 字碼頁，資料未送出..!").arg(QString::fromLatin1(converter_)));
+    throw DbError(QCoreApplication::translate("db", "輸入無法轉換為 %1 字碼頁，資料未送出..!")
+                      .arg(QString::fromLatin1(converter_)));
 }
 
 QString TextCodec::decode(const QByteArray &bytes) const

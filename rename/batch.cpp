@@ -4,6 +4,7 @@
 #include "rename_pass.h"
 #include "silent_abort.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -34,7 +35,8 @@ Batch parseBatch(const QByteArray &utf8)
         const int line = static_cast<int>(i + 1);
         const std::optional<QString> text = decodedLine(lines[i]);
         if (!text) {
-            lineProblems.append({line, PairProblem::Kind::Malformed, QStringLiteral("not valid UTF-8")});
+            lineProblems.append({line, PairProblem::Kind::Malformed,
+                                 QCoreApplication::translate("rename", "不是有效的 UTF-8 文字..!")});
             continue;
         }
         const QString trimmed = text->trimmed();
@@ -43,7 +45,8 @@ Batch parseBatch(const QByteArray &utf8)
         const QStringList fields = text->split(u',');
         if (fields.size() != 2) {
             lineProblems.append(
-                {line, PairProblem::Kind::Malformed, QStringLiteral("expected OLD,NEW: %1 fields").arg(fields.size())});
+                {line, PairProblem::Kind::Malformed,
+                 QCoreApplication::translate("rename", "應為「原代號,新代號」，卻有 %1 個欄位..!").arg(fields.size())});
             continue;
         }
         // Input methods leave full-width and no-break blanks behind; trimmed() removes those too.
@@ -76,7 +79,8 @@ void runBatchRename(RunReporter &reporter, db::Channels &channels, const QList<C
         const QList<PairProblem> problems = problemsInDatabase(pairs, lookUpPairs(channels.lookup, pairs), true);
         if (!problems.isEmpty()) {
             const PairProblem &first = problems.first();
-            reporter.showMessage(QStringLiteral("line %1: %2").arg(first.line).arg(first.text), MessageKind::Warning);
+            reporter.showMessage(QCoreApplication::translate("rename", "第 %1 行：%2").arg(first.line).arg(first.text),
+                                 MessageKind::Warning);
             throw SilentAbort();
         }
         renameEveryTable(reporter, channels, pairs, stop);

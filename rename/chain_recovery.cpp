@@ -4,6 +4,7 @@
 #include "employee_lookup.h"
 #include "run_description.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <optional>
@@ -42,9 +43,10 @@ std::optional<Decision> fromRecords(const Inventory &inventory, const QByteArray
         for (const RunTransaction &record : entry.records)
             if (record.description == description && record.state != kStateLimbo) {
                 const bool committed = record.state == kStateCommitted;
-                return Decision{committed, QStringLiteral("%1 shows it %2")
-                                               .arg(entry.member->name, committed ? QStringLiteral("committed")
-                                                                                  : QStringLiteral("rolled back"))};
+                return Decision{committed,
+                                committed
+                                    ? QCoreApplication::translate("rename", "%1 記載它已提交").arg(entry.member->name)
+                                    : QCoreApplication::translate("rename", "%1 記載它已撤銷").arg(entry.member->name)};
             }
     return std::nullopt;
 }
@@ -63,28 +65,30 @@ Decision fromWitness(const Inventory &inventory, const QByteArray &description, 
     const QString witness = run.witness.isEmpty() ? run.members.first() : run.witness;
     const Inventory::Member *entry = inventory.find(witness);
     if (!entry)
-        return {std::nullopt, QStringLiteral("its witness %1 is not among the databases looked at or cannot be "
-                                             "reached; look at it, then run --recover again")
+        return {std::nullopt, QCoreApplication::translate("rename", "見證資料庫 %1 不在查看的資料庫中或無法連上，"
+                                                                    "請查看它後再執行 --recover..!")
                                   .arg(witness)};
     if (holdsInLimbo(*entry, description))
-        return {false,
-                QStringLiteral("its witness %1 still holds it in limbo: no database had committed it").arg(witness)};
+        return {false, QCoreApplication::translate("rename", "見證資料庫 %1 仍將它留在未決狀態，沒有資料庫提交過它..!")
+                           .arg(witness)};
     if (run.witness.isEmpty())
-        return {std::nullopt, QStringLiteral("written by an earlier version, it names no codes to look at in %1; "
-                                             "look the codes up there, then commit or roll back with gfix")
+        return {std::nullopt, QCoreApplication::translate("rename", "由舊版程式寫入，沒有記載要在 %1 查看的代號，"
+                                                                    "請在那裡查詢代號後以 gfix 提交或撤銷..!")
                                   .arg(witness)};
     db::LookupChannel &lookup = entry->member->channels->lookup;
     const bool oldHeld = lookupEmployee(lookup, run.oldCode).has_value();
     const bool newHeld = lookupEmployee(lookup, run.newCode).has_value();
     if (newHeld && !oldHeld)
-        return {true,
-                QStringLiteral("its witness %1 holds %2 and no longer %3").arg(witness, run.newCode, run.oldCode)};
+        return {true, QCoreApplication::translate("rename", "見證資料庫 %1 有 %2，已沒有 %3..!")
+                          .arg(witness, run.newCode, run.oldCode)};
     if (oldHeld && !newHeld)
-        return {false,
-                QStringLiteral("its witness %1 still holds %2 and not %3").arg(witness, run.oldCode, run.newCode)};
-    const QString holds = oldHeld ? QStringLiteral("both %1 and %2") : QStringLiteral("neither %1 nor %2");
-    return {std::nullopt, QStringLiteral("its witness %1 holds %2: look at it, then run --recover again")
-                              .arg(witness, holds.arg(run.oldCode, run.newCode))};
+        return {false, QCoreApplication::translate("rename", "見證資料庫 %1 仍有 %2，沒有 %3..!")
+                           .arg(witness, run.oldCode, run.newCode)};
+    const QString text =
+        oldHeld
+            ? QCoreApplication::translate("rename", "見證資料庫 %1 同時有 %2 與 %3，請查看它後再執行 --recover..!")
+            : QCoreApplication::translate("rename", "見證資料庫 %1 既沒有 %2 也沒有 %3，請查看它後再執行 --recover..!");
+    return {std::nullopt, text.arg(witness, run.oldCode, run.newCode)};
 }
 
 Decision decide(const Inventory &inventory, const QByteArray &description)
@@ -95,7 +99,7 @@ Decision decide(const Inventory &inventory, const QByteArray &description)
     try {
         return fromWitness(inventory, description, *run);
     } catch (const db::DbError &error) {
-        return {std::nullopt, QStringLiteral("its witness could not be read: %1").arg(error.message())};
+        return {std::nullopt, QCoreApplication::translate("rename", "無法讀取見證資料庫：%1").arg(error.message())};
     }
 }
 
@@ -137,7 +141,7 @@ QList<RecoveryStep> recoverChain(QList<ChainMember> &members, bool dryRun,
                         entry.member->channels->connection.resolveLimbo(limbo.id, *decision.commit);
                 } catch (const db::DbError &error) {
                     done.action = Action::LeftInLimbo;
-                    done.reason = QStringLiteral("its resolution failed: %1").arg(error.message());
+                    done.reason = QCoreApplication::translate("rename", "處理失敗：%1").arg(error.message());
                 }
             }
             step(done);

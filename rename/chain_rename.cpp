@@ -12,6 +12,7 @@
 #include "run_stop.h"
 #include "silent_abort.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
@@ -130,7 +131,8 @@ QList<ChainProblem> sameDatabaseTwice(QList<ChainMember> &members)
         }
         if (seen.contains(identity))
             problems.append(
-                {member.name, QStringLiteral("is the same database as %1 (%2)").arg(seen[identity], identity)});
+                {member.name,
+                 QCoreApplication::translate("rename", "與 %1 是同一個資料庫（%2）..!").arg(seen[identity], identity)});
         else
             seen.insert(identity, member.name);
     }
@@ -158,8 +160,7 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
     for (ChainMember &member : members) {
         try {
             if (askLimbo && !runsInLimbo(*member.channels).isEmpty())
-                problems.append({member.name, QStringLiteral("a rename of an earlier run is in limbo here; run "
-                                                             "EmpCode --recover first")});
+                problems.append({member.name, messages::recoverLimbo()});
             problems += problemsOfMember(member, pairs, oldCodesHeld);
         } catch (const db::DbError &error) {
             problems.append({member.name, error.message()});
@@ -170,7 +171,8 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
         for (const CodePair &pair : pairs)
             if (!oldCodesHeld.contains(pair.oldCode))
                 problems.append(
-                    {QString(), QStringLiteral("old code %1: no employee holds it in any database").arg(pair.oldCode)});
+                    {QString(),
+                     QCoreApplication::translate("rename", "原員工代號 %1 不存在任何資料庫中..!").arg(pair.oldCode)});
     return problems;
 }
 
@@ -201,11 +203,11 @@ void answerFailedPrepare(QList<ChainMember> &members, const db::DbError &error)
         if (!member.channels->connection.connected())
             lost << member.name;
     if (lost.isEmpty())
-        throw rolledBack(error, QStringLiteral("prepare"));
+        throw rolledBack(error, QCoreApplication::translate("rename", "準備提交"));
     throw LeftInLimbo(error.message() + u'\n' +
-                      QStringLiteral("The connection to %1 was lost while the rename was being prepared: it may be "
-                                     "held in limbo there, its rows locked. Run EmpCode --recover once every database "
-                                     "is reachable.")
+                      QCoreApplication::translate("rename",
+                                                  "準備提交時與 %1 的連線中斷，該資料庫可能留有未決的交易並鎖住資料，"
+                                                  "請在每個資料庫都能連上後執行 EmpCode --recover..!")
                           .arg(lost.join(QStringLiteral(", "))));
 }
 
@@ -230,8 +232,9 @@ void checkInsideTransaction(RunReporter &reporter, QList<ChainMember> &members, 
 {
     QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false);
     if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
-        problems.append({members.first().name,
-                         QStringLiteral("old code %1: no employee holds it any more").arg(pairs.first().oldCode)});
+        problems.append(
+            {members.first().name,
+             QCoreApplication::translate("rename", "原員工代號 %1 已不存在..!").arg(pairs.first().oldCode)});
     if (!problems.isEmpty())
         refuse(reporter, problems);
 }
@@ -248,6 +251,19 @@ void pingEveryMember(QList<ChainMember> &members, QString &current)
 
 } // namespace
 
+QList<ChainProblem> unreachableMembers(QList<ChainMember> &members)
+{
+    QList<ChainProblem> unreachable;
+    for (ChainMember &member : members) {
+        try {
+            member.channels->connection.open();
+        } catch (const db::DbError &error) {
+            unreachable.append({member.name, error.message()});
+        }
+    }
+    return unreachable;
+}
+
 QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs)
 {
     QList<ChainProblem> problems = sameDatabaseTwice(members);
@@ -259,7 +275,7 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
                     const QString &runId, ChainObserver *observer)
 {
     if (pairs.isEmpty())
-        refuse(reporter, {{QString(), QStringLiteral("no pair of codes to rename")}});
+        refuse(reporter, {{QString(), QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
     openEveryMember(members);
     if (const QList<ChainProblem> twice = sameDatabaseTwice(members); !twice.isEmpty())
         refuse(reporter, twice);
@@ -294,11 +310,11 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
     try {
         transaction->commit();
     } catch (const db::DbError &error) {
-        throw LeftInLimbo(error.message() + u'\n' +
-                          QStringLiteral("The rename is prepared in every database but not committed in all; "
-                                         "run EmpCode --recover."));
+        throw LeftInLimbo(
+            error.message() + u'\n' +
+            QCoreApplication::translate("rename", "各資料庫的更新都已準備，但未全部提交，請執行 EmpCode --recover..!"));
     }
-    reporter.showMessage(messages::kDone, MessageKind::Information);
+    reporter.showMessage(messages::done(), MessageKind::Information);
 }
 
 } // namespace vondal::rename

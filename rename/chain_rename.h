@@ -23,10 +23,14 @@ struct ChainProblem {
     QString text;
 };
 
-// Every problem that would stop the run, each naming its database: one that cannot be reached,
-// two sections that reach the same database, one that holds a transaction of an earlier run in
-// limbo, a new code in use in any, an old code that no member's EMPLOYEE holds (told only when
-// every member could be asked). The codes alone are checked by checkPairs (pair_checks.h).
+// Each member whose database cannot be opened, with its connection's error. The codes are
+// checked only when there is none: an old code missing from every database that answered may
+// well be in one that did not.
+QList<ChainProblem> unreachableMembers(QList<ChainMember> &members);
+// Every problem that would stop the run, each naming its database: two sections that reach the
+// same database, one that holds a transaction of an earlier run in limbo, a new code in use in
+// any, an old code that no member's EMPLOYEE holds (told only when every member could be asked),
+// a database that failed to answer. The codes alone are checked by checkPairs (pair_checks.h).
 QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs);
 
 // The points of the two-phase commit, for a caller that must act on them.

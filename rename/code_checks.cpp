@@ -14,7 +14,7 @@ void checkOldCodeOnExit(FormPort &form, db::LookupChannel &lookup)
         form.setEmployeeName(*name);
         return;
     }
-    form.showMessage(messages::kOldCodeMissing, MessageKind::Warning);
+    form.showMessage(messages::oldCodeMissing(), MessageKind::Warning);
     form.setOldCode(QString());
     form.setEmployeeName(QString());
     form.focusOldCode();
@@ -27,7 +27,7 @@ void checkNewCodeOnExit(FormPort &form, db::LookupChannel &lookup)
         return;
     if (!lookupEmployee(lookup, code))
         return;
-    form.showMessage(messages::kNewCodeInUseOnExit, MessageKind::Warning);
+    form.showMessage(messages::newCodeInUseOnExit(), MessageKind::Warning);
     form.setNewCode(QString());
     form.focusNewCode();
 }

@@ -1,12 +1,13 @@
 #include "dry_run.h"
 
 #include "db/transaction_scope.h"
+#include "limbo_hint.h"
 #include "pass_block.h"
 #include "rename_checks.h"
 #include "rename_plan.h"
 
+#include <functional>
 #include <limits>
-#include <optional>
 
 namespace vondal::rename {
 
@@ -36,10 +37,22 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
     return counts;
 }
 
-void openReadOnly(db::Channels &channels, std::optional<db::TransactionScope> &scope)
+// Counts in a read-only transaction, after the checks; an error that met an earlier run's rows in
+// limbo says how to resolve them.
+QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs,
+                                  const std::function<void()> &checks)
 {
     channels.connection.open();
-    scope.emplace(channels.connection, db::TransactionScope::UndoLog::Kept, db::TransactionScope::Access::ReadOnly);
+    try {
+        const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
+                                            db::TransactionScope::Access::ReadOnly);
+        checks();
+        return countIn(channels, pairs);
+    } catch (const SchemaRefusal &) {
+        throw;
+    } catch (const db::DbError &error) {
+        throw withLimboHint(error, channels);
+    }
 }
 
 } // namespace
@@ -47,17 +60,12 @@ void openReadOnly(db::Channels &channels, std::optional<db::TransactionScope> &s
 QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair)
 {
     refuseNewCodeAlone(reporter, nullptr, pair);
-    std::optional<db::TransactionScope> readOnly;
-    openReadOnly(channels, readOnly);
-    checkCodesInDatabase(reporter, nullptr, channels.lookup, pair);
-    return countIn(channels, {pair});
+    return countReadOnly(channels, {pair}, [&] { checkCodesInDatabase(reporter, nullptr, channels.lookup, pair); });
 }
 
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs)
 {
-    std::optional<db::TransactionScope> readOnly;
-    openReadOnly(channels, readOnly);
-    return countIn(channels, pairs);
+    return countReadOnly(channels, pairs, [] {});
 }
 
 } // namespace vondal::rename

@@ -44,6 +44,8 @@ QJsonObject toJson(const JournalRecord &record)
         json.insert(QStringLiteral("detail"), record.detail);
     if (!record.run.isEmpty())
         json.insert(QStringLiteral("run"), record.run);
+    if (!record.connection.isEmpty())
+        json.insert(QStringLiteral("connection"), record.connection);
     return json;
 }
 
@@ -58,6 +60,7 @@ JournalRecord fromJson(const QJsonObject &json)
     record.outcome = json.value(QStringLiteral("outcome")).toString();
     record.detail = json.value(QStringLiteral("detail")).toString();
     record.run = json.value(QStringLiteral("run")).toString();
+    record.connection = json.value(QStringLiteral("connection")).toString();
     const auto strings = [](const QJsonValue &array) {
         QStringList list;
         for (const QJsonValue item : array.toArray())
@@ -111,10 +114,10 @@ bool appendToJournal(const JournalRecord &record)
     return written;
 }
 
-QList<JournalRecord> lastJournalRecords(int count)
+QList<JournalRecord> journalRecords()
 {
     QFile file(journalPath());
-    if (count <= 0 || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<JournalRecord> records;
     while (!file.atEnd()) {
@@ -122,7 +125,26 @@ QList<JournalRecord> lastJournalRecords(int count)
         if (line.isObject())
             records.append(fromJson(line.object()));
     }
+    return records;
+}
+
+QList<JournalRecord> lastJournalRecords(int count)
+{
+    if (count <= 0)
+        return {};
+    const QList<JournalRecord> records = journalRecords();
     return records.mid(qMax<qsizetype>(0, records.size() - count));
+}
+
+QList<JournalRecord> journalRecordsOfRun(const QString &run)
+{
+    QList<JournalRecord> records;
+    if (run.isEmpty())
+        return records;
+    for (const JournalRecord &record : journalRecords())
+        if (record.run == run)
+            records.append(record);
+    return records;
 }
 
 } // namespace vondal::rename

@@ -24,9 +24,10 @@ struct JournalRecord {
         QStringList leftOut;  // why pairs were left out of this table's column
     };
     QDateTime time;
-    QString user;     // the operating system's
-    QString database; // as configured; never the login (for a run over several: their sections)
-    QString run;      // a run over several databases: its id, as in its transaction's description
+    QString user;       // the operating system's
+    QString database;   // as configured; never the login (for a run over several: their sections)
+    QString connection; // the connections file's section of a run in one database; empty in older records
+    QString run;        // a run over several databases: its id, as in its transaction's description
     QList<Pair> pairs;
     // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
     // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
@@ -40,7 +41,11 @@ QString journalPath();
 // Appends the record. A record that cannot be written changes nothing else: the reason goes to
 // standard error and the call returns false.
 bool appendToJournal(const JournalRecord &record);
-// The last `count` records, oldest first; lines that are not records are skipped.
+// Every record, oldest first; lines that are not records are skipped.
+QList<JournalRecord> journalRecords();
+// The last `count` records, oldest first.
 QList<JournalRecord> lastJournalRecords(int count);
+// Every record of the run over several databases with this id, oldest first.
+QList<JournalRecord> journalRecordsOfRun(const QString &run);
 
 } // namespace vondal::rename

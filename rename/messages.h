@@ -1,19 +1,51 @@
-// The texts the operator reads, exactly as the shop's staff know them.
+// The texts the operator reads, exactly as the shop's staff know them. The window shows them as
+// they stand; the command line shows them in English when the locale asks for it.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace vondal::rename::messages {
 
-inline const QString kOldCodeMissing = QStringLiteral("原員工代號不存在目前資料中..!");
-inline const QString kNewCodeInUseOnExit = QStringLiteral("新員工代號已存在目前資料中..!");
-inline const QString kNewCodeInUseOnRun = QStringLiteral("新員工代號已存在於目前資料中..!");
-inline const QString kNewCodeBlank = QStringLiteral("新代號不可為空白..!");
+inline QString oldCodeMissing()
+{
+    return QCoreApplication::translate("messages", "原員工代號不存在目前資料中..!");
+}
+inline QString newCodeInUseOnExit()
+{
+    return QCoreApplication::translate("messages", "新員工代號已存在目前資料中..!");
+}
+inline QString newCodeInUseOnRun()
+{
+    return QCoreApplication::translate("messages", "新員工代號已存在於目前資料中..!");
+}
+inline QString newCodeBlank()
+{
+    return QCoreApplication::translate("messages", "新代號不可為空白..!");
+}
 // A code pasted with a line break or a tab would be stored with it.
-inline const QString kNewCodeControl = QStringLiteral("新員工代號不可含有控制字元..!");
-inline const QString kDone = QStringLiteral("處理完成..!");
-inline const QString kRolledBack = QStringLiteral("所有更新已復原，資料未變更..!");
+inline QString newCodeControl()
+{
+    return QCoreApplication::translate("messages", "新員工代號不可含有控制字元..!");
+}
+inline QString done()
+{
+    return QCoreApplication::translate("messages", "處理完成..!");
+}
+inline QString allRolledBack()
+{
+    return QCoreApplication::translate("messages", "所有更新已復原，資料未變更..!");
+}
 // The connection was lost while the commit was under way and the outcome could not be read back.
-inline const QString kOutcomeUnknown = QStringLiteral("無法確認更新是否已完成，請重新查詢原員工代號..!");
+inline QString outcomeUnknown()
+{
+    return QCoreApplication::translate("messages", "無法確認更新是否已完成，請重新查詢原員工代號..!");
+}
+// Rows an earlier run over several databases left in limbo stay locked until it is resolved.
+inline QString recoverLimbo()
+{
+    return QCoreApplication::translate("messages",
+                                       "資料庫中有前次跨資料庫更新未完成的交易，請先執行 EmpCode --recover..!");
+}
 
 } // namespace vondal::rename::messages

@@ -2,6 +2,7 @@
 
 #include "db/transaction_scope.h"
 #include "employee_lookup.h"
+#include "limbo_hint.h"
 #include "messages.h"
 #include "outcome.h"
 #include "rename_plan.h"
@@ -59,7 +60,7 @@ void answerFailedCommit(const QList<CodePair> &pairs, db::Channels &channels, co
     case CommitOutcome::Unknown:
         break;
     }
-    throw OutcomeUnknown(error.message() + u'\n' + messages::kOutcomeUnknown);
+    throw OutcomeUnknown(error.message() + u'\n' + messages::outcomeUnknown());
 }
 
 } // namespace
@@ -85,11 +86,11 @@ void renameInOneTransaction(RunReporter &reporter, db::Channels &channels, const
     } catch (const db::DbError &error) {
         // A statement that a stop cancelled fails: the run was stopped, not broken.
         stop.throwIfStopped();
-        throw rolledBack(error);
+        throw withLimboHint(rolledBack(error), channels);
     }
     if (commitFailure)
         answerFailedCommit(pairs, channels, *commitFailure);
-    reporter.showMessage(messages::kDone, MessageKind::Information);
+    reporter.showMessage(messages::done(), MessageKind::Information);
 }
 
 } // namespace vondal::rename

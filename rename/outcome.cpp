@@ -52,7 +52,7 @@ QString journalOutcome(Outcome outcome)
 db::DbError rolledBack(const db::DbError &error, const QString &where)
 {
     const QString prefix = where.isEmpty() ? QString() : where + QStringLiteral(": ");
-    return db::DbError(prefix + error.message() + u'\n' + messages::kRolledBack);
+    return db::DbError(prefix + error.message() + u'\n' + messages::allRolledBack());
 }
 
 } // namespace vondal::rename

@@ -2,6 +2,7 @@
 
 #include "employee_lookup.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -14,12 +15,14 @@ using Kind = PairProblem::Kind;
 void checkCode(QList<PairProblem> &problems, const CodePair &pair, bool old)
 {
     const QString &code = old ? pair.oldCode : pair.newCode;
-    const QString which = old ? QStringLiteral("old code") : QStringLiteral("new code");
     if (isBlankCode(code))
-        problems.append({pair.line, old ? Kind::BlankOld : Kind::BlankNew, which + QStringLiteral(" is blank")});
+        problems.append({pair.line, old ? Kind::BlankOld : Kind::BlankNew,
+                         old ? QCoreApplication::translate("rename", "原員工代號是空白..!")
+                             : QCoreApplication::translate("rename", "新員工代號是空白..!")});
     else if (hasControlCharacter(code))
         problems.append({pair.line, old ? Kind::ControlInOld : Kind::ControlInNew,
-                         which + QStringLiteral(" holds a control character")});
+                         old ? QCoreApplication::translate("rename", "原員工代號含有控制字元..!")
+                             : QCoreApplication::translate("rename", "新員工代號含有控制字元..!")});
 }
 
 // Duplicates, and codes that are one line's old and another's new: a chain or a swap cannot be
@@ -29,24 +32,27 @@ void checkAcrossPairs(QList<PairProblem> &problems, const QList<CodePair> &pairs
     QHash<QString, int> oldAt, newAt;
     for (const CodePair &pair : pairs) {
         if (oldAt.contains(pair.oldCode))
-            problems.append(
-                {pair.line, Kind::OldTwice,
-                 QStringLiteral("old code %1 is also on line %2").arg(pair.oldCode).arg(oldAt[pair.oldCode])});
+            problems.append({pair.line, Kind::OldTwice,
+                             QCoreApplication::translate("rename", "原員工代號 %1 也在第 %2 行..!")
+                                 .arg(pair.oldCode)
+                                 .arg(oldAt[pair.oldCode])});
         else
             oldAt.insert(pair.oldCode, pair.line);
         if (newAt.contains(pair.newCode))
-            problems.append(
-                {pair.line, Kind::NewTwice,
-                 QStringLiteral("new code %1 is also on line %2").arg(pair.newCode).arg(newAt[pair.newCode])});
+            problems.append({pair.line, Kind::NewTwice,
+                             QCoreApplication::translate("rename", "新員工代號 %1 也在第 %2 行..!")
+                                 .arg(pair.newCode)
+                                 .arg(newAt[pair.newCode])});
         else
             newAt.insert(pair.newCode, pair.line);
     }
     for (const CodePair &pair : pairs)
         if (newAt.contains(pair.oldCode))
-            problems.append({pair.line, Kind::ChainOrSwap,
-                             QStringLiteral("old code %1 is the new code of line %2 (chains and swaps are refused)")
-                                 .arg(pair.oldCode)
-                                 .arg(newAt[pair.oldCode])});
+            problems.append(
+                {pair.line, Kind::ChainOrSwap,
+                 QCoreApplication::translate("rename", "原員工代號 %1 是第 %2 行的新員工代號，不接受連鎖或對調..!")
+                     .arg(pair.oldCode)
+                     .arg(newAt[pair.oldCode])});
 }
 
 } // namespace
@@ -70,7 +76,7 @@ bool hasControlCharacter(const QString &code)
 QList<PairProblem> checkPairs(const QList<CodePair> &pairs)
 {
     if (pairs.isEmpty())
-        return {{0, Kind::NoPair, QStringLiteral("no pair of codes to rename")}};
+        return {{0, Kind::NoPair, QCoreApplication::translate("rename", "沒有要更新的代號..!")}};
     QList<PairProblem> problems;
     QList<CodePair> wellFormed;
     for (const CodePair &pair : pairs) {
@@ -109,20 +115,22 @@ QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         const CodePair &pair = pairs[i];
         if (found[i].newInUse)
-            problems.append({pair.line, Kind::NewInUse, QStringLiteral("new code %1 is in use").arg(pair.newCode)});
+            problems.append({pair.line, Kind::NewInUse,
+                             QCoreApplication::translate("rename", "新員工代號 %1 已存在..!").arg(pair.newCode)});
         if (!found[i].oldHeldAs) {
             if (oldMustBeHeld)
                 problems.append({pair.line, Kind::OldMissing,
-                                 QStringLiteral("old code %1: no employee holds it").arg(pair.oldCode)});
+                                 QCoreApplication::translate("rename", "原員工代號 %1 不存在..!").arg(pair.oldCode)});
             continue;
         }
         const QString &held = *found[i].oldHeldAs;
         if (heldAt.contains(held))
-            problems.append({pair.line, Kind::SameEmployee,
-                             QStringLiteral("old code %1 is the same employee's code as line %2's (%3)")
-                                 .arg(pair.oldCode)
-                                 .arg(heldAt[held])
-                                 .arg(held)});
+            problems.append(
+                {pair.line, Kind::SameEmployee,
+                 QCoreApplication::translate("rename", "原員工代號 %1 與第 %2 行的原員工代號是同一位員工（%3）..!")
+                     .arg(pair.oldCode)
+                     .arg(heldAt[held])
+                     .arg(held)});
         else
             heldAt.insert(held, pair.line);
     }

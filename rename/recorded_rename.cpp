@@ -25,20 +25,21 @@ QString operatingSystemUser()
     return QString::number(geteuid());
 }
 
-JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs)
+JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, const QString &connection = {})
 {
     JournalRecord record;
     record.time = QDateTime::currentDateTime();
     record.time.setOffsetFromUtc(record.time.offsetFromUtc());
     record.user = operatingSystemUser();
     record.database = database;
+    record.connection = connection;
     for (const CodePair &pair : pairs)
         record.pairs.append({pair.oldCode, pair.newCode});
     return record;
 }
 
 // Passes everything on and keeps what the record needs: each statement's rows, under the
-// database it ran in, and the warnings shown.
+// database it ran in.
 class Recorder : public RunReporter {
   public:
     explicit Recorder(RunReporter &reporter) : reporter_(reporter) {}
@@ -71,20 +72,19 @@ class Recorder : public RunReporter {
         changeOf(column, table).rows = rows;
         reporter_.tableRenamed(column, table, rows);
     }
+    // A run's message tells its outcome: "處理完成..!" that it renamed, a warning that a check
+    // refused it. The journal is written before the message shows: a box the operator leaves open
+    // must not hold back the record, nor count in the run's duration.
     void showMessage(const QString &text, MessageKind kind) override
     {
-        if (kind == MessageKind::Warning)
-            warnings << text;
-        // The journal is written before "處理完成..!" shows: a box the operator leaves open must
-        // not hold back the record, nor count in the run's duration.
-        if (kind == MessageKind::Information && beforeDone)
-            beforeDone();
+        if (beforeShown)
+            beforeShown(kind == MessageKind::Information ? RunEnd{Outcome::Renamed, {}}
+                                                         : RunEnd{Outcome::Refused, text});
         reporter_.showMessage(text, kind);
     }
 
     QList<JournalRecord::Change> changes;
-    QStringList warnings;
-    std::function<void()> beforeDone;
+    std::function<void(const RunEnd &)> beforeShown;
 
   private:
     JournalRecord::Change &changeOf(const QString &column, const QByteArray &table)
@@ -101,7 +101,7 @@ class Recorder : public RunReporter {
     QString database_;
 };
 
-// Runs the rename and records how it ended: once, before "處理完成..!" shows, or when it raised.
+// Runs the rename and records how it ended: once, before its message shows, or when it raised.
 void runRecorded(JournalRecord record, Recorder &recorder, const std::function<void()> &rename)
 {
     QElapsedTimer clock;
@@ -111,16 +111,14 @@ void runRecorded(JournalRecord record, Recorder &recorder, const std::function<v
         if (std::exchange(recorded, true))
             return;
         record.outcome = journalOutcome(end.outcome);
-        record.detail = end.outcome == Outcome::Refused && end.detail.isEmpty() ? recorder.warnings.join(u'\n')
-                        : end.outcome == Outcome::Interrupted                   ? QStringLiteral("stopped by a signal")
-                                                                                : end.detail;
+        record.detail = end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
         // Rows that were rolled back changed nothing.
         if (end.outcome == Outcome::Renamed || end.outcome == Outcome::Unknown || end.outcome == Outcome::InLimbo)
             record.changes = recorder.changes;
         record.durationMs = clock.elapsed();
         appendToJournal(record);
     };
-    recorder.beforeDone = [&] { keep({Outcome::Renamed, {}}); };
+    recorder.beforeShown = keep;
     try {
         rename();
     } catch (...) {
@@ -128,6 +126,18 @@ void runRecorded(JournalRecord record, Recorder &recorder, const std::function<v
         throw;
     }
     keep({Outcome::Renamed, {}});
+}
+
+// Every pair of the run, as the journal recorded it when the run began; the description holds the
+// first pair only.
+QList<JournalRecord::Pair> pairsOfRun(const RunDescription &run)
+{
+    for (const JournalRecord &earlier : journalRecordsOfRun(run.runId))
+        if (!earlier.pairs.isEmpty())
+            return earlier.pairs;
+    if (run.oldCode.isEmpty())
+        return {};
+    return {{run.oldCode, run.newCode}};
 }
 
 // Records "prepared" before passing the point on.
@@ -162,8 +172,8 @@ class PreparedRecorder : public ChainObserver {
 void runRecordedRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields)
 {
     Recorder recorder(reporter);
-    runRecorded(newRecord(channels.connection.configuredDatabase(), {pair}), recorder,
-                [&] { runRename(recorder, channels, pair, fields); });
+    runRecorded(newRecord(channels.connection.configuredDatabase(), {pair}, channels.connection.connectionName()),
+                recorder, [&] { runRename(recorder, channels, pair, fields); });
 }
 
 void runRecordedRename(FormPort &form, db::Channels &channels)
@@ -174,8 +184,8 @@ void runRecordedRename(FormPort &form, db::Channels &channels)
 void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs)
 {
     Recorder recorder(reporter);
-    runRecorded(newRecord(channels.connection.configuredDatabase(), pairs), recorder,
-                [&] { runBatchRename(recorder, channels, pairs); });
+    runRecorded(newRecord(channels.connection.configuredDatabase(), pairs, channels.connection.connectionName()),
+                recorder, [&] { runBatchRename(recorder, channels, pairs); });
 }
 
 void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
@@ -191,11 +201,12 @@ void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, 
     runRecorded(record, recorder, [&] { runChainRename(recorder, members, pairs, record.run, &prepared); });
 }
 
-void recordRefused(const QString &database, const QList<CodePair> &pairs, const QString &problems)
+void recordNotStarted(const NotStarted &run, Outcome outcome)
 {
-    JournalRecord record = newRecord(database, pairs);
-    record.outcome = QStringLiteral("refused");
-    record.detail = problems;
+    JournalRecord record = newRecord(run.database, run.pairs, run.connection);
+    record.outcome = journalOutcome(outcome);
+    record.detail = run.detail;
+    record.durationMs = run.durationMs;
     appendToJournal(record);
 }
 
@@ -206,8 +217,7 @@ void recordRecoveryStep(const RecoveryStep &step)
     JournalRecord record = newRecord(step.database, {});
     if (const std::optional<RunDescription> run = parseRunDescription(step.description)) {
         record.run = run->runId;
-        if (!run->oldCode.isEmpty())
-            record.pairs.append({run->oldCode, run->newCode});
+        record.pairs = pairsOfRun(*run);
     }
     record.outcome = step.action == RecoveryStep::Action::Committed    ? QStringLiteral("recovered: committed")
                      : step.action == RecoveryStep::Action::RolledBack ? QStringLiteral("recovered: rolled back")

@@ -7,6 +7,7 @@
 #include "code_pair.h"
 #include "db/channels.h"
 #include "form_port.h"
+#include "outcome.h"
 
 namespace vondal::rename {
 
@@ -19,9 +20,16 @@ void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const
 // change naming its database.
 void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
                             ChainObserver *observer = nullptr);
-// A rename that the checks refused before it began, with every problem; `database` as configured,
-// or the sections of a run over several.
-void recordRefused(const QString &database, const QList<CodePair> &pairs, const QString &problems);
+// A rename that ended before it began: refused by the checks, with every problem, or stopped by a
+// connection that could not be opened ("rolled back", as a run that failed there is).
+struct NotStarted {
+    QString connection; // the section of a run in one database
+    QString database;   // as configured, or the sections of a run over several
+    QList<CodePair> pairs;
+    QString detail;
+    qint64 durationMs = 0; // the checks' time
+};
+void recordNotStarted(const NotStarted &run, Outcome outcome);
 // One record per database and transaction that the recovery resolved ("recovered: committed" or
 // "recovered: rolled back"), or left in limbo ("in limbo").
 void recordRecoveryStep(const RecoveryStep &step);

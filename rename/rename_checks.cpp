@@ -26,11 +26,11 @@ void refuseNewCodeAlone(RunReporter &reporter, FormPort *fields, const CodePair 
 {
     const QList<PairProblem> problems = checkPairs({pair});
     if (has(problems, PairProblem::Kind::BlankNew))
-        refuse(reporter, messages::kNewCodeBlank);
+        refuse(reporter, messages::newCodeBlank());
     if (has(problems, PairProblem::Kind::ControlInNew)) {
         if (fields)
             fields->focusNewCode();
-        refuse(reporter, messages::kNewCodeControl);
+        refuse(reporter, messages::newCodeControl());
     }
 }
 
@@ -38,7 +38,7 @@ void checkCodesInDatabase(RunReporter &reporter, FormPort *fields, db::LookupCha
 {
     const QList<PairProblem> problems = problemsInDatabase({pair}, lookUpPairs(lookup, {pair}), true);
     if (has(problems, PairProblem::Kind::NewInUse)) {
-        reporter.showMessage(messages::kNewCodeInUseOnRun, MessageKind::Warning);
+        reporter.showMessage(messages::newCodeInUseOnRun(), MessageKind::Warning);
         if (fields) {
             fields->setNewCode(QString());
             fields->focusOldCode();
@@ -50,7 +50,7 @@ void checkCodesInDatabase(RunReporter &reporter, FormPort *fields, db::LookupCha
     if (isBlankCode(pair.oldCode) || has(problems, PairProblem::Kind::OldMissing)) {
         if (fields)
             fields->focusOldCode();
-        refuse(reporter, messages::kOldCodeMissing);
+        refuse(reporter, messages::oldCodeMissing());
     }
 }
 

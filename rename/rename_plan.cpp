@@ -6,6 +6,8 @@
 #include "rename_statement.h"
 #include "update_triggers.h"
 
+#include <QCoreApplication>
+
 namespace vondal::rename {
 namespace {
 
@@ -25,17 +27,19 @@ QStringList leftOutLines(const ColumnType &type, const QList<CodePair> &oldMisfi
 {
     QStringList lines;
     if (oldMisfits.size() == 1)
-        lines << QStringLiteral("%1 容不下原員工代號 %2，略過..!").arg(type.declared(), oldMisfits.first().oldCode);
+        lines << QCoreApplication::translate("rename", "%1 容不下原員工代號 %2，略過..!")
+                     .arg(type.declared(), oldMisfits.first().oldCode);
     else if (!oldMisfits.isEmpty())
-        lines << QStringLiteral("%1 容不下 %2 組代號的原員工代號（%3 等），略過..!")
+        lines << QCoreApplication::translate("rename", "%1 容不下 %2 組代號的原員工代號（%3 等），略過..!")
                      .arg(type.declared())
                      .arg(oldMisfits.size())
                      .arg(oldMisfits.first().oldCode);
     if (newMisfits.size() == 1)
-        lines << QStringLiteral("%1 容不下新員工代號 %2，也沒有資料使用原員工代號 %3，略過..!")
+        lines << QCoreApplication::translate("rename", "%1 容不下新員工代號 %2，也沒有資料使用原員工代號 %3，略過..!")
                      .arg(type.declared(), newMisfits.first().newCode, newMisfits.first().oldCode);
     else if (!newMisfits.isEmpty())
-        lines << QStringLiteral("%1 容不下 %2 組代號的新員工代號（%3 等），也沒有資料使用其原員工代號，略過..!")
+        lines << QCoreApplication::translate(
+                     "rename", "%1 容不下 %2 組代號的新員工代號（%3 等），也沒有資料使用其原員工代號，略過..!")
                      .arg(type.declared())
                      .arg(newMisfits.size())
                      .arg(newMisfits.first().newCode);
@@ -57,7 +61,8 @@ void placePairs(db::Channels &channels, const CodeFit &fit, const QString &colum
         } else if (!holdsRowsOf(channels, table.table, column, pair.oldCode)) {
             newMisfits << pair;
         } else {
-            refusals << QStringLiteral("%1.%2 是 %3，有資料使用原員工代號 %4，卻容不下新員工代號 %5..!")
+            refusals << QCoreApplication::translate("rename",
+                                                    "%1.%2 是 %3，有資料使用原員工代號 %4，卻容不下新員工代號 %5..!")
                             .arg(readableCatalogName(table.table), column, table.type.declared(), pair.oldCode,
                                  pair.newCode);
         }
@@ -103,8 +108,9 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
         // A database of many tables would list them all: the first few say what is wrong.
         QStringList shown = refusals.mid(0, kRefusalsShown);
         if (refusals.size() > kRefusalsShown)
-            shown << QStringLiteral("另有 %1 個欄位也是如此..!").arg(refusals.size() - kRefusalsShown);
-        throw SchemaRefusal(shown.join(u'\n') + QStringLiteral("\n未更新任何資料..!"));
+            shown << QCoreApplication::translate("rename", "另有 %1 個欄位也是如此..!")
+                         .arg(refusals.size() - kRefusalsShown);
+        throw SchemaRefusal(shown.join(u'\n') + u'\n' + QCoreApplication::translate("rename", "未更新任何資料..!"));
     }
     return passes;
 }

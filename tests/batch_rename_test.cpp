@@ -206,7 +206,7 @@ void BatchRenameTest::oldCodesTheDatabaseHoldsAsOneAreRefused()
     QCOMPARE(batch.problems.size(), 1);
     QCOMPARE(batch.problems.first().line, 2);
     QCOMPARE(batch.problems.first().text,
-             QStringLiteral("old code a002 is the same employee's code as line 1's (A002)"));
+             QStringLiteral("原員工代號 a002 與第 1 行的原員工代號是同一位員工（A002）..!"));
 }
 
 QTEST_GUILESS_MAIN(BatchRenameTest)

@@ -246,8 +246,7 @@ void ChainFaultTest::prepareAnswerLost()
     QCOMPARE(empCode(
                  {"--recover"}, [](QProcess &) {}, &said),
              0);
-    QVERIFY2(said.contains(QStringLiteral("SHOP2: transaction")) && said.contains(QStringLiteral("rolled back")),
-             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("SHOP2：交易")) && said.contains(QStringLiteral("已撤銷")), qPrintable(said));
     QVERIFY(limbo().isEmpty());
     QCOMPARE(codes(), before);
 }

@@ -5,6 +5,8 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/chain_recovery.h"
+#include "rename/journal.h"
+#include "rename/recorded_rename.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -67,6 +69,8 @@ class ChainRenameTest : public QObject {
     void recoveryDecidesOnEvidence_data();
     void recoveryDecidesOnEvidence();
     void recoverWithoutAnySection();
+    void limboIsNamedInEveryMode_data();
+    void limboIsNamedInEveryMode();
 
   private:
     // That section does not wait for locks; extra sections are appended as they are.
@@ -177,8 +181,8 @@ void ChainRenameTest::newCodeInUseInOneRefusesAll()
     const QList<rename::ChainProblem> problems = rename::checkChain(chain, {{1, "A002", "A001"}, {2, "Z999", "Z001"}});
     QCOMPARE(problems.size(), 2);
     QCOMPARE(problems[0].database, QStringLiteral("SHOP2"));
-    QCOMPARE(problems[0].text, QStringLiteral("new code A001 is in use"));
-    QCOMPARE(problems[1].text, QStringLiteral("old code Z999: no employee holds it in any database"));
+    QCOMPARE(problems[0].text, QStringLiteral("新員工代號 A001 已存在..!"));
+    QCOMPARE(problems[1].text, QStringLiteral("原員工代號 Z999 不存在任何資料庫中..!"));
     QCOMPARE(codes(), before_);
 }
 
@@ -302,32 +306,38 @@ void ChainRenameTest::commandLine()
 
     QCOMPARE(empCode(chain + QStringList{"--old", "A003", "--new", "A010"}, &output), 2);
     QVERIFY2(
-        output.contains(QStringLiteral("SHOP1: a rename of an earlier run is in limbo here; run EmpCode --recover")),
+        output.contains(QStringLiteral("SHOP1: 資料庫中有前次跨資料庫更新未完成的交易，請先執行 EmpCode --recover..!")),
         qPrintable(output));
     QCOMPARE(empCode({"--recover"}, &output), 0);
-    QCOMPARE(output.count(QStringLiteral(" rolled back: its witness SHOP1 still holds it in limbo: no database had "
-                                         "committed it (EmpCode run run-4 over SHOP1,SHOP2,SHOP3 witness SHOP1 old "
-                                         "A002 new A009)")),
+    QCOMPARE(output.count(QStringLiteral(" 已撤銷：見證資料庫 SHOP1 仍將它留在未決狀態，沒有資料庫提交過它..!"
+                                         "（EmpCode run run-4 over SHOP1,SHOP2,SHOP3 witness SHOP1 old "
+                                         "A002 new A009）")),
              3);
     QCOMPARE(codes(), before_);
     QCOMPARE(empCode({"--recover"}, &output), 0);
-    QCOMPARE(output, QStringLiteral("nothing in limbo\n"));
+    QCOMPARE(output, QStringLiteral("沒有未決的交易..!\n"));
 
     QCOMPARE(empCode(chain + QStringList{"--old", "A002", "--new", "A009"}, &output), 0);
-    QVERIFY2(output.contains(QStringLiteral("SHOP3 pass 2 CHG_USER 2/2 STOCK")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("SHOP3 第 2 輪 CHG_USER 2/2 STOCK")), qPrintable(output));
     QVERIFY(output.contains(QStringLiteral("處理完成..!")));
     QCOMPARE(codes().join(u',').count(QStringLiteral("A009")), before_.join(u',').count(QStringLiteral("A002")));
 
     // The journal: the refused run, the recovery of each database, then the new run prepared
-    // and renamed.
+    // and renamed. The history shows each run once, as it finally ended.
     QCOMPARE(empCode({"--history", "10"}, &output), 0);
-    const QStringList outcomes{
-        "refused", "recovered: rolled back", "recovered: rolled back", "recovered: rolled back", "prepared", "renamed"};
+    const QStringList outcomes{"已拒絕", "補救：已撤銷", "已更新"};
     QStringList lines = output.split(u'\n', Qt::SkipEmptyParts).mid(1);
     QCOMPARE(lines.size(), outcomes.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         QVERIFY2(lines[i].contains(outcomes[i]), qPrintable(lines[i]));
+    QVERIFY2(lines[1].contains(QStringLiteral("A002 -> A009")) && lines[1].contains(QStringLiteral("run-4")),
+             qPrintable(lines[1]));
     QVERIFY2(lines.last().contains(QStringLiteral("SHOP1,SHOP2,SHOP3")), qPrintable(lines.last()));
+    QStringList recorded;
+    for (const rename::JournalRecord &record : rename::lastJournalRecords(10))
+        recorded << record.outcome;
+    QCOMPARE(recorded, (QStringList{"refused", "recovered: rolled back", "recovered: rolled back",
+                                    "recovered: rolled back", "prepared", "renamed"}));
 
     // Each change of the renamed run names its database.
     QFile journal(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
@@ -350,20 +360,20 @@ void ChainRenameTest::commandLineKeepsThePromise_data()
     // Each attachment would wait for the other's row locks, which only the commit releases.
     QTest::newRow("the same file under two sections")
         << QStringList{"--connection", "SHOP1", "--connection", "SHOP1B", "--old", "A002", "--new", "A019"} << QString()
-        << 2 << "SHOP1B: is the same database as SHOP1";
+        << 2 << "SHOP1B: 與 SHOP1 是同一個資料庫";
     // The connections file ignores the case of section names, so these are one database.
     QTest::newRow("one section in two cases")
         << QStringList{"--connection", "SHOP1", "--connection", "shop1", "--connection",
                        "SHOP2",        "--old", "A002",         "--new", "A019"}
         << QString() << 0 << "處理完成..!";
     QTest::newRow("a code starting with #") << all + QStringList{"--old", "#A002", "--new", "A020"} << QString() << 2
-                                            << "old code #A002: no employee holds it in any database";
+                                            << "原員工代號 #A002 不存在任何資料庫中..!";
     QTest::newRow("a line break in the new code") << all + QStringList{"--old", "A002", "--new", "A009\nA003,A010"}
-                                                  << QString() << 2 << "new code holds a control character";
+                                                  << QString() << 2 << "新員工代號含有控制字元..!";
     QTest::newRow("a batch of nothing but a comment")
-        << all << QStringLiteral("# nothing yet\n") << 2 << "no pair of codes to rename";
+        << all << QStringLiteral("# nothing yet\n") << 2 << "沒有要更新的代號..!";
     QTest::newRow("a batch that is not UTF-8")
-        << all << QStringLiteral("A002,A009\nA003,\xff\n") << 2 << "pairs.txt:2: not valid UTF-8";
+        << all << QStringLiteral("A002,A009\nA003,\xff\n") << 2 << "pairs.txt:2: 不是有效的 UTF-8 文字..!";
     // Blanks that an input method leaves (full-width, no-break) are trimmed from a batch's fields.
     QTest::newRow("a batch with wide blanks") << all << QStringLiteral("\u3000A002,\u00a0A009\n") << 0 << "處理完成..!";
 }
@@ -403,19 +413,17 @@ void ChainRenameTest::recoveryDecidesOnEvidence_data()
     QTest::addColumn<QString>("says");
     QTest::addColumn<int>("leftInLimbo");
     QTest::addColumn<bool>("renamed"); // the outcome in SHOP1..3 afterwards
-    QTest::newRow("nothing else") << "" << QStringList() << 0 << "still holds it in limbo" << 0 << false;
+    QTest::newRow("nothing else") << "" << QStringList() << 0 << "仍將它留在未決狀態" << 0 << false;
     // A backup taken before the run: no limbo there, and its EMPLOYEE holds the old code.
     QTest::newRow("the witness restored from a backup")
-        << "restore SHOP1" << QStringList() << 0 << "its witness SHOP1 still holds A002 and not A009" << 0 << false;
+        << "restore SHOP1" << QStringList() << 0 << "見證資料庫 SHOP1 仍有 A002，沒有 A009..!" << 0 << false;
     // What gfix -commit does.
     QTest::newRow("a later member committed by hand")
-        << "commit SHOP2" << QStringList() << 0 << "SHOP2 shows it committed" << 0 << true;
-    QTest::newRow("the witness out of reach")
-        << "" << QStringList{"--connection", "SHOP2", "--connection", "shop3"} << 4
-        << "its witness SHOP1 is not among the databases looked at" << 3 << false;
-    QTest::newRow("an unreachable section")
-        << "add SHOP4" << QStringList() << 1 << "SHOP4: cannot be looked at" << 0 << false;
-    QTest::newRow("a dry run") << "" << QStringList{"--dry-run"} << 0 << "would roll back" << 3 << false;
+        << "commit SHOP2" << QStringList() << 0 << "SHOP2 記載它已提交" << 0 << true;
+    QTest::newRow("the witness out of reach") << "" << QStringList{"--connection", "SHOP2", "--connection", "shop3"}
+                                              << 4 << "見證資料庫 SHOP1 不在查看的資料庫中" << 3 << false;
+    QTest::newRow("an unreachable section") << "add SHOP4" << QStringList() << 1 << "SHOP4：無法查看" << 0 << false;
+    QTest::newRow("a dry run") << "" << QStringList{"--dry-run"} << 0 << "將撤銷" << 3 << false;
 }
 
 void ChainRenameTest::recoveryDecidesOnEvidence()
@@ -465,8 +473,51 @@ void ChainRenameTest::recoverWithoutAnySection()
     pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->path(QStringLiteral("none.ini")));
     QString output;
     QCOMPARE(empCode({"--recover"}, &output), 1);
-    QVERIFY2(output.contains(QStringLiteral("no database to look at")), qPrintable(output));
-    QVERIFY(!output.contains(QStringLiteral("nothing in limbo")));
+    QVERIFY2(output.contains(QStringLiteral("沒有可查看的資料庫")), qPrintable(output));
+    QVERIFY(!output.contains(QStringLiteral("沒有未決的交易")));
+}
+
+void ChainRenameTest::limboIsNamedInEveryMode_data()
+{
+    // Arguments for the program on SHOP1 alone; none: the window's rename.
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList shop1{"--connection", "SHOP1"};
+    QTest::newRow("the window") << QStringList();
+    QTest::newRow("a single rename") << shop1 + QStringList{"--old", "A002", "--new", "A019"};
+    QTest::newRow("a batch") << shop1 + QStringList{"--batch", "pairs.txt"};
+    QTest::newRow("a dry run") << shop1 + QStringList{"--old", "A002", "--new", "A019", "--dry-run"};
+}
+
+// A run in one database meets the rows an interrupted run over several still holds in limbo: the
+// server's words, and the line that says how to resolve them.
+void ChainRenameTest::limboIsNamedInEveryMode()
+{
+    QFETCH(QStringList, arguments);
+    int exitCode = 0;
+    runDriver({"A002", "A009", "run-5", "--die-after-prepare"}, &exitCode);
+    QCOMPARE(exitCode, 9);
+    const QString hint = QStringLiteral("資料庫中有前次跨資料庫更新未完成的交易，請先執行 EmpCode --recover..!");
+    QString said;
+    if (arguments.isEmpty()) {
+        Channels shop1(QStringLiteral("SHOP1"));
+        RecordingForm form;
+        form.oldText = QStringLiteral("A002");
+        form.newText = QStringLiteral("A019");
+        try {
+            rename::runRecordedRename(form, shop1);
+        } catch (const db::DbError &error) {
+            said = error.message();
+        }
+    } else {
+        const qsizetype batch = arguments.indexOf(QStringLiteral("pairs.txt"));
+        if (batch >= 0) {
+            arguments[batch] = ws_->path(QStringLiteral("pairs.txt"));
+            writeFile(arguments[batch], "A002,A019\n");
+        }
+        QCOMPARE(empCode(arguments, &said), 1);
+    }
+    QVERIFY2(said.contains(QStringLiteral("limbo")) && said.split(u'\n').contains(hint), qPrintable(said));
+    QCOMPARE(limbo().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(ChainRenameTest)

@@ -55,6 +55,9 @@ struct Run {
     QString err;
 };
 
+// The locale the program is started in: it speaks Chinese unless the locale asks for English.
+enum class Language { Chinese, English };
+
 } // namespace
 
 class CommandLineTest : public QObject {
@@ -66,15 +69,22 @@ class CommandLineTest : public QObject {
     void dryRunCountsWhatTheRenameChanges();
     void interruptedRenameRollsBack();
     void journalFileIsTheOwnersAlone();
+    void batchReportsEveryProblemAtOnce_data();
     void batchReportsEveryProblemAtOnce();
     void batch_data();
     void batch();
     void renameGoesOnWhenTheJournalCannotBeWritten();
+    void messagesNameWhatIsWrong_data();
+    void messagesNameWhatIsWrong();
+    void textsFollowTheLocale_data();
+    void textsFollowTheLocale();
+    void historyShowsEachAttemptOnce_data();
+    void historyShowsEachAttemptOnce();
 
   private:
-    QProcess *start(const QStringList &arguments);
+    QProcess *start(const QStringList &arguments, Language language = Language::Chinese);
     Run finish(QProcess &process);
-    Run run(const QStringList &arguments);
+    Run run(const QStringList &arguments, Language language = Language::Chinese);
     QStringList codes();
     QList<QJsonObject> journal();
 
@@ -96,13 +106,15 @@ QStringList CommandLineTest::codes()
     return Channels().rows(kCodes);
 }
 
-QProcess *CommandLineTest::start(const QStringList &arguments)
+QProcess *CommandLineTest::start(const QStringList &arguments, Language language)
 {
     auto *process = new QProcess(this);
     // No display of any kind: the command line must not need one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"),
+                       language == Language::English ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8"));
     process->setProcessEnvironment(environment);
     process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
     return process;
@@ -116,9 +128,9 @@ Run CommandLineTest::finish(QProcess &process)
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-Run CommandLineTest::run(const QStringList &arguments)
+Run CommandLineTest::run(const QStringList &arguments, Language language)
 {
-    std::unique_ptr<QProcess> process(start(arguments));
+    std::unique_ptr<QProcess> process(start(arguments, language));
     return finish(*process);
 }
 
@@ -131,7 +143,7 @@ void CommandLineTest::outcomes_data()
     QTest::addColumn<bool>("renamed");
     QTest::addColumn<QString>("recorded"); // the journal's outcome, empty for no record
     const QStringList renameA002{"--old", "A002", "--new", "A009"};
-    QTest::newRow("renamed") << renameA002 << 0 << "處理完成..!" << true << "renamed";
+    QTest::newRow("renamed") << renameA002 << 0 << "共更新 4 個資料表中的 8 筆資料..!" << true << "renamed";
     QTest::newRow("new code in use") << QStringList{"--old", "A002", "--new", "A001"} << 2
                                      << "新員工代號已存在於目前資料中..!" << false << "refused";
     QTest::newRow("old code missing") << QStringList{"--old", "Z999", "--new", "A009"} << 2
@@ -203,8 +215,42 @@ QList<QJsonObject> CommandLineTest::journal()
     return records;
 }
 
+void CommandLineTest::batchReportsEveryProblemAtOnce_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Chinese") << Language::Chinese
+                             << QStringList{
+                                    "2: 原員工代號 A002 是第 5 行的新員工代號，不接受連鎖或對調..!",
+                                    "4: 原員工代號 Z999 不存在..!",
+                                    "5: 新員工代號 A002 已存在..!",
+                                    "6: 新員工代號 A002 也在第 5 行..!",
+                                    "6: 原員工代號 N009 不存在..!",
+                                    "7: 應為「原代號,新代號」，卻有 1 個欄位..!",
+                                    "8: 原員工代號 A001 也在第 5 行..!",
+                                    "8: 新員工代號 N002 也在第 2 行..!",
+                                    "9: 原員工代號是空白..!",
+                                    "10: 新員工代號含有控制字元..!",
+                                };
+    QTest::newRow("English") << Language::English
+                             << QStringList{
+                                    "2: old code A002 is the new code of line 5 (chains and swaps are refused)",
+                                    "4: old code Z999: no employee holds it",
+                                    "5: new code A002 is in use",
+                                    "6: new code A002 is also on line 5",
+                                    "6: old code N009: no employee holds it",
+                                    "7: expected OLD,NEW: 1 fields",
+                                    "8: old code A001 is also on line 5",
+                                    "8: new code N002 is also on line 2",
+                                    "9: old code is blank",
+                                    "10: new code holds a control character",
+                                };
+}
+
 void CommandLineTest::batchReportsEveryProblemAtOnce()
 {
+    QFETCH(Language, language);
+    QFETCH(QStringList, expected);
     const QString file = ws_->path(QStringLiteral("bad.txt"));
     fixture::writeFile(file, "# every kind of problem\n"
                              "A002, N002\n" // 2: A002 is also line 6's new code
@@ -216,26 +262,19 @@ void CommandLineTest::batchReportsEveryProblemAtOnce()
                              "A001,N002\n"    // 8: A001 twice, N002 twice
                              " ,N010\n"       // 9: blank old code
                              "A001,N\x01\n"); // 10: control character
-    const Run result = run({"--batch", file});
+    const Run result = run({"--batch", file}, language);
     QVERIFY2(result.exitCode == 2,
              qPrintable(QStringLiteral("exit %1\nout: %2\nerr: %3").arg(result.exitCode).arg(result.out, result.err)));
-    const QStringList expected{
-        "2: old code A002 is the new code of line 5 (chains and swaps are refused)",
-        "4: old code Z999: no employee holds it",
-        "5: new code A002 is in use",
-        "6: new code A002 is also on line 5",
-        "6: old code N009: no employee holds it",
-        "7: expected OLD,NEW: 1 fields",
-        "8: old code A001 is also on line 5",
-        "8: new code N002 is also on line 2",
-        "9: old code is blank",
-        "10: new code holds a control character",
-    };
     for (const QString &problem : expected)
         QVERIFY2(result.out.contains(file + u':' + problem),
                  qPrintable(problem + QStringLiteral("\n---\n") + result.out));
     QCOMPARE(codes(), before_);
-    QVERIFY(journal().isEmpty());
+    // Refused, and journaled with every problem.
+    const QList<QJsonObject> records = journal();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value("outcome").toString(), QStringLiteral("refused"));
+    QCOMPARE(records.first().value("connection").toString(), QStringLiteral("Vondal"));
+    QCOMPARE(records.first().value("detail").toString(), result.out.trimmed());
 }
 
 void CommandLineTest::batch_data()
@@ -272,7 +311,7 @@ void CommandLineTest::batch()
     qint64 changed = 0;
     for (const QJsonValue change : records.first().value("changes").toArray())
         changed += change["rows"].toInteger();
-    QVERIFY2(dry.out.contains(QStringLiteral("total\t\t%1").arg(changed)), qPrintable(dry.out));
+    QVERIFY2(dry.out.contains(QStringLiteral("合計\t\t%1").arg(changed)), qPrintable(dry.out));
 }
 
 void CommandLineTest::journalFileIsTheOwnersAlone()
@@ -303,8 +342,8 @@ void CommandLineTest::dryRunCountsWhatTheRenameChanges()
     QCOMPARE(dry.exitCode, 0);
     QCOMPARE(dry.out.split(u'\n', Qt::SkipEmptyParts),
              (QStringList{"EMPLOYEE_ID\tEMPLOYEE\t1", "EMPLOYEE_ID\tSALES\t2",
-                          "EMPLOYEE_ID\tSLOW\t1\ttriggers: SLOW_RENAME (after)", "CHG_USER\tEMPLOYEE\t1",
-                          "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1", "total\t\t8"}));
+                          "EMPLOYEE_ID\tSLOW\t1\t觸發程序：SLOW_RENAME (after)", "CHG_USER\tEMPLOYEE\t1",
+                          "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1", "合計\t\t8"}));
     QCOMPARE(codes(), before_);
     QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
     // Eight codes changed: as many rows now hold the new code in those columns.
@@ -320,12 +359,204 @@ void CommandLineTest::interruptedRenameRollsBack()
     QByteArray progress;
     while (!progress.contains("SLOW") && process->waitForReadyRead(30000))
         progress += process->readAllStandardError();
-    QVERIFY2(progress.contains("pass 1 EMPLOYEE_ID 3/3 SLOW"), progress.constData());
+    QVERIFY2(progress.contains("第 1 輪 EMPLOYEE_ID 3/3 SLOW"), progress.constData());
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     const Run result = finish(*process);
     QCOMPARE(result.exitCode, 130);
     QVERIFY2(result.out.contains(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(result.out));
     QCOMPARE(codes(), before_);
+}
+
+// Sections besides [Vondal]: one whose database does not exist, and two that lack a key.
+void addBrokenSections(const QString &connectionsFile, const QString &missingDatabase)
+{
+    fixture::ConnectionOptions dead;
+    dead.section = QStringLiteral("Dead");
+    dead.database = missingDatabase;
+    fixture::ConnectionOptions noDatabase;
+    noDatabase.section = QStringLiteral("NoDatabase");
+    fixture::ConnectionOptions noDriver;
+    noDriver.section = QStringLiteral("NoDriver");
+    noDriver.database = missingDatabase;
+    QFile file(connectionsFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll()) + u'\n' + fixture::connectionsFileText(dead) + u'\n' +
+                         fixture::connectionsFileText(noDatabase).remove(QStringLiteral("Database=\n")) + u'\n' +
+                         fixture::connectionsFileText(noDriver).remove(QStringLiteral("DriverName=Interbase\n"));
+    file.close();
+    fixture::writeFile(connectionsFile, text.toUtf8());
+}
+
+void CommandLineTest::messagesNameWhatIsWrong_data()
+{
+    // %F stands for the connections file's path.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");   // on standard output, or standard error for the window
+    QTest::addColumn<QString>("unsaid"); // what must not be said ("" for nothing)
+    QTest::newRow("the window without a display")
+        << QStringList() << 1 << "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!"
+        << "";
+    QTest::newRow("a section the file does not have")
+        << QStringList{"--connection", "NOPE", "--old", "A002", "--new", "A009"} << 1
+        << "連線設定檔 %F 中沒有 [NOPE] 這一節..!"
+        << "Missing DriverName property";
+    QTest::newRow("a section without its database")
+        << QStringList{"--connection", "NoDatabase", "--old", "A002", "--new", "A009"} << 1
+        << "連線設定檔 %F 的 [NoDatabase] 缺少 Database..!"
+        << "";
+    QTest::newRow("a section without its driver")
+        << QStringList{"--connection", "NoDriver", "--old", "A002", "--new", "A009", "--dry-run"} << 1
+        << "連線設定檔 %F 的 [NoDriver] 缺少 DriverName..!"
+        << "";
+    // Z999 is nowhere, yet no code is checked while a database is out of reach.
+    QTest::newRow("a chain with a database out of reach")
+        << QStringList{"--connection", "Vondal", "--connection", "Dead", "--old", "Z999", "--new", "A009"} << 1
+        << "無法連上 Dead，未檢查代號，資料未變更..!"
+        << "Z999";
+    QTest::newRow("a recovery with a section the file does not have")
+        << QStringList{"--recover", "--connection", "NOPE"} << 1
+        << "NOPE：無法查看：連線設定檔 %F 中沒有 [NOPE] 這一節..!"
+        << "沒有未決的交易";
+}
+
+void CommandLineTest::messagesNameWhatIsWrong()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, unsaid);
+    addBrokenSections(ws_->connectionsFile(), ws_->path(QStringLiteral("gone/dead.fdb")));
+    said.replace(QStringLiteral("%F"), ws_->connectionsFile());
+    const Run result = run(arguments);
+    const QString text = arguments.isEmpty() ? result.err : result.out;
+    QVERIFY2(result.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1\n%2%3").arg(result.exitCode).arg(result.out, result.err)));
+    QVERIFY2(text.split(u'\n').contains(said), qPrintable(text));
+    if (!unsaid.isEmpty())
+        QVERIFY2(!text.contains(unsaid), qPrintable(text));
+    QCOMPARE(codes(), before_);
+    if (arguments.isEmpty() || arguments.contains(QStringLiteral("--dry-run")) || arguments.contains("--recover"))
+        return;
+    // Tried and failed before it began: journaled as a rename that changed nothing.
+    const QList<QJsonObject> records = journal();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value("outcome").toString(), QStringLiteral("rolled back"));
+    QVERIFY(records.first().value("detail").toString().contains(said));
+}
+
+void CommandLineTest::textsFollowTheLocale_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said"); // lines of standard output, then of standard error
+    const QStringList renameA002{"--old", "A002", "--new", "A009"};
+    QTest::newRow("renamed, Chinese") << Language::Chinese << renameA002 << 0
+                                      << QStringList{"處理完成..!", "共更新 4 個資料表中的 8 筆資料..!"};
+    QTest::newRow("renamed, English") << Language::English << renameA002 << 0
+                                      << QStringList{"Done.", "Changed 8 rows in 4 tables."};
+    QTest::newRow("new code in use, English") << Language::English << QStringList{"--old", "A002", "--new", "A001"} << 2
+                                              << QStringList{"The new code is already in use in the data."};
+    QTest::newRow("usage, Chinese") << Language::Chinese << QStringList{"--old", "A002"} << 64
+                                    << QStringList{"EmpCode: 需要 --old 與 --new 兩者..!",
+                                                   "用法請見 EmpCode --help..!"};
+    QTest::newRow("usage, English") << Language::English << QStringList{"--old", "A002"} << 64
+                                    << QStringList{"EmpCode: both --old and --new are needed", "Try 'EmpCode --help'."};
+    QTest::newRow("unknown option, English") << Language::English << QStringList{"--old", "A002", "--nwe", "A009"} << 64
+                                             << QStringList{"EmpCode: unknown option --nwe"};
+    QTest::newRow("help, Chinese") << Language::Chinese << QStringList{"--help"} << 0
+                                   << QStringList{"結束代碼：", "選項："};
+    QTest::newRow("help, English") << Language::English << QStringList{"--help"} << 0
+                                   << QStringList{"Exit codes:", "Options:"};
+    QTest::newRow("the window without a display, English")
+        << Language::English << QStringList() << 1
+        << QStringList{"EmpCode: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)."};
+}
+
+void CommandLineTest::textsFollowTheLocale()
+{
+    QFETCH(Language, language);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    const Run result = run(arguments, language);
+    QCOMPARE(result.exitCode, exitCode);
+    const QStringList lines = (result.out + result.err).split(u'\n');
+    for (const QString &line : said)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + result.out + result.err));
+}
+
+// A journal as the program and its earlier versions wrote it: a rename, a batch, a refusal, a run
+// over two databases that was left in limbo and recovered, a rename in another section, and a
+// record without its section.
+void writeJournal(const QString &path, const QString &shopDatabase)
+{
+    const QString lines = QStringLiteral(
+        R"({"time":"2026-12-01T09:00:00.000+08:00","user":"ann","database":"%1","connection":"Vondal","pairs":[{"old":"A002","new":"A009"}],"outcome":"renamed","changes":[{"column":"EMPLOYEE_ID","table":"EMPLOYEE","rows":1},{"column":"CHG_USER","table":"SALES","rows":7}],"durationMs":120}
+{"time":"2026-12-01T09:05:00.000+08:00","user":"ann","database":"%1","connection":"Vondal","pairs":[{"old":"A001","new":"N001"},{"old":"A003","new":"N003"},{"old":"A004","new":"N004"}],"outcome":"renamed","changes":[{"column":"EMPLOYEE_ID","table":"EMPLOYEE","rows":3},{"column":"CHG_USER","table":"SALES","rows":30}],"durationMs":2345}
+{"time":"2026-12-01T09:06:00.000+08:00","user":"林美惠","database":"%1","connection":"Vondal","pairs":[{"old":"A005","new":"N001"}],"outcome":"refused","detail":"新員工代號已存在於目前資料中..!","changes":[],"durationMs":15}
+{"time":"2026-12-02T10:00:00.000+08:00","user":"ann","database":"SHOP1,SHOP2","run":"5f0c2d1e-aaaa-bbbb-cccc-0123456789ab","pairs":[{"old":"B102","new":"B900"}],"outcome":"prepared","changes":[],"durationMs":0}
+{"time":"2026-12-02T10:00:01.000+08:00","user":"ann","database":"SHOP1,SHOP2","run":"5f0c2d1e-aaaa-bbbb-cccc-0123456789ab","pairs":[{"old":"B102","new":"B900"}],"outcome":"in limbo","detail":"lost","changes":[{"database":"SHOP1","column":"EMPLOYEE_ID","table":"EMPLOYEE","rows":1},{"database":"SHOP2","column":"CHG_USER","table":"SALES","rows":3}],"durationMs":900}
+{"time":"2026-12-02T10:30:00.000+08:00","user":"root","database":"SHOP1","run":"5f0c2d1e-aaaa-bbbb-cccc-0123456789ab","pairs":[{"old":"B102","new":"B900"}],"outcome":"recovered: committed","detail":"transaction 7: SHOP1 shows it committed","changes":[],"durationMs":0}
+{"time":"2026-12-02T10:30:00.000+08:00","user":"root","database":"SHOP2","run":"5f0c2d1e-aaaa-bbbb-cccc-0123456789ab","pairs":[],"outcome":"recovered: committed","detail":"transaction 9: SHOP1 shows it committed","changes":[],"durationMs":0}
+{"time":"2026-12-03T08:00:00.000+08:00","user":"ann","database":"/srv/branch.fdb","connection":"Branch","pairs":[{"old":"C001","new":"C002"}],"outcome":"rolled back","detail":"dbExpress Error: Connection failed","changes":[],"durationMs":40}
+not a record
+{"time":"2026-12-04T08:00:00.000+08:00","user":"ann","database":"%1","pairs":[{"old":"A010","new":"A011"}],"outcome":"unknown","changes":[{"column":"EMPLOYEE_ID","table":"EMPLOYEE","rows":1}],"durationMs":75}
+)");
+    fixture::writeFile(path, lines.arg(shopDatabase).toUtf8());
+}
+
+void CommandLineTest::historyShowsEachAttemptOnce_data()
+{
+    // %D stands for [Vondal]'s database.
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("every attempt")
+        << Language::Chinese << QStringList{"--history"}
+        << QStringLiteral(
+               "時間                       使用者  結果          筆數  毫秒  代號                     執行      "
+               "資料庫\n"
+               "2026-12-01T09:00:00+08:00  ann     已更新           8   120  A002 -> A009                       %D\n"
+               "2026-12-01T09:05:00+08:00  ann     已更新          33  2345  A001 -> N001（共 3 組）            %D\n"
+               "2026-12-01T09:06:00+08:00  林美惠  已拒絕           0    15  A005 -> N001                       %D\n"
+               "2026-12-02T10:00:00+08:00  ann     補救：已提交     4   900  B102 -> B900             5f0c2d1e  "
+               "SHOP1,SHOP2\n"
+               "2026-12-03T08:00:00+08:00  ann     已復原           0    40  C001 -> C002                       "
+               "/srv/branch.fdb\n"
+               "2026-12-04T08:00:00+08:00  ann     結果不明         1    75  A010 -> A011                       %D\n");
+    QTest::newRow("the last two")
+        << Language::Chinese << QStringList{"--history", "2"}
+        << QStringLiteral(
+               "時間                       使用者  結果      筆數  毫秒  代號          執行  資料庫\n"
+               "2026-12-03T08:00:00+08:00  ann     已復原       0    40  C001 -> C002        /srv/branch.fdb\n"
+               "2026-12-04T08:00:00+08:00  ann     結果不明     1    75  A010 -> A011        %D\n");
+    QTest::newRow("one section's")
+        << Language::Chinese << QStringList{"--history", "--connection", "vondal"}
+        << QStringLiteral(
+               "時間                       使用者  結果      筆數  毫秒  代號                     執行  資料庫\n"
+               "2026-12-01T09:00:00+08:00  ann     已更新       8   120  A002 -> A009                   %D\n"
+               "2026-12-01T09:05:00+08:00  ann     已更新      33  2345  A001 -> N001（共 3 組）        %D\n"
+               "2026-12-01T09:06:00+08:00  林美惠  已拒絕       0    15  A005 -> N001                   %D\n"
+               "2026-12-04T08:00:00+08:00  ann     結果不明     1    75  A010 -> A011                   %D\n");
+    QTest::newRow("a member's, in English")
+        << Language::English << QStringList{"--history", "--connection", "SHOP2"}
+        << QStringLiteral(
+               "time                       user  outcome               rows   ms  codes         run       database\n"
+               "2026-12-02T10:00:00+08:00  ann   recovered: committed     4  900  B102 -> B900  5f0c2d1e  "
+               "SHOP1,SHOP2\n");
+}
+
+void CommandLineTest::historyShowsEachAttemptOnce()
+{
+    QFETCH(Language, language);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, table);
+    writeJournal(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")), ws_->path(QStringLiteral("shop.fdb")));
+    const Run result = run(arguments, language);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, table.replace(QStringLiteral("%D"), ws_->path(QStringLiteral("shop.fdb"))));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

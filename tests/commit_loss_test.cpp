@@ -230,9 +230,9 @@ void CommitLossTest::commandLineSaysTheOutcomeIsUnknown()
     program.start();
     // Its last table line on standard error: the next silence on the wire is the commit.
     QByteArray progress;
-    while (!progress.contains("pass 2 CHG_USER 2/2") && program.waitForReadyRead(30000))
+    while (!progress.contains("第 2 輪 CHG_USER 2/2") && program.waitForReadyRead(30000))
         progress += program.readAllStandardError();
-    QVERIFY2(progress.contains("pass 2 CHG_USER 2/2"), progress.constData());
+    QVERIFY2(progress.contains("第 2 輪 CHG_USER 2/2"), progress.constData());
     relay_->holdAnswerAfterSilence(kCommitUnderWay);
     const auto release = qScopeGuard([this] { relay_->cut(); });
     QVERIFY2(waitFor([&] { return relay_->holding(); }, 30000), "the commit's answer never came");

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace vondal::testing {
 
 class DialogAnswerer : public QObject {
@@ -23,7 +25,8 @@ class DialogAnswerer : public QObject {
     QStringList seen;
     QList<QRect> geometries;
     QStringList iconNames;
-    QStringList accessibility; // "role name" of each dialog as assistive technology sees it
+    QStringList accessibility;          // "role name" of each dialog as assistive technology sees it
+    std::function<void()> beforeAnswer; // called while each dialog is shown, before its key
 
   private:
     void poll()
@@ -38,6 +41,8 @@ class DialogAnswerer : public QObject {
             iconNames << icon->accessibleName();
         if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(dialog))
             accessibility << QStringLiteral("%1 %2").arg(int(iface->role())).arg(iface->text(QAccessible::Name));
+        if (beforeAnswer)
+            beforeAnswer();
         QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
         QTest::keyClick(target, static_cast<Qt::Key>(key_));
     }

@@ -12,6 +12,7 @@
 #include "app/skin_panel.h"
 #include "dialog_answerer.h"
 #include "fixture/channels.h"
+#include "rename/journal.h"
 #include "workspace.h"
 
 #include <QAccessible>
@@ -67,6 +68,9 @@ class FormMainTest : public QObject {
     void buttonKeys();
     void renameByMouseAdvancesGaugeWithImmediateRepaints();
     void databaseErrorShowsErrorBoxAndChangesNothing();
+    void runIsJournaledBeforeItsMessageShows_data();
+    void runIsJournaledBeforeItsMessageShows();
+    void windowWorksOnTheSectionItWasGiven();
     void newCodeTooLongForItsColumnsShowsErrorBox();
     void connectionFailureKeepsFieldsAndWindowUsable();
     void characterOutsideCodePageShowsError();
@@ -438,6 +442,64 @@ void FormMainTest::databaseErrorShowsErrorBoxAndChangesNothing()
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
     QCOMPARE(answerer.seen.last(), kDone);
     QCOMPARE(committed(QStringLiteral("SELECT CHG_USER FROM STOCK")), QStringList{"A010"});
+}
+
+void FormMainTest::runIsJournaledBeforeItsMessageShows_data()
+{
+    QTest::addColumn<QString>("newCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("renamed") << "A009" << kDone << "renamed";
+    QTest::newRow("refused") << "A001" << QStringLiteral("Warning: 新員工代號已存在於目前資料中..!") << "refused";
+}
+
+// A box the operator leaves open neither holds back the record nor counts in the run's time: the
+// record is on file while the box shows, and it is the only one.
+void FormMainTest::runIsJournaledBeforeItsMessageShows()
+{
+    QFETCH(QString, newCode);
+    QFETCH(QString, message);
+    QFETCH(QString, outcome);
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer;
+    QList<rename::JournalRecord> whileShown;
+    answerer.beforeAnswer = [&] {
+        whileShown = rename::lastJournalRecords(5);
+        QTest::qWait(200);
+    };
+    f.bsSkinEdit1->setText(QStringLiteral("A002"));
+    f.bsSkinEdit2->setText(newCode);
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+    QCOMPARE(answerer.seen, QStringList{message});
+    QCOMPARE(whileShown.size(), 1);
+    QCOMPARE(whileShown.first().outcome, outcome);
+    QCOMPARE(whileShown.first().connection, QStringLiteral("Vondal"));
+    const QList<rename::JournalRecord> after = rename::lastJournalRecords(5);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(after.first().durationMs, whileShown.first().durationMs);
+}
+
+// EmpCode --connection Branch: the window's lookups and rename go to [Branch]; [Vondal] has none.
+void FormMainTest::windowWorksOnTheSectionItWasGiven()
+{
+    form_.reset();
+    fixture::ConnectionOptions branch;
+    branch.section = QStringLiteral("Branch");
+    branch.database = ws_->path(QStringLiteral("shop.fdb"));
+    fixture::writeFile(ws_->connectionsFile(), fixture::connectionsFileText(branch).toUtf8());
+    app::TFormMain f(QStringLiteral("Branch"));
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    DialogAnswerer answerer;
+    typeInto(f.bsSkinEdit1, QStringLiteral("A002"));
+    QTest::keyClick(f.bsSkinEdit1, Qt::Key_Tab);
+    QCOMPARE(f.bsSkinEdit3->text(), QStringLiteral("林美惠"));
+    QTest::keyClicks(f.bsSkinEdit2, QStringLiteral("A009"));
+    QTest::mouseClick(f.bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList{kDone});
+    QCOMPARE(rename::lastJournalRecords(1).value(0).connection, QStringLiteral("Branch"));
 }
 
 void FormMainTest::newCodeTooLongForItsColumnsShowsErrorBox()

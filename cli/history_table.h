@@ -1,0 +1,35 @@
+// The journal as --history prints it: one line per attempt (a run over several databases once,
+// with how it finally ended), in columns that stay aligned whatever the texts' widths.
+#pragma once
+
+#include "rename/journal.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vondal::cli {
+
+struct HistoryLine {
+    QString time;
+    QString user;
+    QString outcome;
+    quint64 rows = 0;
+    qint64 durationMs = 0;
+    QString codes;
+    QString run; // the run's id, shortened; empty for a run in one database
+    QString database;
+};
+
+// The attempts of the records (oldest first), the records of one run over several databases
+// taken together. `belongs` keeps an attempt by its records; the last `count` attempts are kept.
+QList<HistoryLine> historyLines(const QList<rename::JournalRecord> &records, int count,
+                                const std::function<bool(const QList<rename::JournalRecord> &)> &belongs);
+// The lines under their headings, padded by how wide each text shows on a terminal.
+QString historyTable(const QList<HistoryLine> &lines);
+// How many columns of a terminal the text takes: two for each wide (East Asian) character.
+int displayWidth(const QString &text);
+
+} // namespace vondal::cli

@@ -1,0 +1,521 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_TW">
+<context>
+    <name>cli</name>
+    <message>
+        <source>EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!
+沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；說明請見 EmpCode --help..!
+</source>
+        <translation>EmpCode: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set).
+Without one, use the command line, for example EmpCode --old A002 --new A009; see EmpCode --help.
+</translation>
+    </message>
+    <message>
+        <source>用法請見 EmpCode --help..!</source>
+        <translation>Try &apos;EmpCode --help&apos;.</translation>
+    </message>
+    <message>
+        <source>觸發程序：</source>
+        <translation>triggers: </translation>
+    </message>
+    <message>
+        <source>略過：</source>
+        <translation>left out: </translation>
+    </message>
+    <message>
+        <source>合計		%1</source>
+        <translation>total		%1</translation>
+    </message>
+    <message>
+        <source>無法讀取 %1：%2..!</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>無法連上 %1，未檢查代號，資料未變更..!</source>
+        <translation>cannot reach %1: no code was checked and nothing changed</translation>
+    </message>
+    <message>
+        <source>%1：無法查看：%2</source>
+        <translation>%1: cannot be looked at: %2</translation>
+    </message>
+    <message>
+        <source>將提交</source>
+        <translation>would commit</translation>
+    </message>
+    <message>
+        <source>已提交</source>
+        <translation>committed</translation>
+    </message>
+    <message>
+        <source>將撤銷</source>
+        <translation>would roll back</translation>
+    </message>
+    <message>
+        <source>已撤銷</source>
+        <translation>rolled back</translation>
+    </message>
+    <message>
+        <source>仍未決</source>
+        <translation>left in limbo</translation>
+    </message>
+    <message>
+        <source>%1：交易 %2 %3：%4（%5）</source>
+        <translation>%1: transaction %2 %3: %4 (%5)</translation>
+    </message>
+    <message>
+        <source>沒有可查看的資料庫：%1 中沒有任何連線設定..!</source>
+        <translation>no database to look at: %1 holds no connection section</translation>
+    </message>
+    <message>
+        <source>沒有未決的交易..!</source>
+        <translation>nothing in limbo</translation>
+    </message>
+    <message>
+        <source>--recover 不可與 --old、--new 或 --batch 同用..!</source>
+        <translation>--recover goes without --old, --new and --batch</translation>
+    </message>
+    <message>
+        <source>--batch 不可與 --old 或 --new 同用..!</source>
+        <translation>--batch goes without --old and --new</translation>
+    </message>
+    <message>
+        <source>需要 --old 與 --new 兩者..!</source>
+        <translation>both --old and --new are needed</translation>
+    </message>
+    <message>
+        <source>不認得的選項 %1..!</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>--history 只接受一個正整數..!</source>
+        <translation>--history takes one positive number</translation>
+    </message>
+    <message>
+        <source>多餘的參數「%1」..!</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>第 %1 輪 %2 %3/%4 %5</source>
+        <translation>pass %1 %2 %3/%4 %5</translation>
+    </message>
+    <message>
+        <source>共更新 %1 個資料表中的 %2 筆資料..!</source>
+        <translation>Changed %2 rows in %1 tables.</translation>
+    </message>
+</context>
+<context>
+    <name>configuration</name>
+    <message>
+        <source>找不到連線設定檔 %1..!</source>
+        <translation>the connections file %1 does not exist</translation>
+    </message>
+    <message>
+        <source>連線設定檔 %1 中沒有 [%2] 這一節..!</source>
+        <translation>the connections file %1 has no section [%2]</translation>
+    </message>
+    <message>
+        <source>連線設定檔 %1 的 [%2] 缺少 %3..!</source>
+        <translation>the section [%2] of the connections file %1 has no %3</translation>
+    </message>
+    <message>
+        <source>驅動程式設定檔 %1 中沒有 [%2] 這一節（連線設定檔 %3 的 [%4] 用到它）..!</source>
+        <translation>the drivers file %1 has no section [%2] (named by [%4] of the connections file %3)</translation>
+    </message>
+    <message>
+        <source>驅動程式設定檔 %1 的 [%2] 缺少 %3..!</source>
+        <translation>the section [%2] of the drivers file %1 has no %3</translation>
+    </message>
+</context>
+<context>
+    <name>db</name>
+    <message>
+        <source>不支援的 ServerCharSet: &apos;%1&apos;</source>
+        <translation>unsupported ServerCharSet: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>輸入含有 %1 字碼頁無法表示的字元 %2，資料未送出..!</source>
+        <translation>the input holds the character %2, which code page %1 cannot represent; nothing was sent</translation>
+    </message>
+    <message>
+        <source>輸入無法轉換為 %1 字碼頁，資料未送出..!</source>
+        <translation>the input cannot be converted to code page %1; nothing was sent</translation>
+    </message>
+</context>
+<context>
+    <name>help</name>
+    <message>
+        <source>已更新（--dry-run：已計數；--recover：沒有未決的交易）</source>
+        <translation>renamed (or, with --dry-run, counted; with --recover, nothing is left in limbo)</translation>
+    </message>
+    <message>
+        <source>資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看）</source>
+        <translation>a database, connection or configuration error; everything was rolled back (with --recover: a database could not be looked at)</translation>
+    </message>
+    <message>
+        <source>檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、同一資料庫兩次），資料未變更</source>
+        <translation>refused by a check (no pair, blank code, control character, new code in use, old code missing, the same database twice); nothing changed</translation>
+    </message>
+    <message>
+        <source>提交時連線中斷，無法確認結果；請重新查詢原員工代號</source>
+        <translation>the connection was lost during the commit and the outcome is unknown; look the old code up again</translation>
+    </message>
+    <message>
+        <source>跨資料庫的更新在某些資料庫中留在或可能留在未決狀態；請執行 EmpCode --recover</source>
+        <translation>a run over several databases is, or may be, left in limbo in some of them; run EmpCode --recover</translation>
+    </message>
+    <message>
+        <source>用法錯誤</source>
+        <translation>a usage error</translation>
+    </message>
+    <message>
+        <source>被 Ctrl+C 中止（SIGTERM 為 143），所有更新已復原</source>
+        <translation>stopped by Ctrl+C (143 by SIGTERM); everything was rolled back</translation>
+    </message>
+    <message>
+        <source>代號</source>
+        <translation>CODE</translation>
+    </message>
+    <message>
+        <source>員工目前的代號。</source>
+        <translation>The employee&apos;s code now.</translation>
+    </message>
+    <message>
+        <source>要改成的代號（尚未使用）。</source>
+        <translation>The code it becomes (not in use yet).</translation>
+    </message>
+    <message>
+        <source>檔案</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>在一個交易中更新檔案（UTF-8）中每一行「原代號,新代號」。</source>
+        <translation>Rename every OLD,NEW pair of the file (UTF-8) in one transaction.</translation>
+    </message>
+    <message>
+        <source>不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數。</source>
+        <translation>Change nothing: count, per table and column, the rows holding the old code.</translation>
+    </message>
+    <message>
+        <source>名稱</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>使用連線設定檔的這一節（預設 Vondal）。給兩次以上時，在所有這些資料庫中一次更新，以兩階段提交。與 --history 同用時，只列出這些資料庫的紀錄。</source>
+        <translation>The connections file&apos;s section to use (default Vondal). Given more than once: one rename over all of those databases, committed in two phases. With --history: only their records.</translation>
+    </message>
+    <message>
+        <source>處理中斷的跨資料庫更新留下的未決交易，在 --connection 給的資料庫中（預設：每一節）；與 --dry-run 同用時只說明會怎麼做。</source>
+        <translation>Resolve what an interrupted run over several databases left in limbo, in the databases given with --connection (default: every section); with --dry-run, only say what it would do.</translation>
+    </message>
+    <message>
+        <source>列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。</source>
+        <translation>Print the journal&apos;s last N attempts (default 20): EmpCode --history [N].</translation>
+    </message>
+    <message>
+        <source>顯示這段說明。</source>
+        <translation>Show this help.</translation>
+    </message>
+    <message>
+        <source>顯示版本。</source>
+        <translation>Show the version.</translation>
+    </message>
+    <message>
+        <source>員工代號更新：在資料庫的每個資料表中，將員工的原代號改為新代號。
+不帶參數時開啟視窗（--connection 名稱：使用連線設定檔的另一節）。
+
+用法：EmpCode --old 代號 --new 代號 [--connection 名稱]... [--dry-run]
+      EmpCode --batch 檔案 [--connection 名稱]... [--dry-run]
+      EmpCode --recover [--connection 名稱]... [--dry-run]
+      EmpCode --history [N] [--connection 名稱]...
+
+選項：
+</source>
+        <translation>員工代號更新 (Employee Code Updater): renames an employee&apos;s code in every table of the database.
+Without arguments the program opens its window (--connection NAME: on another section of the connections file).
+
+Usage: EmpCode --old CODE --new CODE [--connection NAME]... [--dry-run]
+       EmpCode --batch FILE [--connection NAME]... [--dry-run]
+       EmpCode --recover [--connection NAME]... [--dry-run]
+       EmpCode --history [N] [--connection NAME]...
+
+Options:
+</translation>
+    </message>
+    <message>
+        <source>結束代碼：
+</source>
+        <translation>Exit codes:
+</translation>
+    </message>
+</context>
+<context>
+    <name>history</name>
+    <message>
+        <source>已更新</source>
+        <translation>renamed</translation>
+    </message>
+    <message>
+        <source>已拒絕</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>已復原</source>
+        <translation>rolled back</translation>
+    </message>
+    <message>
+        <source>結果不明</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>已準備</source>
+        <translation>prepared</translation>
+    </message>
+    <message>
+        <source>未決</source>
+        <translation>in limbo</translation>
+    </message>
+    <message>
+        <source>補救：已提交</source>
+        <translation>recovered: committed</translation>
+    </message>
+    <message>
+        <source>補救：已撤銷</source>
+        <translation>recovered: rolled back</translation>
+    </message>
+    <message>
+        <source>%1（共 %2 組）</source>
+        <translation>%1 (%2 pairs)</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>使用者</source>
+        <translation>user</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>outcome</translation>
+    </message>
+    <message>
+        <source>筆數</source>
+        <translation>rows</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>代號</source>
+        <translation>codes</translation>
+    </message>
+    <message>
+        <source>執行</source>
+        <translation>run</translation>
+    </message>
+    <message>
+        <source>資料庫</source>
+        <translation>database</translation>
+    </message>
+</context>
+<context>
+    <name>messages</name>
+    <message>
+        <source>原員工代號不存在目前資料中..!</source>
+        <translation>The old code is not in the data.</translation>
+    </message>
+    <message>
+        <source>新員工代號已存在目前資料中..!</source>
+        <translation>The new code is already in the data.</translation>
+    </message>
+    <message>
+        <source>新員工代號已存在於目前資料中..!</source>
+        <translation>The new code is already in use in the data.</translation>
+    </message>
+    <message>
+        <source>新代號不可為空白..!</source>
+        <translation>The new code cannot be blank.</translation>
+    </message>
+    <message>
+        <source>新員工代號不可含有控制字元..!</source>
+        <translation>The new code cannot hold a control character.</translation>
+    </message>
+    <message>
+        <source>處理完成..!</source>
+        <translation>Done.</translation>
+    </message>
+    <message>
+        <source>所有更新已復原，資料未變更..!</source>
+        <translation>Everything was rolled back; the data is unchanged.</translation>
+    </message>
+    <message>
+        <source>無法確認更新是否已完成，請重新查詢原員工代號..!</source>
+        <translation>Whether the rename was committed cannot be told; look the old code up again.</translation>
+    </message>
+    <message>
+        <source>資料庫中有前次跨資料庫更新未完成的交易，請先執行 EmpCode --recover..!</source>
+        <translation>The database holds an unfinished transaction of an earlier run over several databases; run EmpCode --recover first.</translation>
+    </message>
+</context>
+<context>
+    <name>rename</name>
+    <message>
+        <source>不是有效的 UTF-8 文字..!</source>
+        <translation>not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>應為「原代號,新代號」，卻有 %1 個欄位..!</source>
+        <translation>expected OLD,NEW: %1 fields</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2</source>
+        <translation>line %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 記載它已提交</source>
+        <translation>%1 shows it committed</translation>
+    </message>
+    <message>
+        <source>%1 記載它已撤銷</source>
+        <translation>%1 shows it rolled back</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 不在查看的資料庫中或無法連上，請查看它後再執行 --recover..!</source>
+        <translation>its witness %1 is not among the databases looked at or cannot be reached; look at it, then run --recover again</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 仍將它留在未決狀態，沒有資料庫提交過它..!</source>
+        <translation>its witness %1 still holds it in limbo: no database had committed it</translation>
+    </message>
+    <message>
+        <source>由舊版程式寫入，沒有記載要在 %1 查看的代號，請在那裡查詢代號後以 gfix 提交或撤銷..!</source>
+        <translation>written by an earlier version, it names no codes to look at in %1; look the codes up there, then commit or roll back with gfix</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 有 %2，已沒有 %3..!</source>
+        <translation>its witness %1 holds %2 and no longer %3</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 仍有 %2，沒有 %3..!</source>
+        <translation>its witness %1 still holds %2 and not %3</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 同時有 %2 與 %3，請查看它後再執行 --recover..!</source>
+        <translation>its witness %1 holds both %2 and %3: look at it, then run --recover again</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 既沒有 %2 也沒有 %3，請查看它後再執行 --recover..!</source>
+        <translation>its witness %1 holds neither %2 nor %3: look at it, then run --recover again</translation>
+    </message>
+    <message>
+        <source>無法讀取見證資料庫：%1</source>
+        <translation>its witness could not be read: %1</translation>
+    </message>
+    <message>
+        <source>處理失敗：%1</source>
+        <translation>its resolution failed: %1</translation>
+    </message>
+    <message>
+        <source>與 %1 是同一個資料庫（%2）..!</source>
+        <translation>is the same database as %1 (%2)</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 不存在任何資料庫中..!</source>
+        <translation>old code %1: no employee holds it in any database</translation>
+    </message>
+    <message>
+        <source>準備提交</source>
+        <translation>prepare</translation>
+    </message>
+    <message>
+        <source>準備提交時與 %1 的連線中斷，該資料庫可能留有未決的交易並鎖住資料，請在每個資料庫都能連上後執行 EmpCode --recover..!</source>
+        <translation>The connection to %1 was lost while the rename was being prepared: it may be held in limbo there, its rows locked. Run EmpCode --recover once every database is reachable.</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 已不存在..!</source>
+        <translation>old code %1: no employee holds it any more</translation>
+    </message>
+    <message>
+        <source>沒有要更新的代號..!</source>
+        <translation>no pair of codes to rename</translation>
+    </message>
+    <message>
+        <source>各資料庫的更新都已準備，但未全部提交，請執行 EmpCode --recover..!</source>
+        <translation>The rename is prepared in every database but not committed in all; run EmpCode --recover.</translation>
+    </message>
+    <message>
+        <source>資料表 %2 的外部鍵 %1 不允許直接變更它所參照的員工代號..!</source>
+        <translation>The foreign key %1 of table %2 does not allow the employee&apos;s code it refers to to change.</translation>
+    </message>
+    <message>
+        <source>原員工代號是空白..!</source>
+        <translation>old code is blank</translation>
+    </message>
+    <message>
+        <source>新員工代號是空白..!</source>
+        <translation>new code is blank</translation>
+    </message>
+    <message>
+        <source>原員工代號含有控制字元..!</source>
+        <translation>old code holds a control character</translation>
+    </message>
+    <message>
+        <source>新員工代號含有控制字元..!</source>
+        <translation>new code holds a control character</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 也在第 %2 行..!</source>
+        <translation>old code %1 is also on line %2</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 也在第 %2 行..!</source>
+        <translation>new code %1 is also on line %2</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 是第 %2 行的新員工代號，不接受連鎖或對調..!</source>
+        <translation>old code %1 is the new code of line %2 (chains and swaps are refused)</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 已存在..!</source>
+        <translation>new code %1 is in use</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 不存在..!</source>
+        <translation>old code %1: no employee holds it</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 與第 %2 行的原員工代號是同一位員工（%3）..!</source>
+        <translation>old code %1 is the same employee&apos;s code as line %2&apos;s (%3)</translation>
+    </message>
+    <message>
+        <source>%1 容不下原員工代號 %2，略過..!</source>
+        <translation>%1 cannot hold the old code %2: left out</translation>
+    </message>
+    <message>
+        <source>%1 容不下 %2 組代號的原員工代號（%3 等），略過..!</source>
+        <translation>%1 cannot hold the old codes of %2 pairs (%3 and others): left out</translation>
+    </message>
+    <message>
+        <source>%1 容不下新員工代號 %2，也沒有資料使用原員工代號 %3，略過..!</source>
+        <translation>%1 cannot hold the new code %2 and no row holds the old code %3: left out</translation>
+    </message>
+    <message>
+        <source>%1 容不下 %2 組代號的新員工代號（%3 等），也沒有資料使用其原員工代號，略過..!</source>
+        <translation>%1 cannot hold the new codes of %2 pairs (%3 and others) and no row holds their old codes: left out</translation>
+    </message>
+    <message>
+        <source>%1.%2 是 %3，有資料使用原員工代號 %4，卻容不下新員工代號 %5..!</source>
+        <translation>%1.%2 is %3: rows hold the old code %4, but it cannot hold the new code %5</translation>
+    </message>
+    <message>
+        <source>另有 %1 個欄位也是如此..!</source>
+        <translation>%1 more columns are the same.</translation>
+    </message>
+    <message>
+        <source>未更新任何資料..!</source>
+        <translation>Nothing was renamed.</translation>
+    </message>
+</context>
+</TS>
