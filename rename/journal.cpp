@@ -1,5 +1,6 @@
 #include "journal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vondal::rename {
@@ -77,9 +79,11 @@ JournalRecord fromJson(const QJsonObject &json)
     return record;
 }
 
-void complain(const QString &path, const char *why)
+void complain(const QString &path, const QString &why)
 {
-    qWarning("The rename could not be recorded in %s: %s", qPrintable(path), why);
+    const QString text = QCoreApplication::translate("rename", "無法將這次更新記入紀錄檔 %1：%2..!")
+                             .arg(QDir::toNativeSeparators(path), why);
+    std::fputs(qPrintable(text + u'\n'), stderr);
 }
 
 } // namespace
@@ -96,20 +100,20 @@ bool appendToJournal(const JournalRecord &record)
 {
     const QString path = journalPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        complain(path, "its folder cannot be made");
+        complain(path, QCoreApplication::translate("rename", "無法建立它的資料夾"));
         return false;
     }
     const QByteArray line = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n';
     // Created readable by its owner alone: the records name databases and codes.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        complain(path, std::strerror(errno));
+        complain(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // One write of the whole line, so records of programs writing at once do not interleave.
     const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
     if (!written)
-        complain(path, std::strerror(errno));
+        complain(path, QString::fromLocal8Bit(std::strerror(errno)));
     ::close(fd);
     return written;
 }

@@ -332,7 +332,7 @@ void CommandLineTest::renameGoesOnWhenTheJournalCannotBeWritten()
     fixture::writeFile(ws_->path(QStringLiteral("state")), "not a folder");
     const Run result = run({"--old", "A002", "--new", "A009"});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.err.contains(QStringLiteral("could not be recorded")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("無法將這次更新記入紀錄檔")), qPrintable(result.err));
     QCOMPARE(codes().join(u',').count(QStringLiteral("A009")), 8);
 }
 

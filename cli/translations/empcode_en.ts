@@ -517,5 +517,13 @@ Options:
         <source>未更新任何資料..!</source>
         <translation>Nothing was renamed.</translation>
     </message>
+    <message>
+        <source>無法將這次更新記入紀錄檔 %1：%2..!</source>
+        <translation>The rename could not be recorded in %1: %2</translation>
+    </message>
+    <message>
+        <source>無法建立它的資料夾</source>
+        <translation>its folder cannot be made</translation>
+    </message>
 </context>
 </TS>
