@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/operator_language.h"
 #include "db/driver_loader.h"
+#include "db/section_problem.h"
 #include "form_main.h"
 #include "signal_exit.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -26,15 +28,31 @@ bool displayAvailable(int argc, char **argv)
     return false;
 }
 
-int explainNoDisplay(int argc, char **argv)
+// Why the window cannot start, in the operator's language; empty when it can. A section asked
+// for by name must exist: without --connection the window starts on [Vondal] whatever the file
+// holds, and says what is wrong at its first use.
+QString whyNoWindow(int argc, char **argv)
+{
+    if (vondal::cli::connectionGiven(argc, argv))
+        if (const std::optional<QString> problem =
+                vondal::db::sectionProblem(vondal::cli::windowConnection(argc, argv)))
+            return QStringLiteral("EmpCode: ") + *problem + u'\n';
+    if (!displayAvailable(argc, argv))
+        return QCoreApplication::translate("cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
+                                                  "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
+                                                  "說明請見 EmpCode --help..!\n");
+    return QString();
+}
+
+// Decided before Qt's platform plugin would abort for want of a display.
+std::optional<int> refuseWindow(int argc, char **argv)
 {
     const QCoreApplication application(argc, argv);
     vondal::cli::useOperatorLanguage();
-    std::fputs(qPrintable(QCoreApplication::translate(
-                   "cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
-                          "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
-                          "說明請見 EmpCode --help..!\n")),
-               stderr);
+    const QString why = whyNoWindow(argc, argv);
+    if (why.isEmpty())
+        return std::nullopt;
+    std::fputs(why.toUtf8().constData(), stderr);
     return 1;
 }
 
@@ -44,8 +62,8 @@ int main(int argc, char *argv[])
 {
     if (vondal::cli::wantsCommandLine(argc, argv))
         return vondal::cli::runCommandLine(argc, argv);
-    if (!displayAvailable(argc, argv))
-        return explainNoDisplay(argc, argv);
+    if (const std::optional<int> refused = refuseWindow(argc, argv))
+        return *refused;
     int exitCode = 0;
     {
         QApplication application(argc, argv);

@@ -517,6 +517,14 @@ QString windowConnection(int argc, char **argv)
     return QStringLiteral("Vondal");
 }
 
+bool connectionGiven(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--connection") == 0 || qstrncmp(argv[i], "--connection=", 13) == 0)
+            return true;
+    return false;
+}
+
 int runCommandLine(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);

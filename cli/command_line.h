@@ -10,6 +10,8 @@ namespace vondal::cli {
 bool wantsCommandLine(int argc, char **argv);
 // The connections file's section the window works on: --connection NAME, else "Vondal".
 QString windowConnection(int argc, char **argv);
+// Whether --connection was given at all.
+bool connectionGiven(int argc, char **argv);
 // Runs the command line and returns the exit code (see exit_codes.h and --help).
 int runCommandLine(int argc, char **argv);
 

@@ -397,6 +397,9 @@ void CommandLineTest::messagesNameWhatIsWrong_data()
     QTest::newRow("the window without a display")
         << QStringList() << 1 << "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!"
         << "";
+    QTest::newRow("the window on a section the file does not have")
+        << QStringList{"--connection", "NOPE"} << 1 << "EmpCode: 連線設定檔 %F 中沒有 [NOPE] 這一節..!"
+        << "顯示器";
     QTest::newRow("a section the file does not have")
         << QStringList{"--connection", "NOPE", "--old", "A002", "--new", "A009"} << 1
         << "連線設定檔 %F 中沒有 [NOPE] 這一節..!"
@@ -429,14 +432,15 @@ void CommandLineTest::messagesNameWhatIsWrong()
     addBrokenSections(ws_->connectionsFile(), ws_->path(QStringLiteral("gone/dead.fdb")));
     said.replace(QStringLiteral("%F"), ws_->connectionsFile());
     const Run result = run(arguments);
-    const QString text = arguments.isEmpty() ? result.err : result.out;
+    const bool window = arguments.isEmpty() || arguments == QStringList{"--connection", "NOPE"};
+    const QString text = window ? result.err : result.out;
     QVERIFY2(result.exitCode == exitCode,
              qPrintable(QStringLiteral("exit %1\n%2%3").arg(result.exitCode).arg(result.out, result.err)));
     QVERIFY2(text.split(u'\n').contains(said), qPrintable(text));
     if (!unsaid.isEmpty())
         QVERIFY2(!text.contains(unsaid), qPrintable(text));
     QCOMPARE(codes(), before_);
-    if (arguments.isEmpty() || arguments.contains(QStringLiteral("--dry-run")) || arguments.contains("--recover"))
+    if (window || arguments.contains(QStringLiteral("--dry-run")) || arguments.contains("--recover"))
         return;
     // Tried and failed before it began: journaled as a rename that changed nothing.
     const QList<QJsonObject> records = journal();
