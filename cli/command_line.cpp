@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "check_report.h"
 #include "console_reporter.h"
 #include "db/channels.h"
 #include "db/config_paths.h"
@@ -16,6 +17,7 @@
 #include "rename/chain_recovery.h"
 #include "rename/chain_rename.h"
 #include "rename/dry_run.h"
+#include "rename/installation_check.h"
 #include "rename/journal.h"
 #include "rename/limbo_hint.h"
 #include "rename/messages.h"
@@ -23,6 +25,7 @@
 #include "rename/recorded_rename.h"
 #include "rename/run_description.h"
 #include "rename/stop_request.h"
+#include "terminal_output.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -56,8 +61,7 @@ struct Text {
 
 void printUsageError(const QString &why)
 {
-    std::fputs(qPrintable(QStringLiteral("EmpCode: %1\n%2\n").arg(why, Text::tr("用法請見 EmpCode --help..!"))),
-               stderr);
+    writeText(stderr, QStringLiteral("EmpCode: %1\n%2\n").arg(why, Text::tr("用法請見 EmpCode --help..!")));
 }
 
 int printDryRun(ConsoleReporter &console, const QList<rename::RowsToRename> &counts)
@@ -110,7 +114,7 @@ int printHistory(int count, const QStringList &sections)
                        return namesSection(attempt, names);
                    });
         });
-    std::fputs(historyTable(lines).toUtf8().constData(), stdout);
+    writeText(stdout, historyTable(lines));
     return kShown;
 }
 
@@ -375,6 +379,25 @@ QStringList everySection()
     return db::IniFile::load(db::connectionsFilePath()).sectionNames();
 }
 
+// Each section's database looked at, changing nothing. 0: a rename can run in every one; 1: not.
+int checkSections(const QStringList &names)
+{
+    if (names.isEmpty()) {
+        printUsageError(Text::tr("沒有可查看的資料庫：%1 中沒有任何連線設定..!")
+                            .arg(QDir::toNativeSeparators(db::connectionsFilePath())));
+        return kRolledBack;
+    }
+    QList<rename::InstallationCheck> checks;
+    bool renamable = true;
+    for (const QString &name : names) {
+        db::Channels channels(name);
+        checks << rename::checkInstallation(name, channels);
+        renamable &= checks.last().renamable();
+    }
+    writeText(stdout, checkReport(checks, isatty(STDOUT_FILENO) == 1));
+    return renamable ? kRenamed : kRolledBack;
+}
+
 enum class Mode { Codes, Batch, Recover };
 
 // Sections are named without regard to case, as the connections file reads them; the first
@@ -538,14 +561,24 @@ int runCommandLine(int argc, char **argv)
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(helpText().toUtf8().constData(), stdout);
+        writeText(stdout, helpText());
         return kShown;
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        std::printf("EmpCode %s\n", VONDAL_VERSION);
+        writeText(stdout, QStringLiteral("%1 %2\n").arg(commandName(), QStringLiteral(VONDAL_VERSION)));
         return kShown;
     }
     const QStringList connections = withoutRepeats(parser.values(QStringLiteral("connection")));
+    if (parser.isSet(QStringLiteral("list-connections"))) {
+        for (const QString &section : everySection())
+            writeText(stdout, section + u'\n');
+        return kShown;
+    }
+    if (parser.isSet(QStringLiteral("check"))) {
+        const int code = checkSections(connections.isEmpty() ? everySection() : connections);
+        db::shutDownDrivers();
+        return code;
+    }
     if (parser.isSet(QStringLiteral("history"))) {
         const std::optional<int> count = historyCount(parser);
         return count ? printHistory(*count, connections) : kUsage;

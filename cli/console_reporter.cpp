@@ -1,6 +1,7 @@
 #include "console_reporter.h"
 
 #include "rename/catalog_name.h"
+#include "terminal_output.h"
 
 #include <QCoreApplication>
 
@@ -19,8 +20,7 @@ QString bar(int done, int count)
 
 void write(FILE *stream, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
+    writeText(stream, text);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "help_text.h"
 
 #include "history_table.h"
+#include "terminal_output.h"
 
 #include <QCoreApplication>
 
@@ -18,8 +19,9 @@ struct ExitCodeHelp {
 };
 
 const QList<ExitCodeHelp> kExitCodes{
-    {"0", QT_TRANSLATE_NOOP("help", "已更新（--dry-run：已計數；--recover：沒有未決的交易）")},
-    {"1", QT_TRANSLATE_NOOP("help", "資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看）")},
+    {"0", QT_TRANSLATE_NOOP("help", "已更新（--dry-run：已計數；--recover：沒有未決的交易；--check：每一節都能更新）")},
+    {"1", QT_TRANSLATE_NOOP("help", "資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看；"
+                                    "--check：有一節不能更新）")},
     {"2", QT_TRANSLATE_NOOP("help", "檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、"
                                     "同一資料庫兩次），資料未變更")},
     {"3", QT_TRANSLATE_NOOP("help", "提交時連線中斷，無法確認結果；請重新查詢原員工代號")},
@@ -28,12 +30,25 @@ const QList<ExitCodeHelp> kExitCodes{
     {"130", QT_TRANSLATE_NOOP("help", "被 Ctrl+C 中止（SIGTERM 為 143），所有更新已復原")},
 };
 
-QString optionColumn(const OptionHelp &option)
+const char *const kUsage[] = {
+    QT_TRANSLATE_NOOP("help", "--old 代號 --new 代號 [--connection 名稱]... [--dry-run]"),
+    QT_TRANSLATE_NOOP("help", "--batch 檔案 [--connection 名稱]... [--dry-run]"),
+    QT_TRANSLATE_NOOP("help", "--recover [--connection 名稱]... [--dry-run]"),
+    QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."),
+    QT_TRANSLATE_NOOP("help", "--history [N] [--connection 名稱]..."),
+};
+
+QString spelledNames(const OptionHelp &option)
 {
     QStringList spelled;
     for (const QString &name : option.names)
         spelled << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    QString column = spelled.join(QStringLiteral(", "));
+    return spelled.join(QStringLiteral(", "));
+}
+
+QString optionColumn(const OptionHelp &option)
+{
+    QString column = spelledNames(option);
     if (!option.valueName.isEmpty())
         column += u' ' + Text::tr(option.valueName.toUtf8().constData());
     return column;
@@ -48,6 +63,77 @@ QString twoColumns(const QList<std::pair<QString, QString>> &rows)
     QString text;
     for (const auto &[left, right] : rows)
         text += QStringLiteral("  ") + left + QString(width - displayWidth(left) + 2, u' ') + right + u'\n';
+    return text;
+}
+
+QString description()
+{
+    return Text::tr("員工代號更新：在資料庫的每個資料表中，將員工的原代號改為新代號。");
+}
+
+// Roff's special characters in text: a leading dot or quote would be a request, a backslash an
+// escape, and a hyphen would be set as a typographic one.
+QString roff(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\e")).replace(u'-', QStringLiteral("\\-"));
+    QStringList lines = escaped.split(u'\n');
+    for (QString &line : lines)
+        if (line.startsWith(u'.') || line.startsWith(u'\''))
+            line.prepend(QStringLiteral("\\&"));
+    return lines.join(u'\n');
+}
+
+struct ManSection {
+    const char *heading;
+    const char *body; // paragraphs separated by blank lines
+};
+
+// The manual's prose beyond the options and exit codes.
+const QList<ManSection> kManSections{
+    {QT_TRANSLATE_NOOP("help", "相關檔案"),
+     QT_TRANSLATE_NOOP(
+         "help",
+         "連線設定檔 dbxconnections.ini 與驅動程式設定檔 dbxdrivers.ini 放在程式旁邊"
+         "（安裝後在程式所在的 lib/empcode 資料夾；套件的連線設定檔是 /etc/empcode/dbxconnections.ini，"
+         "由程式旁的連結指向它），或由每位使用者的設定檔 ~/.config/Borland/DBExpress.ini 的 [DBExpress] 節指定："
+         "Connection Registry File 與 Driver Registry File。\n\n"
+         "連線設定檔的每一節是一個資料庫：DriverName、Database（本機路徑用內嵌引擎，主機:路徑 經由伺服器）、"
+         "User_Name、Password、RoleName、ServerCharSet、SQLDialect、WaitOnLocks、Interbase TransIsolation、"
+         "Trim Char。沒有 --connection 時使用 [Vondal]。\n\n"
+         "紀錄檔：$XDG_STATE_HOME/EmpCode/renames.jsonl（預設 ~/.local/state/EmpCode/renames.jsonl）。")},
+    {QT_TRANSLATE_NOOP("help", "環境變數"),
+     QT_TRANSLATE_NOOP("help", "XDG_CONFIG_HOME：每位使用者設定檔的位置。XDG_STATE_HOME：紀錄檔的位置。"
+                               "LANGUAGE、LC_ALL、LC_MESSAGES、LANG：第一個有值的以 en 開頭時，命令列說英文；"
+                               "否則說繁體中文。")},
+    {QT_TRANSLATE_NOOP("help", "紀錄"),
+     QT_TRANSLATE_NOOP("help",
+                       "每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，"
+                       "以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、"
+                       "所花的時間。--history 以表格列出最後幾次；跨資料庫的一次更新只列一行，顯示它最後的結果。")},
+    {QT_TRANSLATE_NOOP("help", "跨資料庫更新與補救"),
+     QT_TRANSLATE_NOOP("help", "給兩次以上 --connection 時，所有資料庫在一個分散式交易中更新，以兩階段提交："
+                               "先確認每個資料庫都能連上，再檢查代號，然後全部更新或全部不變。\n\n"
+                               "若程式、機器或連線在準備與提交之間中斷，尚未提交的資料庫會把這次更新留在未決狀態，"
+                               "相關資料被鎖住。--recover 依證據處理每一次這樣的更新：有資料庫記載已提交，"
+                               "或見證資料庫已有新代號，就全部提交；否則有證據就全部撤銷；沒有證據就留著並說明原因。")},
+    {QT_TRANSLATE_NOOP("help", "範例"),
+     QT_TRANSLATE_NOOP("help", "EmpCode --check\n"
+                               "EmpCode --old A002 --new A009 --dry-run\n"
+                               "EmpCode --old A002 --new A009\n"
+                               "EmpCode --batch pairs.txt\n"
+                               "EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009\n"
+                               "EmpCode --recover\n"
+                               "EmpCode --history 50")},
+};
+
+QString manParagraphs(const QString &body, bool literal)
+{
+    if (literal)
+        return QStringLiteral(".nf\n") + roff(body) + QStringLiteral("\n.fi\n");
+    QString text;
+    for (const QString &paragraph : body.split(QStringLiteral("\n\n")))
+        text += QStringLiteral(".PP\n") + roff(paragraph) + u'\n';
     return text;
 }
 
@@ -76,9 +162,16 @@ const QList<OptionHelp> &commandLineOptions()
          QString(),
          QT_TRANSLATE_NOOP("help", "處理中斷的跨資料庫更新留下的未決交易，在 --connection 給的資料庫中"
                                    "（預設：每一節）；與 --dry-run 同用時只說明會怎麼做。")},
+        {{QStringLiteral("check")},
+         QString(),
+         QT_TRANSLATE_NOOP("help", "不變更任何資料：檢查 --connection 給的每一節（預設：每一節）能否更新："
+                                   "能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。")},
         {{QStringLiteral("history")},
          QString(),
          QT_TRANSLATE_NOOP("help", "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。")},
+        {{QStringLiteral("list-connections")},
+         QString(),
+         QT_TRANSLATE_NOOP("help", "列出連線設定檔的各節名稱，每行一個（供命令列補全使用）。")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QString(), QT_TRANSLATE_NOOP("help", "顯示這段說明。")},
         {{QStringLiteral("v"), QStringLiteral("version")}, QString(), QT_TRANSLATE_NOOP("help", "顯示版本。")},
     };
@@ -93,14 +186,40 @@ QString helpText()
     QList<std::pair<QString, QString>> exitCodes;
     for (const ExitCodeHelp &exit : kExitCodes)
         exitCodes.append({QString::fromLatin1(exit.code), Text::tr(exit.meaning)});
-    return Text::tr("員工代號更新：在資料庫的每個資料表中，將員工的原代號改為新代號。\n"
-                    "不帶參數時開啟視窗（--connection 名稱：使用連線設定檔的另一節）。\n\n"
-                    "用法：EmpCode --old 代號 --new 代號 [--connection 名稱]... [--dry-run]\n"
-                    "      EmpCode --batch 檔案 [--connection 名稱]... [--dry-run]\n"
-                    "      EmpCode --recover [--connection 名稱]... [--dry-run]\n"
-                    "      EmpCode --history [N] [--connection 名稱]...\n\n"
-                    "選項：\n") +
-           twoColumns(options) + u'\n' + Text::tr("結束代碼：\n") + twoColumns(exitCodes);
+    QString text = description() + u'\n';
+    if (commandName() == QLatin1String("EmpCode"))
+        text += Text::tr("不帶參數時開啟視窗（--connection 名稱：使用連線設定檔的另一節）。") + u'\n';
+    text += u'\n' + Text::tr("用法：") + u'\n';
+    for (const char *usage : kUsage)
+        text += QStringLiteral("  EmpCode ") + Text::tr(usage) + u'\n';
+    return text + u'\n' + Text::tr("選項：") + u'\n' + twoColumns(options) + u'\n' + Text::tr("結束代碼：") + u'\n' +
+           twoColumns(exitCodes);
+}
+
+QString manualPage(const QString &date)
+{
+    QString page =
+        QStringLiteral(".TH EMPCODE 1 \"%1\" \"EmpCode %2\"\n").arg(date, QCoreApplication::applicationVersion());
+    page += QStringLiteral(".SH %1\nempcode, EmpCode \\- %2\n").arg(roff(Text::tr("名稱")), roff(description()));
+    page += QStringLiteral(".SH %1\n").arg(roff(Text::tr("用法")));
+    for (const char *usage : kUsage)
+        page += QStringLiteral(".B empcode\n") + roff(Text::tr(usage)) + QStringLiteral("\n.br\n");
+    page += QStringLiteral(".B EmpCode\n[\\-\\-connection %1]\n").arg(roff(Text::tr("名稱")));
+    page += QStringLiteral(".SH %1\n").arg(roff(Text::tr("說明")));
+    page += manParagraphs(Text::tr("empcode 是命令列；EmpCode 帶參數時與它相同，不帶參數時開啟視窗。"
+                                   "程式從資料庫的系統目錄找出每個有 EMPLOYEE_ID 欄位的資料表，再找出每個有 CHG_USER "
+                                   "欄位的資料表，在一個交易中逐一更新：資料庫要嘛全部更新，要嘛完全不變。"),
+                          false);
+    page += QStringLiteral(".SH %1\n").arg(roff(Text::tr("選項")));
+    for (const OptionHelp &option : commandLineOptions())
+        page += QStringLiteral(".TP\n.B %1\n%2\n").arg(roff(optionColumn(option)), roff(Text::tr(option.description)));
+    page += QStringLiteral(".SH %1\n").arg(roff(Text::tr("結束代碼")));
+    for (const ExitCodeHelp &exit : kExitCodes)
+        page += QStringLiteral(".TP\n.B %1\n%2\n").arg(QString::fromLatin1(exit.code), roff(Text::tr(exit.meaning)));
+    for (const ManSection &section : kManSections)
+        page += QStringLiteral(".SH %1\n").arg(roff(Text::tr(section.heading))) +
+                manParagraphs(Text::tr(section.body), &section == &kManSections.last());
+    return page;
 }
 
 } // namespace vondal::cli

@@ -1,5 +1,5 @@
-// The command line's options and exit codes as one table, from which the parser is set up and
-// --help is written.
+// The command line's options, exit codes and usage as one table, from which the parser is set
+// up, --help is written and the manual page is made, so the three cannot drift apart.
 #pragma once
 
 #include <QList>
@@ -17,5 +17,7 @@ struct OptionHelp {
 const QList<OptionHelp> &commandLineOptions();
 // What --help prints, in the operator's language.
 QString helpText();
+// The manual page empcode(1) in roff, in the operator's language, for the given date.
+QString manualPage(const QString &date);
 
 } // namespace vondal::cli

@@ -68,4 +68,12 @@ QString TextCodec::decode(const QByteArray &bytes) const
     return decoder.decode(bytes);
 }
 
+bool TextCodec::decodesCleanly(const QByteArray &bytes) const
+{
+    // Stateless: a lead byte cut off at the end is an error too, not a character still to come.
+    QStringDecoder decoder(converter_.constData(), QStringDecoder::Flag::Stateless);
+    (void)QString(decoder.decode(bytes));
+    return !decoder.hasError();
+}
+
 } // namespace vondal::db

@@ -17,6 +17,10 @@ class TextCodec {
     // is ever sent with a character silently replaced.
     QByteArray encode(const QString &text) const;
     QString decode(const QByteArray &bytes) const;
+    // Whether the bytes are text in this code page (decode() puts U+FFFD where they are not).
+    bool decodesCleanly(const QByteArray &bytes) const;
+    // The Qt converter's name, such as "windows-950".
+    const QByteArray &converter() const { return converter_; }
 
   private:
     explicit TextCodec(QByteArray converter) : converter_(std::move(converter)) {}

@@ -71,6 +71,7 @@ class ChainRenameTest : public QObject {
     void recoverWithoutAnySection();
     void limboIsNamedInEveryMode_data();
     void limboIsNamedInEveryMode();
+    void checkCountsRunsInLimbo();
 
   private:
     // That section does not wait for locks; extra sections are appended as they are.
@@ -517,6 +518,20 @@ void ChainRenameTest::limboIsNamedInEveryMode()
         QCOMPARE(empCode(arguments, &said), 1);
     }
     QVERIFY2(said.contains(QStringLiteral("limbo")) && said.split(u'\n').contains(hint), qPrintable(said));
+    QCOMPARE(limbo().size(), 3);
+}
+
+// --check tells of an interrupted run before a rename meets its locked rows.
+void ChainRenameTest::checkCountsRunsInLimbo()
+{
+    int exitCode = 0;
+    runDriver({"A002", "A009", "run-6", "--die-after-prepare"}, &exitCode);
+    QCOMPARE(exitCode, 9);
+    QString output;
+    QCOMPARE(empCode({"--check", "--connection", "SHOP1", "--connection", "SHOP3"}, &output), 1);
+    const QStringList lines = output.split(u'\n');
+    for (const QString &line : QStringList{"SHOP1\t未決的交易\t1", "SHOP1\t可以更新\t否", "SHOP3\t未決的交易\t1"})
+        QVERIFY2(lines.contains(line), qPrintable(output));
     QCOMPARE(limbo().size(), 3);
 }
 

@@ -80,6 +80,8 @@ class CommandLineTest : public QObject {
     void textsFollowTheLocale();
     void historyShowsEachAttemptOnce_data();
     void historyShowsEachAttemptOnce();
+    void checkSaysWhetherARenameCanRun_data();
+    void checkSaysWhetherARenameCanRun();
 
   private:
     QProcess *start(const QStringList &arguments, Language language = Language::Chinese);
@@ -561,6 +563,84 @@ void CommandLineTest::historyShowsEachAttemptOnce()
     const Run result = run(arguments, language);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, table.replace(QStringLiteral("%D"), ws_->path(QStringLiteral("shop.fdb"))));
+}
+
+void CommandLineTest::checkSaysWhetherARenameCanRun_data()
+{
+    // Lines of the report (standard output is not a terminal here), each "SECTION\tfinding\tvalue".
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("unsaid");
+    QTest::newRow("the shop") << QStringList{"--check", "--connection", "Vondal"} << 0
+                              << QStringList{"Vondal\t連線\t可連上",
+                                             "Vondal\tEMPLOYEE\t有 EMPLOYEE_ID 與 EMPLOYEE_NAME",
+                                             "Vondal\t第 1 輪（EMPLOYEE_ID）資料表\t3",
+                                             "Vondal\t第 2 輪（CHG_USER）資料表\t3",
+                                             "Vondal\t未決的交易\t0",
+                                             "Vondal\t連線字元集\tNONE (windows-950)",
+                                             "Vondal\t員工資料抽樣\t2 筆，0 筆無法正確解碼",
+                                             "Vondal\t可以更新\t是"}
+                              << "";
+    QTest::newRow("every section") << QStringList{"--check"} << 1
+                                   << QStringList{"Vondal\t可以更新\t是", "Dead\t可以更新\t否",
+                                                  "NoDriver\t可以更新\t否", "Garbled\t可以更新\t否"}
+                                   << "";
+    QTest::newRow("a section the file does not have")
+        << QStringList{"--check", "--connection", "NOPE"} << 1
+        << QStringList{"NOPE\t連線\t連線設定檔 %F 中沒有 [NOPE] 這一節..!", "NOPE\t可以更新\t否"} << "伺服器版本";
+    QTest::newRow("a database out of reach")
+        << QStringList{"--check", "--connection", "Dead"} << 1 << QStringList{"Dead\t可以更新\t否"} << "可連上";
+    QTest::newRow("EMPLOYEE without its name, and text that is not Big5")
+        << QStringList{"--check", "--connection", "Bare", "--connection", "Vondal"} << 1
+        << QStringList{"Bare\tEMPLOYEE\t缺少 EMPLOYEE_NAME", "Bare\t可以更新\t否", "Vondal\t可以更新\t是"} << "";
+    QTest::newRow("text that is not Big5")
+        << QStringList{"--check", "--connection", "Garbled"} << 1
+        << QStringList{"Garbled\t員工資料抽樣\t2 筆，1 筆無法正確解碼", "Garbled\t可以更新\t否"} << "";
+    QTest::newRow("in English") << QStringList{"--check", "--connection", "Garbled"} << 1
+                                << QStringList{"Garbled\tEMPLOYEE sample\t2 rows, 1 not clean text",
+                                               "Garbled\trenamable\tno"}
+                                << "";
+}
+
+void CommandLineTest::checkSaysWhetherARenameCanRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QFETCH(QString, unsaid);
+    addBrokenSections(ws_->connectionsFile(), ws_->path(QStringLiteral("gone/dead.fdb")));
+    fixture::ConnectionOptions bare;
+    bare.section = QStringLiteral("Bare");
+    bare.database = ws_->makeDatabase(QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10));"),
+                                      QStringLiteral("bare.fdb"));
+    // A lead byte of code page 950 followed by a blank, which no character of it is, in a column
+    // of no character set.
+    fixture::ConnectionOptions garbled;
+    garbled.section = QStringLiteral("Garbled");
+    garbled.database = ws_->makeDatabase(
+        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                       "INSERT INTO EMPLOYEE VALUES ('A001', 'Ann');"
+                       "INSERT INTO EMPLOYEE VALUES ('A002', CAST(x'A120' AS VARCHAR(40) CHARACTER SET NONE));"),
+        QStringLiteral("garbled.fdb"));
+    QFile file(ws_->connectionsFile());
+    QVERIFY(file.open(QIODevice::Append));
+    file.write((u'\n' + fixture::connectionsFileText(bare) + u'\n' + fixture::connectionsFileText(garbled)).toUtf8());
+    file.close();
+    const Language language =
+        QByteArray(QTest::currentDataTag()) == "in English" ? Language::English : Language::Chinese;
+    const Run result = run(arguments, language);
+    QVERIFY2(result.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1\n%2%3").arg(result.exitCode).arg(result.out, result.err)));
+    const QStringList lines = result.out.split(u'\n');
+    for (QString line : said) {
+        line.replace(QStringLiteral("%F"), ws_->connectionsFile());
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + result.out));
+    }
+    if (!unsaid.isEmpty())
+        QVERIFY2(!result.out.contains(unsaid), qPrintable(result.out));
+    QCOMPARE(codes(), before_);
+    QVERIFY(journal().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_TW">
 <context>
+    <name>check</name>
+    <message>
+        <source>是</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>連線</source>
+        <translation>connection</translation>
+    </message>
+    <message>
+        <source>可連上</source>
+        <translation>reachable</translation>
+    </message>
+    <message>
+        <source>沒有這個資料表</source>
+        <translation>no such table</translation>
+    </message>
+    <message>
+        <source>有 EMPLOYEE_ID 與 EMPLOYEE_NAME</source>
+        <translation>has EMPLOYEE_ID and EMPLOYEE_NAME</translation>
+    </message>
+    <message>
+        <source>缺少 %1</source>
+        <translation>lacks %1</translation>
+    </message>
+    <message>
+        <source>伺服器版本</source>
+        <translation>server version</translation>
+    </message>
+    <message>
+        <source>ODS</source>
+        <translation>ODS</translation>
+    </message>
+    <message>
+        <source>頁面大小</source>
+        <translation>page size</translation>
+    </message>
+    <message>
+        <source>強制寫入</source>
+        <translation>forced writes</translation>
+    </message>
+    <message>
+        <source>EMPLOYEE</source>
+        <translation>EMPLOYEE</translation>
+    </message>
+    <message>
+        <source>第 1 輪（EMPLOYEE_ID）資料表</source>
+        <translation>pass 1 (EMPLOYEE_ID) tables</translation>
+    </message>
+    <message>
+        <source>第 2 輪（CHG_USER）資料表</source>
+        <translation>pass 2 (CHG_USER) tables</translation>
+    </message>
+    <message>
+        <source>未決的交易</source>
+        <translation>in limbo</translation>
+    </message>
+    <message>
+        <source>連線字元集</source>
+        <translation>connection character set</translation>
+    </message>
+    <message>
+        <source>員工資料抽樣</source>
+        <translation>EMPLOYEE sample</translation>
+    </message>
+    <message>
+        <source>%1 筆，%2 筆無法正確解碼</source>
+        <translation>%1 rows, %2 not clean text</translation>
+    </message>
+    <message>
+        <source>可以更新</source>
+        <translation>renamable</translation>
+    </message>
+</context>
+<context>
     <name>cli</name>
     <message>
         <source>EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!
@@ -145,14 +224,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
 <context>
     <name>help</name>
     <message>
-        <source>已更新（--dry-run：已計數；--recover：沒有未決的交易）</source>
-        <translation>renamed (or, with --dry-run, counted; with --recover, nothing is left in limbo)</translation>
-    </message>
-    <message>
-        <source>資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看）</source>
-        <translation>a database, connection or configuration error; everything was rolled back (with --recover: a database could not be looked at)</translation>
-    </message>
-    <message>
         <source>檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、同一資料庫兩次），資料未變更</source>
         <translation>refused by a check (no pair, blank code, control character, new code in use, old code missing, the same database twice); nothing changed</translation>
     </message>
@@ -221,32 +292,144 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>Show the version.</translation>
     </message>
     <message>
-        <source>員工代號更新：在資料庫的每個資料表中，將員工的原代號改為新代號。
-不帶參數時開啟視窗（--connection 名稱：使用連線設定檔的另一節）。
-
-用法：EmpCode --old 代號 --new 代號 [--connection 名稱]... [--dry-run]
-      EmpCode --batch 檔案 [--connection 名稱]... [--dry-run]
-      EmpCode --recover [--connection 名稱]... [--dry-run]
-      EmpCode --history [N] [--connection 名稱]...
-
-選項：
-</source>
-        <translation>員工代號更新 (Employee Code Updater): renames an employee&apos;s code in every table of the database.
-Without arguments the program opens its window (--connection NAME: on another section of the connections file).
-
-Usage: EmpCode --old CODE --new CODE [--connection NAME]... [--dry-run]
-       EmpCode --batch FILE [--connection NAME]... [--dry-run]
-       EmpCode --recover [--connection NAME]... [--dry-run]
-       EmpCode --history [N] [--connection NAME]...
-
-Options:
-</translation>
+        <source>已更新（--dry-run：已計數；--recover：沒有未決的交易；--check：每一節都能更新）</source>
+        <translation>renamed (or, with --dry-run, counted; with --recover, nothing is left in limbo; with --check, every section can be renamed in)</translation>
     </message>
     <message>
-        <source>結束代碼：
-</source>
-        <translation>Exit codes:
-</translation>
+        <source>資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看；--check：有一節不能更新）</source>
+        <translation>a database, connection or configuration error; everything was rolled back (with --recover: a database could not be looked at; with --check: a section cannot be renamed in)</translation>
+    </message>
+    <message>
+        <source>--old 代號 --new 代號 [--connection 名稱]... [--dry-run]</source>
+        <translation>--old CODE --new CODE [--connection NAME]... [--dry-run]</translation>
+    </message>
+    <message>
+        <source>--batch 檔案 [--connection 名稱]... [--dry-run]</source>
+        <translation>--batch FILE [--connection NAME]... [--dry-run]</translation>
+    </message>
+    <message>
+        <source>--recover [--connection 名稱]... [--dry-run]</source>
+        <translation>--recover [--connection NAME]... [--dry-run]</translation>
+    </message>
+    <message>
+        <source>--check [--connection 名稱]...</source>
+        <translation>--check [--connection NAME]...</translation>
+    </message>
+    <message>
+        <source>--history [N] [--connection 名稱]...</source>
+        <translation>--history [N] [--connection NAME]...</translation>
+    </message>
+    <message>
+        <source>員工代號更新：在資料庫的每個資料表中，將員工的原代號改為新代號。</source>
+        <translation>員工代號更新 (Employee Code Updater): renames an employee&apos;s code in every table of the database.</translation>
+    </message>
+    <message>
+        <source>連線設定檔 dbxconnections.ini 與驅動程式設定檔 dbxdrivers.ini 放在程式旁邊（安裝後在程式所在的 lib/empcode 資料夾；套件的連線設定檔是 /etc/empcode/dbxconnections.ini，由程式旁的連結指向它），或由每位使用者的設定檔 ~/.config/Borland/DBExpress.ini 的 [DBExpress] 節指定：Connection Registry File 與 Driver Registry File。
+
+連線設定檔的每一節是一個資料庫：DriverName、Database（本機路徑用內嵌引擎，主機:路徑 經由伺服器）、User_Name、Password、RoleName、ServerCharSet、SQLDialect、WaitOnLocks、Interbase TransIsolation、Trim Char。沒有 --connection 時使用 [Vondal]。
+
+紀錄檔：$XDG_STATE_HOME/EmpCode/renames.jsonl（預設 ~/.local/state/EmpCode/renames.jsonl）。</source>
+        <translation>The connections file dbxconnections.ini and the drivers file dbxdrivers.ini sit beside the program (once installed, in its lib/empcode folder; the package&apos;s connections file is /etc/empcode/dbxconnections.ini, reached through a link beside the program), or where the per-user settings file ~/.config/Borland/DBExpress.ini names them in its [DBExpress] section: Connection Registry File and Driver Registry File.
+
+Each section of the connections file is one database: DriverName, Database (a local path opens through the embedded engine, host:path through a server), User_Name, Password, RoleName, ServerCharSet, SQLDialect, WaitOnLocks, Interbase TransIsolation, Trim Char. Without --connection the section [Vondal] is used.
+
+The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/EmpCode/renames.jsonl).</translation>
+    </message>
+    <message>
+        <source>環境變數</source>
+        <translation>ENVIRONMENT</translation>
+    </message>
+    <message>
+        <source>XDG_CONFIG_HOME：每位使用者設定檔的位置。XDG_STATE_HOME：紀錄檔的位置。LANGUAGE、LC_ALL、LC_MESSAGES、LANG：第一個有值的以 en 開頭時，命令列說英文；否則說繁體中文。</source>
+        <translation>XDG_CONFIG_HOME: where the per-user settings file is. XDG_STATE_HOME: where the journal is. LANGUAGE, LC_ALL, LC_MESSAGES, LANG: when the first one set starts with en, the command line speaks English; otherwise Traditional Chinese.</translation>
+    </message>
+    <message>
+        <source>紀錄</source>
+        <translation>JOURNAL</translation>
+    </message>
+    <message>
+        <source>每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、所花的時間。--history 以表格列出最後幾次；跨資料庫的一次更新只列一行，顯示它最後的結果。</source>
+        <translation>Every rename attempt, refusals by the checks included, is recorded as one line of JSON as soon as its outcome is known, before any message shows: time, user, database, section, codes, outcome, rows per table and column, and the work&apos;s time. --history prints the last ones as a table; a run over several databases shows once, with how it finally ended.</translation>
+    </message>
+    <message>
+        <source>跨資料庫更新與補救</source>
+        <translation>CHAIN AND RECOVERY</translation>
+    </message>
+    <message>
+        <source>給兩次以上 --connection 時，所有資料庫在一個分散式交易中更新，以兩階段提交：先確認每個資料庫都能連上，再檢查代號，然後全部更新或全部不變。
+
+若程式、機器或連線在準備與提交之間中斷，尚未提交的資料庫會把這次更新留在未決狀態，相關資料被鎖住。--recover 依證據處理每一次這樣的更新：有資料庫記載已提交，或見證資料庫已有新代號，就全部提交；否則有證據就全部撤銷；沒有證據就留著並說明原因。</source>
+        <translation>With --connection given more than once, every database is renamed in one distributed transaction, committed in two phases: first every database must answer, then the codes are checked, then all of them are renamed or none.
+
+If the program, its machine or a connection is lost between the prepare and the commit, the databases that had not committed keep the run in limbo, its rows locked. --recover resolves each such run on evidence: committed everywhere when a database shows it committed or the witness holds the new code; rolled back everywhere when the evidence says so; otherwise left in limbo, with the reason.</translation>
+    </message>
+    <message>
+        <source>範例</source>
+        <translation>EXAMPLES</translation>
+    </message>
+    <message>
+        <source>EmpCode --check
+EmpCode --old A002 --new A009 --dry-run
+EmpCode --old A002 --new A009
+EmpCode --batch pairs.txt
+EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009
+EmpCode --recover
+EmpCode --history 50</source>
+        <translation>EmpCode --check
+EmpCode --old A002 --new A009 --dry-run
+EmpCode --old A002 --new A009
+EmpCode --batch pairs.txt
+EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009
+EmpCode --recover
+EmpCode --history 50</translation>
+    </message>
+    <message>
+        <source>不變更任何資料：檢查 --connection 給的每一節（預設：每一節）能否更新：能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。</source>
+        <translation>Change nothing: check whether a rename can run in each section given with --connection (default: every section): reachable, the server and database, EMPLOYEE, the tables of each pass, transactions in limbo, the character set.</translation>
+    </message>
+    <message>
+        <source>列出連線設定檔的各節名稱，每行一個（供命令列補全使用）。</source>
+        <translation>List the connections file&apos;s section names, one a line (for completion).</translation>
+    </message>
+    <message>
+        <source>不帶參數時開啟視窗（--connection 名稱：使用連線設定檔的另一節）。</source>
+        <translation>Without arguments the program opens its window (--connection NAME: on another section of the connections file).</translation>
+    </message>
+    <message>
+        <source>用法：</source>
+        <translation>Usage:</translation>
+    </message>
+    <message>
+        <source>選項：</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>結束代碼：</source>
+        <translation>Exit codes:</translation>
+    </message>
+    <message>
+        <source>用法</source>
+        <translation>SYNOPSIS</translation>
+    </message>
+    <message>
+        <source>說明</source>
+        <translation>DESCRIPTION</translation>
+    </message>
+    <message>
+        <source>empcode 是命令列；EmpCode 帶參數時與它相同，不帶參數時開啟視窗。程式從資料庫的系統目錄找出每個有 EMPLOYEE_ID 欄位的資料表，再找出每個有 CHG_USER 欄位的資料表，在一個交易中逐一更新：資料庫要嘛全部更新，要嘛完全不變。</source>
+        <translation>empcode is the command line; EmpCode with arguments is the same, and without them opens the window. The program asks the database&apos;s catalog for every table with an EMPLOYEE_ID column, then every table with a CHG_USER column, and renames the code in each, in one transaction: the database ends either fully renamed or exactly as it was.</translation>
+    </message>
+    <message>
+        <source>選項</source>
+        <translation>OPTIONS</translation>
+    </message>
+    <message>
+        <source>結束代碼</source>
+        <translation>EXIT STATUS</translation>
+    </message>
+    <message>
+        <source>相關檔案</source>
+        <translation>FILES</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,14 @@
+// --check's report: on a terminal a table with a column per section; otherwise one line per
+// finding, "SECTION<TAB>finding<TAB>value", for scripts.
+#pragma once
+
+#include "rename/installation_check.h"
+
+#include <QList>
+#include <QString>
+
+namespace vondal::cli {
+
+QString checkReport(const QList<rename::InstallationCheck> &checks, bool terminal);
+
+} // namespace vondal::cli
