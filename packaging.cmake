@@ -1,6 +1,6 @@
 # Debian packages, built with CPack from the install rules (cpack -G DEB in a build configured
 # with CMAKE_INSTALL_PREFIX=/usr; scripts/package does it):
-#   empcode      the command line, its driver and drivers file, the manual pages, completion, and
+#   empcode      the command line, its driver and drivers file, the manual page, completion, and
 #                the connections file /etc/empcode/dbxconnections.ini (a conffile, mode 0600)
 #                that the program finds through a link beside itself
 #   empcode-gui  the window, its desktop entry and icon; depends on empcode

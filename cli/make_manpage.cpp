@@ -1,5 +1,5 @@
 // Writes the manual page empcode(1) from the same table as --help, in the language the locale
-// asks for: make-manpage DATE > empcode.1
+// asks for (the build asks for English): make-manpage DATE > empcode.1
 #include "help_text.h"
 #include "operator_language.h"
 
