@@ -325,6 +325,15 @@ int runChain(const PairsRequest &request, const QStringList &names)
     });
 }
 
+// Why no section can be looked at: the file's own problem, or that it holds none.
+QString noSectionText()
+{
+    if (const std::optional<QString> problem = db::connectionsFileProblem())
+        return *problem;
+    return Text::tr("沒有可查看的資料庫：%1 中沒有任何連線設定..!")
+        .arg(QDir::toNativeSeparators(db::connectionsFilePath()));
+}
+
 QString recoveryLine(const rename::RecoveryStep &step)
 {
     using Action = rename::RecoveryStep::Action;
@@ -345,8 +354,7 @@ QString recoveryLine(const rename::RecoveryStep &step)
 int recover(const QStringList &names, bool dryRun)
 {
     if (names.isEmpty()) {
-        printUsageError(Text::tr("沒有可查看的資料庫：%1 中沒有任何連線設定..!")
-                            .arg(QDir::toNativeSeparators(db::connectionsFilePath())));
+        printUsageError(noSectionText());
         return kRolledBack;
     }
     ConsoleReporter console;
@@ -383,8 +391,7 @@ QStringList everySection()
 int checkSections(const QStringList &names)
 {
     if (names.isEmpty()) {
-        printUsageError(Text::tr("沒有可查看的資料庫：%1 中沒有任何連線設定..!")
-                            .arg(QDir::toNativeSeparators(db::connectionsFilePath())));
+        printUsageError(noSectionText());
         return kRolledBack;
     }
     QList<rename::InstallationCheck> checks;

@@ -3,6 +3,7 @@
 #include "config_paths.h"
 #include "db_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,8 +25,8 @@ void ConnectionConfig::loadParams()
     if (!file.open(QIODevice::ReadOnly)) {
         // The operator's text stays the documented one (the section reads as empty); the cause
         // goes to standard error.
-        qWarning("Cannot read the connections file %s: %s", qPrintable(connectionsFile_),
-                 qPrintable(file.errorString()));
+        qWarning("%s", qPrintable(QCoreApplication::translate("db", "無法讀取連線設定檔 %1：%2")
+                                      .arg(connectionsFile_, file.errorString())));
         params_.emplace();
         return;
     }

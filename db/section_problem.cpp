@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace vondal::db {
@@ -22,11 +23,22 @@ bool blank(const std::optional<QByteArray> &value)
 
 } // namespace
 
-std::optional<QString> sectionProblem(const QString &section)
+std::optional<QString> connectionsFileProblem()
 {
     const QString connections = QDir::toNativeSeparators(connectionsFilePath());
     if (!QFileInfo(connections).isFile())
         return Text::tr("找不到連線設定檔 %1..!").arg(connections);
+    // The packaged file is root's alone: say so, rather than that it lacks the section.
+    if (QFile readable(connections); !readable.open(QIODevice::ReadOnly))
+        return Text::tr("無法讀取連線設定檔 %1：%2..!").arg(connections, readable.errorString());
+    return std::nullopt;
+}
+
+std::optional<QString> sectionProblem(const QString &section)
+{
+    if (std::optional<QString> problem = connectionsFileProblem())
+        return problem;
+    const QString connections = QDir::toNativeSeparators(connectionsFilePath());
     const IniFile file = IniFile::load(connections);
     const QByteArray name = section.toLocal8Bit();
     if (!file.hasSection(name))

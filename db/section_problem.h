@@ -9,6 +9,8 @@
 
 namespace vondal::db {
 
+// Empty when the connections file is there and readable.
+std::optional<QString> connectionsFileProblem();
 // Empty when the section names a driver that the drivers file describes and a database.
 std::optional<QString> sectionProblem(const QString &section);
 

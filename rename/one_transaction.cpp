@@ -8,6 +8,8 @@
 #include "rename_plan.h"
 #include "rename_run.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 namespace vondal::rename {
@@ -40,7 +42,8 @@ CommitOutcome readCommitOutcome(const QList<CodePair> &pairs, db::LookupChannel 
             return CommitOutcome::NotCommitted;
         return renamed == pairs.size() ? CommitOutcome::Committed : CommitOutcome::Unknown;
     } catch (const db::DbError &error) {
-        qWarning("The rename's outcome could not be read back: %s", qPrintable(error.message()));
+        qWarning("%s",
+                 qPrintable(QCoreApplication::translate("rename", "無法讀回更新的結果：%1").arg(error.message())));
         return CommitOutcome::Unknown;
     }
 }

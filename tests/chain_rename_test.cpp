@@ -68,6 +68,7 @@ class ChainRenameTest : public QObject {
     void commandLineKeepsThePromise();
     void recoveryDecidesOnEvidence_data();
     void recoveryDecidesOnEvidence();
+    void recoverWithoutAnySection_data();
     void recoverWithoutAnySection();
     void limboIsNamedInEveryMode_data();
     void limboIsNamedInEveryMode();
@@ -468,14 +469,30 @@ void ChainRenameTest::recoveryDecidesOnEvidence()
     QCOMPARE(after, expected);
 }
 
-// With nothing configured there is nothing to look at, which is not "nothing in limbo".
+// With nothing configured there is nothing to look at, which is not "nothing in limbo": the
+// connections file is missing, or holds no section.
+void ChainRenameTest::recoverWithoutAnySection_data()
+{
+    QTest::addColumn<QByteArray>("file"); // the connections file's content; empty: no file
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no connections file") << QByteArray() << "找不到連線設定檔";
+    QTest::newRow("a file without sections") << QByteArray("; nothing yet\n") << "沒有可查看的資料庫";
+}
+
 void ChainRenameTest::recoverWithoutAnySection()
 {
-    pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->path(QStringLiteral("none.ini")));
-    QString output;
-    QCOMPARE(empCode({"--recover"}, &output), 1);
-    QVERIFY2(output.contains(QStringLiteral("沒有可查看的資料庫")), qPrintable(output));
-    QVERIFY(!output.contains(QStringLiteral("沒有未決的交易")));
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    const QString path = ws_->path(QStringLiteral("none.ini"));
+    if (!file.isEmpty())
+        writeFile(path, file);
+    pointSettingsAt(ws_->path(QStringLiteral("config")), path);
+    for (const QString &mode : {QStringLiteral("--recover"), QStringLiteral("--check")}) {
+        QString output;
+        QCOMPARE(empCode({mode}, &output), 1);
+        QVERIFY2(output.contains(says), qPrintable(output));
+        QVERIFY(!output.contains(QStringLiteral("沒有未決的交易")));
+    }
 }
 
 void ChainRenameTest::limboIsNamedInEveryMode_data()

@@ -205,6 +205,10 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>驅動程式設定檔 %1 的 [%2] 缺少 %3..!</source>
         <translation>the section [%2] of the drivers file %1 has no %3</translation>
     </message>
+    <message>
+        <source>無法讀取連線設定檔 %1：%2..!</source>
+        <translation>cannot read the connections file %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>db</name>
@@ -219,6 +223,10 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>輸入無法轉換為 %1 字碼頁，資料未送出..!</source>
         <translation>the input cannot be converted to code page %1; nothing was sent</translation>
+    </message>
+    <message>
+        <source>無法讀取連線設定檔 %1：%2</source>
+        <translation>Cannot read the connections file %1: %2</translation>
     </message>
 </context>
 <context>
@@ -707,6 +715,10 @@ EmpCode --history 50</translation>
     <message>
         <source>無法建立它的資料夾</source>
         <translation>its folder cannot be made</translation>
+    </message>
+    <message>
+        <source>無法讀回更新的結果：%1</source>
+        <translation>The rename&apos;s outcome could not be read back: %1</translation>
     </message>
 </context>
 </TS>
