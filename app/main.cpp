@@ -33,9 +33,8 @@ bool displayAvailable(int argc, char **argv)
 // holds, and says what is wrong at its first use.
 QString whyNoWindow(int argc, char **argv)
 {
-    if (vondal::cli::connectionGiven(argc, argv))
-        if (const std::optional<QString> problem =
-                vondal::db::sectionProblem(vondal::cli::windowConnection(argc, argv)))
+    if (const std::optional<QString> section = vondal::cli::windowConnection(argc, argv))
+        if (const std::optional<QString> problem = vondal::db::sectionProblem(*section))
             return QStringLiteral("EmpCode: ") + *problem + u'\n';
     if (!displayAvailable(argc, argv))
         return QCoreApplication::translate("cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
@@ -67,7 +66,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     {
         QApplication application(argc, argv);
-        vondal::app::TFormMain formMain(vondal::cli::windowConnection(argc, argv));
+        vondal::app::TFormMain formMain(vondal::cli::windowConnection(argc, argv).value_or(QStringLiteral("Vondal")));
         const vondal::app::SignalExit signalExit(formMain);
         formMain.show();
         formMain.activateWindow();

@@ -535,24 +535,16 @@ bool wantsCommandLine(int argc, char **argv)
     return false;
 }
 
-QString windowConnection(int argc, char **argv)
+std::optional<QString> windowConnection(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "--connection" && i + 1 < argc)
-            return QString::fromLocal8Bit(argv[i + 1]);
+        if (argument == "--connection")
+            return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QStringLiteral("Vondal");
         if (argument.startsWith("--connection="))
             return QString::fromLocal8Bit(argument.mid(13));
     }
-    return QStringLiteral("Vondal");
-}
-
-bool connectionGiven(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--connection") == 0 || qstrncmp(argv[i], "--connection=", 13) == 0)
-            return true;
-    return false;
+    return std::nullopt;
 }
 
 int runCommandLine(int argc, char **argv)

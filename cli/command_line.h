@@ -4,14 +4,15 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vondal::cli {
 
 // True when the program was started with one of the command line's options, not for the window.
 bool wantsCommandLine(int argc, char **argv);
-// The connections file's section the window works on: --connection NAME, else "Vondal".
-QString windowConnection(int argc, char **argv);
-// Whether --connection was given at all.
-bool connectionGiven(int argc, char **argv);
+// The connections file's section the window was asked to work on with --connection NAME; none
+// when it was not (the window then works on "Vondal").
+std::optional<QString> windowConnection(int argc, char **argv);
 // Runs the command line and returns the exit code (see exit_codes.h and --help).
 int runCommandLine(int argc, char **argv);
 
