@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "error_box.h"
 #include "rename/code_checks.h"
+#include "rename/history_merge.h"
 #include "rename/outcome.h"
 #include "rename/recorded_rename.h"
 #include "rename/silent_abort.h"
@@ -253,6 +254,11 @@ void TFormMain::setGaugeMaximum(int maximum)
 void TFormMain::setGaugeValue(int value)
 {
     bsSkinGauge1->setValue(value);
+}
+
+bool TFormMain::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
+{
+    return bsSkinMessage1->askYesNo(rename::historyMergeQuestion(merges));
 }
 
 void TFormMain::showMessage(const QString &text, rename::MessageKind kind)

@@ -84,6 +84,7 @@ class TFormMain : public QWidget, private rename::FormPort {
     void setGaugeMaximum(int maximum) override;
     void setGaugeValue(int value) override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
+    bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;
 
     QWidget *client_ = nullptr; // the area under the caption that holds the three panels
     bool checking_ = false;

@@ -25,6 +25,8 @@ QString captionFor(MessageDlgType type)
         return QStringLiteral("Warning");
     case MessageDlgType::Error:
         return QStringLiteral("Error");
+    case MessageDlgType::Confirmation:
+        return QStringLiteral("Confirm");
     case MessageDlgType::Information:
         break;
     }
@@ -38,6 +40,8 @@ QStyle::StandardPixmap iconFor(MessageDlgType type)
         return QStyle::SP_MessageBoxWarning;
     case MessageDlgType::Error:
         return QStyle::SP_MessageBoxCritical;
+    case MessageDlgType::Confirmation:
+        return QStyle::SP_MessageBoxQuestion;
     case MessageDlgType::Information:
         break;
     }
@@ -48,7 +52,7 @@ QStyle::StandardPixmap iconFor(MessageDlgType type)
 
 SkinMessageDialog::SkinMessageDialog(const SkinData &skin, const QString &caption, const QString &text,
                                      MessageDlgType type, QWidget *parent)
-    : QDialog(parent), text_(text)
+    : QDialog(parent), text_(text), question_(type == MessageDlgType::Confirmation)
 {
     setObjectName(QStringLiteral("SkinMessageDialog"));
     setWindowTitle(caption);
@@ -75,10 +79,23 @@ SkinMessageDialog::SkinMessageDialog(const SkinData &skin, const QString &captio
     label->setWordWrap(text.size() > 60);
     label->setMaximumWidth(skin.px(520));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *ok = new SkinButton(skin, QStringLiteral("OK"), client);
-    ok->setObjectName(QStringLiteral("OK"));
-    ok->setFixedSize(ok->sizeHint());
-    connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(skin.px(12));
+    const auto addButton = [&](const QString &caption, void (QDialog::*answer)()) {
+        auto *button = new SkinButton(skin, caption, client);
+        button->setObjectName(caption);
+        button->setFixedSize(button->sizeHint());
+        connect(button, &QAbstractButton::clicked, this, answer);
+        buttons->addWidget(button);
+        return button;
+    };
+    QAbstractButton *focused = nullptr;
+    if (question_) {
+        addButton(QStringLiteral("Yes"), &QDialog::accept);
+        focused = addButton(QStringLiteral("No"), &QDialog::reject);
+    } else {
+        focused = addButton(QStringLiteral("OK"), &QDialog::accept);
+    }
 
     auto *row = new QHBoxLayout;
     row->setSpacing(skin.px(14));
@@ -88,22 +105,33 @@ SkinMessageDialog::SkinMessageDialog(const SkinData &skin, const QString &captio
     layout->setContentsMargins(skin.px(18), skin.px(16), skin.px(18), skin.px(12));
     layout->setSpacing(skin.px(14));
     layout->addLayout(row);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->setAlignment(buttons, Qt::AlignHCenter);
 
     new SkinForm(this, client, skin, CaptionButtons{}, false);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    ok->setFocus();
+    focused->setFocus();
 }
 
 void SkinMessageDialog::keyPressEvent(QKeyEvent *event)
 {
-    // OK is both the default and the cancel button.
+    // OK is both the default and the cancel button; a confirmation's Escape is No and its Enter
+    // the button that has the focus.
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
+        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget()); question_ && button) {
+            button->click();
+            return;
+        }
         accept();
+        return;
+    case Qt::Key_Escape:
+        if (question_)
+            reject();
+        else
+            accept();
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -127,6 +155,13 @@ int SkinMessage::messageDlg(const QString &text, MessageDlgType type)
 {
     SkinMessageDialog dialog(skin_, captionFor(type), text, type, owner_);
     return execMessageDialog(dialog, owner_);
+}
+
+bool SkinMessage::askYesNo(const QString &text)
+{
+    SkinMessageDialog dialog(skin_, captionFor(MessageDlgType::Confirmation), text, MessageDlgType::Confirmation,
+                             owner_);
+    return execMessageDialog(dialog, owner_) == QDialog::Accepted && dialog.result() == QDialog::Accepted;
 }
 
 int modalDialogsShown()

@@ -1,5 +1,7 @@
 // The message dialog: one modal dialog per call, in the skin, with the kind's caption and the
-// system's icon, one "OK" button that Enter and Escape both press, centred on the screen.
+// system's icon, one "OK" button that Enter and Escape both press, centred on the screen. A
+// confirmation has "Yes" and "No" instead, No the default: Escape answers No, Enter presses the
+// button that has the focus (No until the operator moves it).
 #pragma once
 
 #include <QDialog>
@@ -10,7 +12,7 @@ namespace vondal::app {
 
 class SkinData;
 
-enum class MessageDlgType { Warning, Error, Information };
+enum class MessageDlgType { Warning, Error, Information, Confirmation };
 
 class SkinMessageDialog : public QDialog {
     Q_OBJECT
@@ -25,6 +27,7 @@ class SkinMessageDialog : public QDialog {
 
   private:
     QString text_;
+    bool question_;
 };
 
 // How many message dialogs have been shown so far: a button tells by it that one ran while its
@@ -40,6 +43,8 @@ class SkinMessage : public QObject {
     SkinMessage(const SkinData &skin, QWidget *owner);
     // Shows the dialog and returns when it closes; the result is always QDialog::Accepted (OK).
     int messageDlg(const QString &text, MessageDlgType type);
+    // A confirmation: true only when the operator answers Yes.
+    bool askYesNo(const QString &text);
 
   private:
     const SkinData &skin_;

@@ -33,6 +33,8 @@ QList<Finding> findingsOf(const rename::InstallationCheck &check)
                  << Finding{Text::tr("第 1 輪（EMPLOYEE_ID）資料表"), QString::number(check.employeeIdTables)}
                  << Finding{Text::tr("第 2 輪（CHG_USER）資料表"), QString::number(check.changedByTables)}
                  << Finding{Text::tr("未決的交易"), QString::number(check.runsInLimbo)}
+                 << Finding{Text::tr("寫入"), check.writeProblems.isEmpty() ? Text::tr("可寫入每個代號欄位")
+                                                                            : check.writeProblems.join(u'\n')}
                  << Finding{Text::tr("連線字元集"), QStringLiteral("%1 (%2)").arg(check.charSet, check.converter)}
                  << Finding{Text::tr("員工資料抽樣"),
                             check.sampleProblem.isEmpty()

@@ -163,6 +163,7 @@ struct PairsRequest {
     QList<rename::PairProblem> problems; // of the codes alone
     QString path;                        // the batch file, to locate its problems
     bool dryRun = false;
+    bool merge = false; // histories may be merged (--merge)
 };
 
 // Records a rename that ended before it began; a dry run is no attempt to rename.
@@ -196,6 +197,7 @@ int runOne(const PairsRequest &request, const QString &section)
 {
     const rename::CodePair &pair = request.pairs.first();
     ConsoleReporter console;
+    console.setHistoryMergeAllowed(request.merge);
     if (const std::optional<int> refused = refuseUnusableSections(console, request, {section}))
         return *refused;
     db::Channels channels(section);
@@ -226,6 +228,7 @@ int runBatch(const PairsRequest &request, const QString &section)
     QElapsedTimer clock;
     clock.start();
     ConsoleReporter console;
+    console.setHistoryMergeAllowed(request.merge);
     if (const std::optional<int> refused = refuseUnusableSections(console, request, {section}))
         return *refused;
     db::Channels channels(section);
@@ -241,7 +244,7 @@ int runBatch(const PairsRequest &request, const QString &section)
             return kRefused;
         }
         if (request.dryRun)
-            return printDryRun(console, rename::countRowsToRename(channels, batch.pairs));
+            return printDryRun(console, rename::countRowsToRename(channels, batch.pairs, &console));
         rename::runRecordedBatchRename(console, channels, batch.pairs);
         console.sayWhatChanged();
         return kRenamed;
@@ -293,6 +296,7 @@ int runChain(const PairsRequest &request, const QStringList &names)
     QElapsedTimer clock;
     clock.start();
     ConsoleReporter console;
+    console.setHistoryMergeAllowed(request.merge);
     if (const std::optional<int> refused = refuseUnusableSections(console, request, names))
         return *refused;
     Chain chain(names);
@@ -315,7 +319,8 @@ int runChain(const PairsRequest &request, const QStringList &names)
         if (request.dryRun) {
             for (rename::ChainMember &member : chain.members) {
                 console.say(QStringLiteral("[%1]").arg(member.name));
-                printDryRun(console, rename::countRowsToRename(*member.channels, request.pairs));
+                console.databaseBegun(member.name);
+                printDryRun(console, rename::countRowsToRename(*member.channels, request.pairs, &console));
             }
             return kRenamed;
         }
@@ -472,6 +477,7 @@ int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &conn
         return recover(connections.isEmpty() ? everySection() : connections, dryRun);
     PairsRequest request;
     request.dryRun = dryRun;
+    request.merge = parser.isSet(QStringLiteral("merge"));
     if (mode == Mode::Batch) {
         request.path = parser.value(QStringLiteral("batch"));
         const std::optional<QByteArray> file = readFile(request.path);

@@ -1,6 +1,7 @@
 #include "console_reporter.h"
 
 #include "rename/catalog_name.h"
+#include "rename/history_merge.h"
 #include "terminal_output.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,17 @@ ConsoleReporter::ConsoleReporter() : terminal_(isatty(STDERR_FILENO) == 1) {}
 ConsoleReporter::~ConsoleReporter()
 {
     endProgressLine();
+}
+
+bool ConsoleReporter::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
+{
+    if (!mergeAllowed_) {
+        say(QCoreApplication::translate("cli", "有資料已使用新員工代號；若確定要合併兩人的資料，請加上 --merge..!"));
+        return false;
+    }
+    say(QCoreApplication::translate("cli", "依 --merge 合併：") + u'\n' +
+        rename::historyMergeLines(merges).join(u'\n'));
+    return true;
 }
 
 void ConsoleReporter::databaseBegun(const QString &name)

@@ -22,6 +22,9 @@ class ConsoleReporter : public rename::RunReporter {
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
+    // Said yes by --merge: the merges are listed and the run goes on; otherwise the option is named.
+    bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;
+    void setHistoryMergeAllowed(bool allowed) { mergeAllowed_ = allowed; }
 
     // How many rows the run changed, in how many tables (a table counts once, whichever of its
     // columns changed).
@@ -35,6 +38,7 @@ class ConsoleReporter : public rename::RunReporter {
 
     bool terminal_;
     bool progressShown_ = false;
+    bool mergeAllowed_ = false;
     struct Passes {
         int pass = 0;
         QString lastColumn;

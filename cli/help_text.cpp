@@ -31,8 +31,8 @@ const QList<ExitCodeHelp> kExitCodes{
 };
 
 const char *const kUsage[] = {
-    QT_TRANSLATE_NOOP("help", "--old 代號 --new 代號 [--connection 名稱]... [--dry-run]"),
-    QT_TRANSLATE_NOOP("help", "--batch 檔案 [--connection 名稱]... [--dry-run]"),
+    QT_TRANSLATE_NOOP("help", "--old 代號 --new 代號 [--connection 名稱]... [--dry-run] [--merge]"),
+    QT_TRANSLATE_NOOP("help", "--batch 檔案 [--connection 名稱]... [--dry-run] [--merge]"),
     QT_TRANSLATE_NOOP("help", "--recover [--connection 名稱]... [--dry-run]"),
     QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."),
     QT_TRANSLATE_NOOP("help", "--history [N] [--connection 名稱]..."),
@@ -153,7 +153,12 @@ const QList<OptionHelp> &commandLineOptions()
          QT_TRANSLATE_NOOP("help", "在一個交易中更新檔案（UTF-8）中每一行「原代號,新代號」。")},
         {{QStringLiteral("dry-run")},
          QString(),
-         QT_TRANSLATE_NOOP("help", "不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數。")},
+         QT_TRANSLATE_NOOP("help", "不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數；"
+                                   "會使更新被拒絕的情形同樣拒絕，結束代碼與實際更新相同。")},
+        {{QStringLiteral("merge")},
+         QString(),
+         QT_TRANSLATE_NOOP("help", "有資料已使用新代號（例如已離職員工的舊代號）時仍然更新：兩人的資料會合併，"
+                                   "無法再分開。沒有這個選項時，這種更新會被拒絕。")},
         {{QStringLiteral("connection")},
          QStringLiteral(QT_TRANSLATE_NOOP("help", "名稱")),
          QT_TRANSLATE_NOOP("help", "使用連線設定檔的這一節（預設 Vondal）。給兩次以上時，在所有這些資料庫中"

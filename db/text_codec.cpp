@@ -13,7 +13,7 @@ namespace {
 QByteArray converterFor(const QByteArray &serverCharSet)
 {
     const QByteArray name = serverCharSet.trimmed().toUpper();
-    if (name.isEmpty() || name == "NONE" || name == "OCTETS" || name == "BIG_5")
+    if (name.isEmpty() || name == "NONE" || name == "BIG_5")
         return "windows-950";
     if (name == "UTF8" || name == "UNICODE_FSS")
         return "UTF-8";
@@ -35,6 +35,11 @@ QString describe(QStringView character)
 
 TextCodec TextCodec::forServerCharSet(const QByteArray &serverCharSet)
 {
+    // Firebird refuses it for a connection ("cannot be used as a attachment character set"): said
+    // here with the key to change.
+    if (serverCharSet.trimmed().toUpper() == "OCTETS")
+        throw DbError(QCoreApplication::translate(
+            "db", "ServerCharSet=OCTETS 不能作為連線的字元集（Firebird 不接受），請改為 NONE、BIG_5 或 UTF8..!"));
     const QByteArray converter = converterFor(serverCharSet);
     if (!QStringEncoder(converter.constData()).isValid())
         throw DbError(

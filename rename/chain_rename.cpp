@@ -3,6 +3,7 @@
 #include "chain_limbo.h"
 #include "db/distributed_scope.h"
 #include "employee_lookup.h"
+#include "history_merge.h"
 #include "messages.h"
 #include "outcome.h"
 #include "pair_checks.h"
@@ -58,6 +59,15 @@ class MemberReporter : public RunReporter {
         const std::lock_guard lock(mutex_);
         reporter_.databaseBegun(name_);
         reporter_.tableLeftOut(column, table, reasons);
+    }
+    // Each member decides for its own rows; the merges name the member.
+    bool allowHistoryMerge(const QList<HistoryMerge> &merges) override
+    {
+        QList<HistoryMerge> named = merges;
+        for (HistoryMerge &merge : named)
+            merge.database = name_;
+        const std::lock_guard lock(mutex_);
+        return reporter_.allowHistoryMerge(named);
     }
     void showMessage(const QString &text, MessageKind kind) override
     {

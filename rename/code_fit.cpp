@@ -33,8 +33,13 @@ db::EncodedSql fitBlock(const QList<TypedColumn> &columns, const QList<qsizetype
         ") RETURNS (FITS VARCHAR(" + QByteArray::number(tests.size()) + ") CHARACTER SET ASCII) AS DECLARE F CHAR(1); ";
     for (qsizetype i = 0; i < usedColumns.size(); ++i) {
         const TypedColumn &column = columns[usedColumns[i]];
-        sql += "DECLARE V" + QByteArray::number(i) + " TYPE OF COLUMN " + quotedIdentifier(column.table) + '.' +
-               quotedIdentifier(column.column) + "; ";
+        // A variable of the domain itself checks the domain's CHECK on assignment; TYPE OF COLUMN
+        // takes the type alone.
+        const QByteArray type =
+            column.type.checkedDomain.isEmpty()
+                ? "TYPE OF COLUMN " + quotedIdentifier(column.table) + '.' + quotedIdentifier(column.column)
+                : quotedIdentifier(column.type.checkedDomain);
+        sql += "DECLARE V" + QByteArray::number(i) + ' ' + type + "; ";
     }
     sql += "BEGIN FITS = ''; ";
     for (const Test &test : tests)

@@ -67,10 +67,23 @@ QString ColumnType::declared() const
     }
 }
 
+QString ColumnType::described() const
+{
+    if (checkedDomain.isEmpty())
+        return declared();
+    return QStringLiteral("%1 (DOMAIN %2)").arg(declared(), QString::fromUtf8(checkedDomain));
+}
+
+bool ColumnType::comparesBytes() const
+{
+    // Collation 0 is each character set's binary one.
+    return (fieldType == kChar || fieldType == kVarchar || fieldType == kCstring) && collationId == 0;
+}
+
 size_t qHash(const ColumnType &type, size_t seed)
 {
     return qHashMulti(seed, type.fieldType, type.subType, type.scale, type.precision, type.characterLength,
-                      type.characterSetId, type.fieldLength, type.collationId);
+                      type.characterSetId, type.fieldLength, type.collationId, type.checkedDomain);
 }
 
 } // namespace vondal::rename

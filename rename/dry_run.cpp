@@ -15,11 +15,11 @@ namespace {
 
 // In the caller's transaction, in the order a rename would touch the tables, a block of tables
 // per request.
-QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs)
+QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter)
 {
     QList<RowsToRename> counts;
     QList<BlockTable> chunk;
-    for (const PlannedPass &pass : planRename(channels, pairs)) {
+    for (const PlannedPass &pass : planRename(channels, pairs, reporter)) {
         const QString name = columnName(pass.column);
         const qsizetype firstCount = counts.size();
         for (const PlannedTable &table : pass.tables)
@@ -39,7 +39,7 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
 
 // Counts in a read-only transaction, after the checks; an error that met an earlier run's rows in
 // limbo says how to resolve them.
-QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs,
+QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter,
                                   const std::function<void()> &checks)
 {
     channels.connection.open();
@@ -47,7 +47,7 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
         const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                             db::TransactionScope::Access::ReadOnly);
         checks();
-        return countIn(channels, pairs);
+        return countIn(channels, pairs, reporter);
     } catch (const SchemaRefusal &) {
         throw;
     } catch (const db::DbError &error) {
@@ -60,12 +60,13 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair)
 {
     refuseNewCodeAlone(reporter, nullptr, pair);
-    return countReadOnly(channels, {pair}, [&] { checkCodesInDatabase(reporter, nullptr, channels.lookup, pair); });
+    return countReadOnly(channels, {pair}, &reporter,
+                         [&] { checkCodesInDatabase(reporter, nullptr, channels.lookup, pair); });
 }
 
-QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs)
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter)
 {
-    return countReadOnly(channels, pairs, [] {});
+    return countReadOnly(channels, pairs, reporter, [] {});
 }
 
 } // namespace vondal::rename

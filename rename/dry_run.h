@@ -18,11 +18,12 @@ struct RowsToRename {
     QStringList leftOut;  // why pairs would be left out here
 };
 
-// A failed check shows its warning and ends with SilentAbort; a column that could not take a new
-// code its rows need raises SchemaRefusal, as the rename would; a database error is raised as
-// DbError.
+// A failed check shows its warning and ends with SilentAbort; whatever the rename's plan would
+// refuse raises SchemaRefusal, as the rename would; a database error is raised as DbError.
 QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair);
-// The same for many pairs at once, already checked: rows holding any of their old codes.
-QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs);
+// The same for many pairs at once, already checked: rows holding any of their old codes. Rows
+// already holding a new code are put to the reporter, as the rename would (none: refused).
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
+                                      RunReporter *reporter = nullptr);
 
 } // namespace vondal::rename

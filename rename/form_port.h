@@ -10,6 +10,8 @@ namespace vondal::rename {
 
 enum class MessageKind { Warning, Information };
 
+struct HistoryMerge; // history_merge.h
+
 class RunReporter {
   public:
     virtual ~RunReporter() = default;
@@ -31,6 +33,9 @@ class RunReporter {
     }
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
+    // Rows already hold the new codes: renamed, two employees' histories become one for good.
+    // True when the operator means it; asked before anything changes, in the run's transaction.
+    virtual bool allowHistoryMerge(const QList<HistoryMerge> & /*merges*/) { return false; }
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
 };
 

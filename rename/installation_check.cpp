@@ -5,6 +5,7 @@
 #include "db/section_problem.h"
 #include "db/transaction_scope.h"
 #include "table_discovery.h"
+#include "write_access.h"
 
 namespace vondal::rename {
 namespace {
@@ -55,6 +56,20 @@ void readSample(db::Channels &channels, InstallationCheck &check)
     }
 }
 
+// What would stop any rename at its first statement in a table.
+QStringList writeProblems(db::LookupChannel &lookup, const QList<QList<TableColumn>> &passes)
+{
+    const WriteAccess access = WriteAccess::read(lookup);
+    QStringList problems;
+    if (access.readOnly())
+        problems << readOnlyDatabaseText();
+    for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy})
+        for (const TableColumn &table : passes.value(column == CodeColumn::EmployeeId ? 0 : 1))
+            if (!access.mayUpdate(table.table, columnName(column)))
+                problems << noUpdatePrivilegeText(access.user(), table.table, columnName(column));
+    return problems;
+}
+
 } // namespace
 
 InstallationCheck checkInstallation(const QString &section, db::Channels &channels)
@@ -75,6 +90,7 @@ InstallationCheck checkInstallation(const QString &section, db::Channels &channe
         const QList<QList<TableColumn>> passes = findTableColumnsOfBoth(channels.lookup);
         check.employeeIdTables = static_cast<int>(passes.value(0).size());
         check.changedByTables = static_cast<int>(passes.value(1).size());
+        check.writeProblems = writeProblems(channels.lookup, passes);
     } catch (const db::DbError &error) {
         check.problem = error.message();
         return check;

@@ -29,14 +29,15 @@ struct InstallationCheck {
     int sampleRows = 0;                 // EMPLOYEE rows read
     int sampleFaults = 0;               // of them, rows whose text is not clean in that code page
     QString sampleProblem;              // why EMPLOYEE's rows could not be read
+    QStringList writeProblems;          // a read-only database, a code column the login may not update
 
     bool reachable() const { return problem.isEmpty(); }
     // Whether a rename can run here: reachable, EMPLOYEE with both columns, nothing of ours in
-    // limbo, its text clean.
+    // limbo, its text clean, its code columns writable by this login.
     bool renamable() const
     {
         return reachable() && employeeTable && employeeColumnsMissing.isEmpty() && runsInLimbo == 0 &&
-               sampleFaults == 0 && sampleProblem.isEmpty();
+               sampleFaults == 0 && sampleProblem.isEmpty() && writeProblems.isEmpty();
     }
 };
 

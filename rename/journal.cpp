@@ -48,6 +48,21 @@ QJsonObject toJson(const JournalRecord &record)
         json.insert(QStringLiteral("run"), record.run);
     if (!record.connection.isEmpty())
         json.insert(QStringLiteral("connection"), record.connection);
+    if (record.mergeAllowed)
+        json.insert(QStringLiteral("mergeAllowed"), true);
+    QJsonArray merged;
+    for (const JournalRecord::Merge &merge : record.merged) {
+        QJsonObject item{{"column", merge.column},
+                         {"table", merge.table},
+                         {"old", merge.oldCode},
+                         {"new", merge.newCode},
+                         {"rows", static_cast<qint64>(merge.rows)}};
+        if (!merge.database.isEmpty())
+            item.insert(QStringLiteral("database"), merge.database);
+        merged.append(item);
+    }
+    if (!merged.isEmpty())
+        json.insert(QStringLiteral("merged"), merged);
     return json;
 }
 
@@ -75,6 +90,12 @@ JournalRecord fromJson(const QJsonObject &json)
                                static_cast<quint64>(change[QStringLiteral("rows")].toInteger()),
                                strings(change[QStringLiteral("triggers")]),
                                strings(change[QStringLiteral("leftOut")])});
+    record.mergeAllowed = json.value(QStringLiteral("mergeAllowed")).toBool();
+    for (const QJsonValue merge : json.value(QStringLiteral("merged")).toArray())
+        record.merged.append({merge[QStringLiteral("database")].toString(), merge[QStringLiteral("column")].toString(),
+                              merge[QStringLiteral("table")].toString(), merge[QStringLiteral("old")].toString(),
+                              merge[QStringLiteral("new")].toString(),
+                              static_cast<quint64>(merge[QStringLiteral("rows")].toInteger())});
     record.durationMs = json.value(QStringLiteral("durationMs")).toInteger();
     return record;
 }

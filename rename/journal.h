@@ -23,6 +23,16 @@ struct JournalRecord {
         QStringList triggers; // the UPDATE triggers the statement set off, "NAME (before)"
         QStringList leftOut;  // why pairs were left out of this table's column
     };
+    // Rows that held a pair's new code already, joined with the old code's by a merge the
+    // operator allowed.
+    struct Merge {
+        QString database;
+        QString column;
+        QString table;
+        QString oldCode;
+        QString newCode;
+        quint64 rows = 0;
+    };
     QDateTime time;
     QString user;       // the operating system's
     QString database;   // as configured; never the login (for a run over several: their sections)
@@ -34,6 +44,8 @@ struct JournalRecord {
     QString outcome;
     QString detail; // the error's text or the warning; empty when renamed
     QList<Change> changes;
+    bool mergeAllowed = false; // the operator allowed histories to be merged (--merge, or the window's Yes)
+    QList<Merge> merged;
     qint64 durationMs = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "batch.h"
 #include "catalog_name.h"
+#include "history_merge.h"
 #include "journal.h"
 #include "outcome.h"
 #include "rename_run.h"
@@ -72,6 +73,18 @@ class Recorder : public RunReporter {
         changeOf(column, table).rows = rows;
         reporter_.tableRenamed(column, table, rows);
     }
+    // What the operator allowed, and each merge under the database it was found in.
+    bool allowHistoryMerge(const QList<HistoryMerge> &merges) override
+    {
+        const bool allowed = reporter_.allowHistoryMerge(merges);
+        if (allowed) {
+            mergeAllowed = true;
+            for (const HistoryMerge &merge : merges)
+                merged.append({merge.database, merge.column, readableCatalogName(merge.table), merge.oldCode,
+                               merge.newCode, merge.rows});
+        }
+        return allowed;
+    }
     // A run's message tells its outcome: "處理完成..!" that it renamed, a warning that a check
     // refused it. The journal is written before the message shows: a box the operator leaves open
     // must not hold back the record, nor count in the run's duration.
@@ -84,6 +97,8 @@ class Recorder : public RunReporter {
     }
 
     QList<JournalRecord::Change> changes;
+    bool mergeAllowed = false;
+    QList<JournalRecord::Merge> merged;
     std::function<void(const RunEnd &)> beforeShown;
 
   private:
@@ -113,8 +128,11 @@ void runRecorded(JournalRecord record, Recorder &recorder, const std::function<v
         record.outcome = journalOutcome(end.outcome);
         record.detail = end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
         // Rows that were rolled back changed nothing.
-        if (end.outcome == Outcome::Renamed || end.outcome == Outcome::Unknown || end.outcome == Outcome::InLimbo)
+        if (end.outcome == Outcome::Renamed || end.outcome == Outcome::Unknown || end.outcome == Outcome::InLimbo) {
             record.changes = recorder.changes;
+            record.merged = recorder.merged;
+        }
+        record.mergeAllowed = recorder.mergeAllowed;
         record.durationMs = clock.elapsed();
         appendToJournal(record);
     };

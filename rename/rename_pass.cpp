@@ -93,7 +93,7 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
 
 void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop)
 {
-    const QList<PlannedPass> passes = planRename(channels, pairs);
+    const QList<PlannedPass> passes = planRename(channels, pairs, &reporter);
     ChunkSizer sizer(channels.connection.roundTripMs());
     for (const PlannedPass &pass : passes)
         renamePass(reporter, channels, pass, pairs, sizer, stop);

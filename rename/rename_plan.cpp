@@ -1,10 +1,15 @@
 #include "rename_plan.h"
 
 #include "catalog_name.h"
+#include "code_equality.h"
 #include "code_fit.h"
+#include "history_merge.h"
+#include "key_consequences.h"
 #include "reference_order.h"
 #include "rename_statement.h"
+#include "row_counts.h"
 #include "update_triggers.h"
+#include "write_access.h"
 
 #include <QCoreApplication>
 
@@ -28,19 +33,19 @@ QStringList leftOutLines(const ColumnType &type, const QList<CodePair> &oldMisfi
     QStringList lines;
     if (oldMisfits.size() == 1)
         lines << QCoreApplication::translate("rename", "%1 容不下原員工代號 %2，略過..!")
-                     .arg(type.declared(), oldMisfits.first().oldCode);
+                     .arg(type.described(), oldMisfits.first().oldCode);
     else if (!oldMisfits.isEmpty())
         lines << QCoreApplication::translate("rename", "%1 容不下 %2 組代號的原員工代號（%3 等），略過..!")
-                     .arg(type.declared())
+                     .arg(type.described())
                      .arg(oldMisfits.size())
                      .arg(oldMisfits.first().oldCode);
     if (newMisfits.size() == 1)
         lines << QCoreApplication::translate("rename", "%1 容不下新員工代號 %2，也沒有資料使用原員工代號 %3，略過..!")
-                     .arg(type.declared(), newMisfits.first().newCode, newMisfits.first().oldCode);
+                     .arg(type.described(), newMisfits.first().newCode, newMisfits.first().oldCode);
     else if (!newMisfits.isEmpty())
         lines << QCoreApplication::translate(
                      "rename", "%1 容不下 %2 組代號的新員工代號（%3 等），也沒有資料使用其原員工代號，略過..!")
-                     .arg(type.declared())
+                     .arg(type.described())
                      .arg(newMisfits.size())
                      .arg(newMisfits.first().newCode);
     return lines;
@@ -63,24 +68,85 @@ void placePairs(db::Channels &channels, const CodeFit &fit, const QString &colum
         } else {
             refusals << QCoreApplication::translate("rename",
                                                     "%1.%2 是 %3，有資料使用原員工代號 %4，卻容不下新員工代號 %5..!")
-                            .arg(readableCatalogName(table.table), column, table.type.declared(), pair.oldCode,
+                            .arg(readableCatalogName(table.table), column, table.type.described(), pair.oldCode,
                                  pair.newCode);
         }
     }
     table.leftOut = leftOutLines(table.type, oldMisfits, newMisfits);
 }
 
+const PlannedTable *plannedTable(const QList<PlannedPass> &passes, const QByteArray &table, const QString &column)
+{
+    for (const PlannedPass &pass : passes)
+        if (columnName(pass.column) == column)
+            for (const PlannedTable &planned : pass.tables)
+                if (unpaddedCatalogName(planned.table) == unpaddedCatalogName(table))
+                    return &planned;
+    return nullptr;
+}
+
+// A table the login may not update, and the database's own mode.
+QStringList accessRefusals(db::Channels &channels, const QList<PlannedPass> &passes)
+{
+    const WriteAccess access = WriteAccess::read(channels.lookup);
+    QStringList refusals;
+    if (access.readOnly())
+        refusals << readOnlyDatabaseText();
+    for (const PlannedPass &pass : passes)
+        for (const PlannedTable &table : pass.tables)
+            if (!table.pairs.isEmpty() && !access.mayUpdate(table.table, columnName(pass.column)))
+                refusals << noUpdatePrivilegeText(access.user(), table.table, columnName(pass.column));
+    return refusals;
+}
+
+// Keys without a cascade through which rows refer to a code the run renames.
+QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                        const QList<KeyOnCode> &keys, const CodeFit &fit)
+{
+    QList<CodesInColumn> columns;
+    QList<const KeyOnCode *> counted;
+    for (const KeyOnCode &key : keys) {
+        const PlannedTable *referred = plannedTable(passes, key.referred, key.referredColumn);
+        if (!referred)
+            continue;
+        QStringList codes;
+        for (qsizetype pair : referred->pairs)
+            if (fit.holds(key.referringType, pairs[pair].oldCode))
+                codes << pairs[pair].oldCode;
+        if (codes.isEmpty())
+            continue;
+        columns.append({key.referring, key.referringColumn, key.referringType, codes});
+        counted << &key;
+    }
+    const QList<quint64> rows = countRowsHolding(channels, columns);
+    QStringList refusals;
+    for (qsizetype i = 0; i < counted.size(); ++i)
+        if (rows[i] > 0)
+            refusals << keyConsequenceText(*counted[i], rows[i]);
+    return refusals;
+}
+
+[[noreturn]] void refuse(const QStringList &refusals)
+{
+    // A database of many tables would list them all: the first few say what is wrong.
+    QStringList shown = refusals.mid(0, kRefusalsShown);
+    if (refusals.size() > kRefusalsShown)
+        shown
+            << QCoreApplication::translate("rename", "另有 %1 個欄位也是如此..!").arg(refusals.size() - kRefusalsShown);
+    throw SchemaRefusal(shown.join(u'\n') + u'\n' + QCoreApplication::translate("rename", "未更新任何資料..!"));
+}
+
 } // namespace
 
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs)
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter)
 {
     QList<PlannedPass> passes;
     QList<TypedColumn> columns;
     QStringList codes;
     for (const CodePair &pair : pairs)
         codes << pair.oldCode << pair.newCode;
-    // The catalog in three requests, whatever the number of tables: both passes' columns, both
-    // passes' keys, and the triggers.
+    // The catalog in a few requests, whatever the number of tables: both passes' columns, both
+    // passes' keys, the keys without a cascade, and the triggers.
     const QList<QList<TableColumn>> found = findTableColumnsOfBoth(channels.lookup);
     const QList<CodeReference> references =
         found[0].size() + found[1].size() > 1 ? findCodeReferences(channels.lookup) : QList<CodeReference>();
@@ -96,22 +162,29 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     }
     if (columns.isEmpty())
         return passes;
+    const QList<KeyOnCode> keys = findKeysWithoutCascade(channels.lookup);
+    // The referring columns' types decide which old codes their rows can hold.
+    QList<TypedColumn> fitColumns = columns;
+    for (const KeyOnCode &key : keys)
+        fitColumns.append({key.referring, key.referringColumn, key.referringType});
     const QHash<QByteArray, QStringList> triggers = findUpdateTriggers(channels.lookup);
-    const CodeFit fit = askWhichCodesFit(channels, columns, codes);
+    const CodeFit fit = askWhichCodesFit(channels, fitColumns, codes);
     QStringList refusals;
     for (PlannedPass &pass : passes)
         for (PlannedTable &table : pass.tables) {
             table.triggers = triggers.value(unpaddedCatalogName(table.table));
             placePairs(channels, fit, columnName(pass.column), table, pairs, refusals);
         }
-    if (!refusals.isEmpty()) {
-        // A database of many tables would list them all: the first few say what is wrong.
-        QStringList shown = refusals.mid(0, kRefusalsShown);
-        if (refusals.size() > kRefusalsShown)
-            shown << QCoreApplication::translate("rename", "另有 %1 個欄位也是如此..!")
-                         .arg(refusals.size() - kRefusalsShown);
-        throw SchemaRefusal(shown.join(u'\n') + u'\n' + QCoreApplication::translate("rename", "未更新任何資料..!"));
-    }
+    refusals = accessRefusals(channels, passes) + refusals;
+    refusals += keyRefusals(channels, passes, pairs, keys, fit);
+    const CodeEqualities equalities = findCodeEqualities(channels, passes, pairs);
+    refusals += equalities.refusals;
+    if (!refusals.isEmpty())
+        refuse(refusals);
+    const QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
+    if (!merges.isEmpty() && !(reporter && reporter->allowHistoryMerge(merges)))
+        throw SchemaRefusal(historyMergeLines(merges).join(u'\n') + u'\n' +
+                            QCoreApplication::translate("rename", "未更新任何資料..!"));
     return passes;
 }
 

@@ -7,6 +7,7 @@
 #include "column_type.h"
 #include "db/channels.h"
 #include "db/db_error.h"
+#include "form_port.h"
 #include "table_discovery.h"
 
 namespace vondal::rename {
@@ -24,8 +25,11 @@ struct PlannedPass {
     QList<PlannedTable> tables;
 };
 
-// A column holds rows of an old code but cannot hold its new code: the rename refuses before
-// anything changes, naming every such column. Its text is for the operator.
+// What would stop the rename or hurt its data, found before anything changes: a column that holds
+// rows of an old code but cannot hold its new code, a read-only database, a table the login may
+// not update, a foreign key without a cascade that rows of an old code refer through, codes that a
+// column compares as one, a merge of histories the operator did not allow. Its text names each
+// (the first eight) and is for the operator.
 class SchemaRefusal : public db::DbError {
   public:
     using DbError::DbError;
@@ -33,7 +37,8 @@ class SchemaRefusal : public db::DbError {
 
 // In the caller's transaction. A column whose type cannot hold a pair's old code has none of its
 // rows, and one that cannot hold the new code but has no row of the old: the pair is left out
-// there. Raises SchemaRefusal when a column cannot hold a new code that its rows would need.
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs);
+// there. Raises SchemaRefusal for anything above; rows already holding a new code are put to the
+// reporter (none: refused).
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter = nullptr);
 
 } // namespace vondal::rename

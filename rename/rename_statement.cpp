@@ -18,7 +18,9 @@ QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype long
     const QByteArray charSet = connection.charSet();
     static const QRegularExpression name(QStringLiteral("^[A-Z0-9_]+$"));
     const bool named = !charSet.isEmpty() && name.match(QString::fromLatin1(charSet)).hasMatch();
-    const qsizetype length = std::max<qsizetype>(longest, 1) * (named ? 1 : 4);
+    // NONE and OCTETS count bytes, not characters: a code of three characters may be six bytes.
+    const bool countsCharacters = named && charSet != "NONE" && charSet != "OCTETS";
+    const qsizetype length = std::max<qsizetype>(longest, 1) * (countsCharacters ? 1 : 4);
     return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " + (named ? charSet : QByteArray("NONE"));
 }
 

@@ -16,11 +16,8 @@ QString tableColumnsQuery(const QString &nameCondition)
 {
     // Views, external and temporary tables (relation type other than 0) and computed columns
     // (update flag 0) cannot take an UPDATE; one of them would make every rename fail.
-    return QStringLiteral("SELECT RF.RDB$RELATION_NAME, F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
-                          "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
-                          "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$CHARACTER_SET_ID, 0), "
-                          "COALESCE(F.RDB$FIELD_LENGTH, 0), COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0), "
-                          "RF.RDB$FIELD_NAME "
+    return QStringLiteral("SELECT RF.RDB$RELATION_NAME, ") + columnTypeFields() +
+           QStringLiteral(", RF.RDB$FIELD_NAME "
                           "FROM RDB$RELATION_FIELDS RF "
                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
@@ -29,7 +26,7 @@ QString tableColumnsQuery(const QString &nameCondition)
                           "AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
                           "AND COALESCE(RF.RDB$UPDATE_FLAG, 1) <> 0 "
                           "ORDER BY RF.RDB$RELATION_NAME")
-        .arg(nameCondition);
+               .arg(nameCondition);
 }
 
 // Each column name's tables, in the order the query gave them.
@@ -37,15 +34,30 @@ QHash<QString, QList<TableColumn>> readTableColumns(db::LookupChannel &lookup)
 {
     QHash<QString, QList<TableColumn>> found;
     for (; !lookup.eof(); lookup.next()) {
-        const auto number = [&](int field) { return lookup.fieldAsString(field).trimmed().toInt(); };
-        found[lookup.fieldAsString(9).trimmed()].append(
-            {lookup.fieldAsBytes(0),
-             {number(1), number(2), number(3), number(4), number(5), number(6), number(7), number(8)}});
+        found[lookup.fieldAsString(10).trimmed()].append({lookup.fieldAsBytes(0), readColumnType(lookup, 1)});
     }
     return found;
 }
 
 } // namespace
+
+QString columnTypeFields()
+{
+    return QStringLiteral("F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
+                          "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), "
+                          "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$CHARACTER_SET_ID, 0), "
+                          "COALESCE(F.RDB$FIELD_LENGTH, 0), COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0), "
+                          "IIF(F.RDB$VALIDATION_BLR IS NULL OR F.RDB$FIELD_NAME STARTING WITH 'RDB$', '', "
+                          "F.RDB$FIELD_NAME)");
+}
+
+ColumnType readColumnType(const db::LookupChannel &lookup, int first)
+{
+    const auto number = [&](int field) { return lookup.fieldAsString(first + field).trimmed().toInt(); };
+    return {number(0), number(1), number(2),
+            number(3), number(4), number(5),
+            number(6), number(7), lookup.fieldAsBytes(first + 8).trimmed()};
+}
 
 QString tablesHavingColumnQuery(CodeColumn column)
 {

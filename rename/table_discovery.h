@@ -16,6 +16,10 @@ QString columnName(CodeColumn column);
 // 0 and the column's declared type after it; names beginning with "VIEW" left out, and only
 // relations and columns that an UPDATE can change.
 QString tablesHavingColumnQuery(CodeColumn column);
+// A column's type as nine fields of a query over RDB$RELATION_FIELDS RF joined to its RDB$FIELDS F,
+// and the type read back from the current row, its first field at `first`.
+QString columnTypeFields();
+ColumnType readColumnType(const db::LookupChannel &lookup, int first);
 
 struct TableColumn {
     QByteArray table; // exactly as the catalog holds it: an identifier, not text in the code page

@@ -1,0 +1,31 @@
+// Foreign keys that refer to a code column without ON UPDATE CASCADE: renaming the referred code
+// empties the referring rows (SET NULL), gives them to another employee (SET DEFAULT), or fails
+// (NO ACTION, RESTRICT). Where rows refer to a code the run renames, the rename must refuse
+// before anything changes.
+#pragma once
+
+#include "column_type.h"
+#include "db/lookup_channel.h"
+
+#include <QList>
+
+namespace vondal::rename {
+
+struct KeyOnCode {
+    QByteArray name;      // the constraint's, as the catalog holds it
+    QByteArray referring; // table
+    QByteArray referringColumn;
+    ColumnType referringType;
+    QByteArray referred; // table
+    QString referredColumn;
+    QString updateRule; // "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION"
+};
+
+// Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER and whose update
+// rule is not CASCADE, in one request; a key from a column to itself is left out.
+QList<KeyOnCode> findKeysWithoutCascade(db::LookupChannel &lookup);
+
+// The refusal's line for a key, its rows referring to the codes being renamed.
+QString keyConsequenceText(const KeyOnCode &key, quint64 rows);
+
+} // namespace vondal::rename

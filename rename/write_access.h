@@ -1,0 +1,35 @@
+// Whether this login may change the code columns at all: a database opened read-only, or a table
+// the login has no UPDATE privilege on, would stop the rename at its first statement there.
+// Decided from the catalog before anything changes, as the engine grants privileges: to the user,
+// to PUBLIC, or to the role the connection took; the database's owner, SYSDBA and RDB$ADMIN may
+// do everything.
+#pragma once
+
+#include "db/lookup_channel.h"
+
+#include <QSet>
+
+namespace vondal::rename {
+
+class WriteAccess {
+  public:
+    // Two requests: the database's mode and login, and the UPDATE privileges on code columns.
+    static WriteAccess read(db::LookupChannel &lookup);
+
+    bool readOnly() const { return readOnly_; }
+    const QString &user() const { return user_; }
+    // The table (as the catalog holds it) may have the column changed by this login.
+    bool mayUpdate(const QByteArray &table, const QString &column) const;
+
+  private:
+    bool readOnly_ = false;
+    bool administrator_ = false;
+    QString user_;
+    QSet<QByteArray> wholeTables; // unpadded names
+    QSet<QByteArray> columns;     // "TABLE.COLUMN", unpadded
+};
+
+QString readOnlyDatabaseText();
+QString noUpdatePrivilegeText(const QString &user, const QByteArray &table, const QString &column);
+
+} // namespace vondal::rename
