@@ -72,6 +72,8 @@ class FormMainTest : public QObject {
     void runIsJournaledBeforeItsMessageShows();
     void windowWorksOnTheSectionItWasGiven();
     void newCodeTooLongForItsColumnsShowsErrorBox();
+    void mergeOfHistoriesIsAskedNoByDefault_data();
+    void mergeOfHistoriesIsAskedNoByDefault();
     void connectionFailureKeepsFieldsAndWindowUsable();
     void characterOutsideCodePageShowsError();
     void dialogsCloseWithEnterOrEscape_data();
@@ -520,6 +522,68 @@ void FormMainTest::newCodeTooLongForItsColumnsShowsErrorBox()
     QCOMPARE(answerer.iconNames, QStringList{QStringLiteral("Error")});
     QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"A001", "A002"}));
     QCOMPARE(f.bsSkinEdit2->text(), QStringLiteral("A0000000009"));
+}
+
+void FormMainTest::mergeOfHistoriesIsAskedNoByDefault_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("yes"); // the focus moved to Yes before the key
+    QTest::newRow("Enter on the default No") << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on Yes") << int(Qt::Key_Return) << true;
+}
+
+// A code given again: SALES still holds rows of a former A009.
+void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
+{
+    QFETCH(int, key);
+    QFETCH(bool, yes);
+    {
+        Channels writer;
+        writer.statements.execute(QStringLiteral("INSERT INTO SALES VALUES (2, 'A009', 'A009')"), {});
+    }
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer(key);
+    QStringList buttons;
+    answerer.beforeAnswer = [&] {
+        auto *dialog = QApplication::activeModalWidget();
+        // As assistive technology reads them: role and name.
+        for (auto *button : dialog->findChildren<app::SkinButton *>())
+            if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button))
+                buttons << QStringLiteral("%1 %2").arg(int(iface->role())).arg(iface->text(QAccessible::Name));
+        if (auto *yesButton = dialog->findChild<app::SkinButton *>(QStringLiteral("Yes")); yes && yesButton)
+            yesButton->setFocus();
+    };
+    f.bsSkinEdit1->setText(QStringLiteral("A002"));
+    f.bsSkinEdit2->setText(QStringLiteral("A009"));
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+
+    QVERIFY(answerer.seen.size() >= 2);
+    const QString question = answerer.seen.first();
+    QVERIFY2(question.startsWith(QStringLiteral("Confirm: 新員工代號 A009 已有 2 筆資料")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("會與原員工代號 A002 的資料合併")), qPrintable(question));
+    QVERIFY2(question.endsWith(QStringLiteral("確定要合併嗎？")), qPrintable(question));
+    const QString pushButton = QString::number(int(QAccessible::Button));
+    QCOMPARE(buttons.mid(0, 2), (QStringList{pushButton + " Yes", pushButton + " No"}));
+    const QList<rename::JournalRecord> records = rename::journalRecords();
+    QCOMPARE(records.size(), 1);
+    if (yes) {
+        QCOMPARE(answerer.seen.mid(1), QStringList{kDone});
+        QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
+                 (QStringList{"A009/A009", "A009/A009"}));
+        QCOMPARE(records.first().outcome, QStringLiteral("renamed"));
+        QVERIFY(records.first().mergeAllowed);
+        QCOMPARE(records.first().merged.size(), 2); // both columns of SALES
+        return;
+    }
+    QCOMPARE(answerer.seen.size(), 2);
+    QVERIFY2(answerer.seen[1].endsWith(QStringLiteral("\n未更新任何資料..!")), qPrintable(answerer.seen[1]));
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
+             (QStringList{"A002/A002", "A009/A009"}));
+    QCOMPARE(records.first().outcome, QStringLiteral("refused"));
+    QVERIFY(!records.first().mergeAllowed);
+    QVERIFY(f.isVisible() && f.bsSkinButton1->isEnabled());
 }
 
 void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()

@@ -192,10 +192,12 @@ void SchemaFeaturesTest::renameOnAGrownSchema_data()
         << "renamed"
         << "" << QStringList{"EMPLOYEE_ID EMPLOYEE 1", "EMPLOYEE_ID SALES 1", "EMPLOYEE_ID WAGES 0", "CHG_USER SALES 1"}
         << renamedShop + QStringList{"WAGES: 1|" + kNew};
-    // The key forbids the change: nothing changes, and the operator is told which key and table.
+    // The key forbids the change: refused before anything changes, naming the key, its table and
+    // the rows that refer to the old code.
     QTest::newRow("key without a cascade")
-        << attendance.arg(QString()) << "rolled back"
-        << QStringLiteral("資料表 ATTENDANCE 的外部鍵 FK_ATTENDANCE 不允許直接變更它所參照的員工代號..!")
+        << attendance.arg(QString()) << "refused"
+        << QStringLiteral("ATTENDANCE.EMPLOYEE_ID 的外部鍵 FK_ATTENDANCE（ON UPDATE RESTRICT）不隨更新連動，有 1 "
+                          "筆資料參照原員工代號，更新會失敗..!")
         << QStringList{} << QStringList{"ATTENDANCE: 1|A002", "ATTENDANCE: 2|B001"} + untouchedShop;
     // The supervisor's code is renamed in the subordinates' rows by the table's own cascade.
     QTest::newRow("self-referencing table")

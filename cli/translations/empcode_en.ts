@@ -79,6 +79,14 @@
         <source>可以更新</source>
         <translation>renamable</translation>
     </message>
+    <message>
+        <source>寫入</source>
+        <translation>Writing</translation>
+    </message>
+    <message>
+        <source>可寫入每個代號欄位</source>
+        <translation>every code column writable</translation>
+    </message>
 </context>
 <context>
     <name>cli</name>
@@ -182,6 +190,14 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>共更新 %1 個資料表中的 %2 筆資料..!</source>
         <translation>Changed %2 rows in %1 tables.</translation>
     </message>
+    <message>
+        <source>有資料已使用新員工代號；若確定要合併兩人的資料，請加上 --merge..!</source>
+        <translation>Rows already hold the new code; add --merge if the two employees&apos; histories are to be merged.</translation>
+    </message>
+    <message>
+        <source>依 --merge 合併：</source>
+        <translation>Merged, as --merge allows:</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
@@ -228,6 +244,10 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>無法讀取連線設定檔 %1：%2</source>
         <translation>Cannot read the connections file %1: %2</translation>
     </message>
+    <message>
+        <source>ServerCharSet=OCTETS 不能作為連線的字元集（Firebird 不接受），請改為 NONE、BIG_5 或 UTF8..!</source>
+        <translation>ServerCharSet=OCTETS cannot be a connection&apos;s character set (Firebird refuses it); use NONE, BIG_5 or UTF8.</translation>
+    </message>
 </context>
 <context>
     <name>help</name>
@@ -272,10 +292,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>Rename every OLD,NEW pair of the file (UTF-8) in one transaction.</translation>
     </message>
     <message>
-        <source>不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數。</source>
-        <translation>Change nothing: count, per table and column, the rows holding the old code.</translation>
-    </message>
-    <message>
         <source>名稱</source>
         <translation>NAME</translation>
     </message>
@@ -306,14 +322,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看；--check：有一節不能更新）</source>
         <translation>a database, connection or configuration error; everything was rolled back (with --recover: a database could not be looked at; with --check: a section cannot be renamed in)</translation>
-    </message>
-    <message>
-        <source>--old 代號 --new 代號 [--connection 名稱]... [--dry-run]</source>
-        <translation>--old CODE --new CODE [--connection NAME]... [--dry-run]</translation>
-    </message>
-    <message>
-        <source>--batch 檔案 [--connection 名稱]... [--dry-run]</source>
-        <translation>--batch FILE [--connection NAME]... [--dry-run]</translation>
     </message>
     <message>
         <source>--recover [--connection 名稱]... [--dry-run]</source>
@@ -438,6 +446,22 @@ EmpCode --history 50</translation>
     <message>
         <source>相關檔案</source>
         <translation>FILES</translation>
+    </message>
+    <message>
+        <source>--old 代號 --new 代號 [--connection 名稱]... [--dry-run] [--merge]</source>
+        <translation>--old CODE --new CODE [--connection NAME]... [--dry-run] [--merge]</translation>
+    </message>
+    <message>
+        <source>--batch 檔案 [--connection 名稱]... [--dry-run] [--merge]</source>
+        <translation>--batch FILE [--connection NAME]... [--dry-run] [--merge]</translation>
+    </message>
+    <message>
+        <source>不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數；會使更新被拒絕的情形同樣拒絕，結束代碼與實際更新相同。</source>
+        <translation>Change nothing: count the rows holding the old code, by table and column; whatever would make the rename refuse is refused the same way, with the rename&apos;s exit code.</translation>
+    </message>
+    <message>
+        <source>有資料已使用新代號（例如已離職員工的舊代號）時仍然更新：兩人的資料會合併，無法再分開。沒有這個選項時，這種更新會被拒絕。</source>
+        <translation>Rename even where rows already hold the new code (such as a former employee&apos;s code given again): the two histories merge and cannot be parted again. Without this option such a rename is refused.</translation>
     </message>
 </context>
 <context>
@@ -719,6 +743,58 @@ EmpCode --history 50</translation>
     <message>
         <source>無法讀回更新的結果：%1</source>
         <translation>The rename&apos;s outcome could not be read back: %1</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1</source>
+        <translation>new code %1</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1</source>
+        <translation>old code %1</translation>
+    </message>
+    <message>
+        <source>第 %1 行的%2</source>
+        <translation>line %1&apos;s %2</translation>
+    </message>
+    <message>
+        <source>%1 與%2 在 %3 中視為同一個代號..!</source>
+        <translation>%1 and %2 are the same code in %3.</translation>
+    </message>
+    <message>
+        <source>%1 在 %2.%3 中與員工代號 %4 視為同一個代號，%5 筆資料分不出是誰的..!</source>
+        <translation>%1 is the same code as employee %4 in %2.%3: %5 rows cannot be told apart.</translation>
+    </message>
+    <message>
+        <source>%1.%2 已有 %3 筆資料使用新員工代號 %4，會與原員工代號 %5 的資料合併..!</source>
+        <translation>%1.%2 has %3 rows holding the new code %4 already; they would merge with the rows of the old code %5.</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 已有 %2 筆資料（可能屬於以前用過這個代號的員工）。更新後，這些資料會與原員工代號 %3 的資料合併，再也分不開：</source>
+        <translation>The new code %1 is held by %2 rows already (perhaps of an employee who had the code before). Renamed, they merge with the rows of the old code %3 for good:</translation>
+    </message>
+    <message>
+        <source>確定要合併嗎？</source>
+        <translation>Merge them?</translation>
+    </message>
+    <message>
+        <source>%1 的外部鍵 %2（ON UPDATE SET NULL）會清空 %3 筆參照原員工代號的資料..!</source>
+        <translation>The foreign key %2 of %1 (ON UPDATE SET NULL) would empty %3 rows that refer to the old code.</translation>
+    </message>
+    <message>
+        <source>%1 的外部鍵 %2（ON UPDATE SET DEFAULT）會把 %3 筆參照原員工代號的資料改成預設值..!</source>
+        <translation>The foreign key %2 of %1 (ON UPDATE SET DEFAULT) would give %3 rows that refer to the old code the default value.</translation>
+    </message>
+    <message>
+        <source>%1 的外部鍵 %2（ON UPDATE %3）不隨更新連動，有 %4 筆資料參照原員工代號，更新會失敗..!</source>
+        <translation>The foreign key %2 of %1 (ON UPDATE %3) does not follow the rename: %4 rows refer to the old code, so the rename would fail.</translation>
+    </message>
+    <message>
+        <source>資料庫是唯讀的（read only），無法更新..!</source>
+        <translation>The database is read-only; nothing can be renamed.</translation>
+    </message>
+    <message>
+        <source>登入的使用者 %1 沒有更新 %2.%3 的權限（UPDATE）..!</source>
+        <translation>The login %1 has no UPDATE privilege on %2.%3.</translation>
     </message>
 </context>
 </TS>
