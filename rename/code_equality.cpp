@@ -113,6 +113,46 @@ QList<bool> askEqual(db::Channels &channels, const TypeUse &use, const QStringLi
     return equal;
 }
 
+// Up to this many codes every two are compared by the server; a larger batch would cost requests
+// by the square of its size.
+constexpr qsizetype kCodesComparedExhaustively = 64;
+
+// A key that codes equal under the usual collations share: case folded, accents and compatibility
+// forms (full-width letters) removed, blanks at the end dropped, a number by its value.
+QString looseKey(const QString &code)
+{
+    bool number = false;
+    const double value = code.trimmed().toDouble(&number);
+    if (number)
+        return QStringLiteral("#") + QString::number(value, 'g', 17);
+    QString key;
+    for (QChar c : code.normalized(QString::NormalizationForm_KD))
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+            key += c;
+    return withoutEndBlanks(key.toCaseFolded());
+}
+
+// The comparisons to put to the server: every two codes of a run of usual size; in a larger
+// batch, the codes that share a loose key.
+QList<std::pair<qsizetype, qsizetype>> comparisonsToAsk(const QStringList &texts)
+{
+    QList<std::pair<qsizetype, qsizetype>> comparisons;
+    if (texts.size() <= kCodesComparedExhaustively) {
+        for (qsizetype a = 0; a < texts.size(); ++a)
+            for (qsizetype b = a + 1; b < texts.size(); ++b)
+                comparisons.append({a, b});
+        return comparisons;
+    }
+    QHash<QString, QList<qsizetype>> alike;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        alike[looseKey(texts[i])] << i;
+    for (const QList<qsizetype> &group : std::as_const(alike))
+        for (qsizetype a = 0; a < group.size(); ++a)
+            for (qsizetype b = a + 1; b < group.size(); ++b)
+                comparisons.append({group[a], group[b]});
+    return comparisons;
+}
+
 QString runCodeText(const QList<CodePair> &pairs, RunCode code)
 {
     const QString text = code.isNew
@@ -144,10 +184,7 @@ void compareRunCodes(db::Channels &channels, const TypeUse &use, const QList<Cod
                 for (qsizetype b = a + 1; b < group.size(); ++b)
                     equal.append({group[a], group[b]});
     } else {
-        QList<std::pair<qsizetype, qsizetype>> comparisons;
-        for (qsizetype a = 0; a < codes.size(); ++a)
-            for (qsizetype b = a + 1; b < codes.size(); ++b)
-                comparisons.append({a, b});
+        const QList<std::pair<qsizetype, qsizetype>> comparisons = comparisonsToAsk(texts);
         const QList<bool> answers = askEqual(channels, use, texts, comparisons);
         for (qsizetype i = 0; i < comparisons.size(); ++i)
             if (answers[i])

@@ -22,7 +22,9 @@ struct CodeEqualities {
 };
 
 // In the caller's transaction. Byte-comparing columns are decided here; the others by the server,
-// a few hundred comparisons per request.
+// a few hundred comparisons per request: every two codes of a run of up to 32 pairs, and in a
+// larger batch the codes alike once case, accents, compatibility forms and trailing blanks are
+// set aside (or of one value, for numbers).
 CodeEqualities findCodeEqualities(db::Channels &channels, const QList<PlannedPass> &passes,
                                   const QList<CodePair> &pairs);
 

@@ -170,6 +170,17 @@ void RenameSafetyTest::forecastAndRunAgree_data()
         << twoCases << "" << false << QStringList{"A002", "X001", "a002", "X002"} << QStringList() << 2
         << "第 1 行的原員工代號 A002 與第 2 行的原員工代號 a002 在 NOTES.EMPLOYEE_ID 中視為同一個代號..!"
         << QStringList();
+    // Beyond a few dozen pairs only codes alike on their face are put to the server.
+    QString manyEmployees = twoCases;
+    QStringList manyPairs;
+    for (int i = 100; i < 140; ++i) {
+        manyEmployees += QStringLiteral("INSERT INTO EMPLOYEE VALUES ('B%1', 'x');\n").arg(i);
+        manyPairs << QStringLiteral("B%1").arg(i) << QStringLiteral("C%1").arg(i);
+    }
+    QTest::newRow("a batch of 42 pairs with two codes a column compares as one")
+        << manyEmployees << "" << false << (manyPairs + QStringList{"A002", "X001", "a002", "X002"}) << QStringList()
+        << 2 << "第 41 行的原員工代號 A002 與第 42 行的原員工代號 a002 在 NOTES.EMPLOYEE_ID 中視為同一個代號..!"
+        << QStringList();
     QTest::newRow("an old code a column compares as another employee's")
         << twoCases << "" << false << QStringList{"A002", "X001"} << QStringList() << 2
         << "原員工代號 A002 在 NOTES.EMPLOYEE_ID 中與員工代號 a002 視為同一個代號，2 筆資料分不出是誰的..!"
