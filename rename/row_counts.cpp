@@ -1,59 +1,93 @@
 #include "row_counts.h"
 
 #include "pass_block.h"
+#include "rename_statement.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace vondal::rename {
 namespace {
 
-// Codes per statement, and statements and text per request: as the rename's own blocks go.
+// Codes per statement; statements per request (two contexts each, within the server's 256); the
+// block's text, as the rename's own blocks keep it; distinct codes per request, each two of its
+// parameters, well within what one message holds.
 constexpr qsizetype kCodesPerStatement = 100;
 constexpr qsizetype kStatementsPerBlock = 100;
 constexpr qsizetype kBlockBytes = 40 * 1024;
-// Each code is two of the block's parameters: keep their message well within what one holds.
 constexpr qsizetype kCodesPerBlock = 300;
 
-qsizetype statementBytes(const CodesInColumn &column, qsizetype codes)
-{
-    return 120 + codes * 2 * (column.table.size() + column.column.size() + 70);
-}
+// One request's statements, with its codes given once however many statements use them.
+class CountBlock {
+  public:
+    bool fits(const CodesInColumn &column, const QStringList &codes) const
+    {
+        if (statements_.isEmpty())
+            return true;
+        qsizetype newCodes = 0;
+        for (const QString &code : codes)
+            newCodes += slotOf_.contains(code) ? 0 : 1;
+        return statements_.size() < kStatementsPerBlock && slotOf_.size() + newCodes <= kCodesPerBlock &&
+               bytes_ + bytesOf(column, codes) <= kBlockBytes;
+    }
+    void add(qsizetype position, const CodesInColumn &column, const QStringList &codes)
+    {
+        bytes_ += bytesOf(column, codes);
+        BlockTable statement{position, column.table, column.column, column.type, {}};
+        for (const QString &code : codes) {
+            if (!slotOf_.contains(code)) {
+                slotOf_.insert(code, codes_.size());
+                codes_.append({0, code, code});
+            }
+            statement.pairs << slotOf_[code];
+            declared_.insert({column.type, code});
+        }
+        statements_ << statement;
+    }
+    bool isEmpty() const { return statements_.isEmpty(); }
+    void runInto(db::Channels &channels, QList<quint64> &counts) const
+    {
+        const QList<quint64> rows = runPassBlock(channels, statements_, codes_, BlockWork::Count);
+        for (qsizetype k = 0; k < statements_.size(); ++k)
+            counts[statements_[k].position] += rows[k];
+    }
+
+  private:
+    // The statement's text, and the declaration and assignment of each code its type has not had.
+    qsizetype bytesOf(const CodesInColumn &column, const QStringList &codes) const
+    {
+        const qsizetype names = quotedIdentifier(column.table).size() + quotedIdentifier(column.column).size();
+        qsizetype bytes = 100 + names + codes.size() * 12;
+        for (const QString &code : codes)
+            if (!declared_.contains({column.type, code}))
+                bytes += 90 + names;
+        return bytes;
+    }
+
+    QList<BlockTable> statements_;
+    QList<CodePair> codes_; // a code's "pair" holds it as its old code, the one counted
+    QHash<QString, qsizetype> slotOf_;
+    QSet<std::pair<ColumnType, QString>> declared_;
+    qsizetype bytes_ = 0;
+};
 
 } // namespace
 
 QList<quint64> countRowsHolding(db::Channels &channels, const QList<CodesInColumn> &columns)
 {
     QList<quint64> counts(columns.size(), 0);
-    // The codes become "pairs" whose old code is the one counted.
-    QList<CodePair> codes;
-    QList<BlockTable> chunk;
-    qsizetype bytes = 0;
-    const auto flush = [&] {
-        if (chunk.isEmpty())
-            return;
-        const QList<quint64> rows = runPassBlock(channels, chunk, codes, BlockWork::Count);
-        for (qsizetype k = 0; k < chunk.size(); ++k)
-            counts[chunk[k].position] += rows[k];
-        chunk.clear();
-        codes.clear();
-        bytes = 0;
-    };
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const CodesInColumn &column = columns[i];
-        for (qsizetype from = 0; from < column.codes.size(); from += kCodesPerStatement) {
-            const QStringList part = column.codes.mid(from, kCodesPerStatement);
-            const qsizetype size = statementBytes(column, part.size());
-            if (!chunk.isEmpty() && (chunk.size() == kStatementsPerBlock || bytes + size > kBlockBytes ||
-                                     codes.size() + part.size() > kCodesPerBlock))
-                flush();
-            BlockTable statement{i, column.table, column.column, column.type, {}};
-            for (const QString &code : part) {
-                statement.pairs << codes.size();
-                codes.append({0, code, code});
+    CountBlock block;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        for (qsizetype from = 0; from < columns[i].codes.size(); from += kCodesPerStatement) {
+            const QStringList part = columns[i].codes.mid(from, kCodesPerStatement);
+            if (!block.fits(columns[i], part)) {
+                block.runInto(channels, counts);
+                block = CountBlock();
             }
-            chunk << statement;
-            bytes += size;
+            block.add(i, columns[i], part);
         }
-    }
-    flush();
+    if (!block.isEmpty())
+        block.runInto(channels, counts);
     return counts;
 }
 
