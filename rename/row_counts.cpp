@@ -71,15 +71,47 @@ class CountBlock {
     qsizetype bytes_ = 0;
 };
 
+// A round trip shorter than this is a local one: embedded, or a server on this machine.
+constexpr double kLocalRoundTripMs = 1.0;
+
+// "SELECT COUNT(*) FROM t T JOIN (SELECT CAST(? AS TYPE OF COLUMN t.c) C FROM RDB$DATABASE UNION
+// ALL ...) P ON T.c = P.C": the server joins each row to the codes through a hash table, where an
+// IN list compares every row with every code.
+quint64 countJoined(db::Channels &channels, const CodesInColumn &column, const QStringList &codes)
+{
+    const QByteArray target = quotedIdentifier(column.table), name = quotedIdentifier(column.column);
+    const QByteArray typed = "CAST(? AS TYPE OF COLUMN " + target + '.' + name + ")";
+    QByteArray sql = "SELECT COUNT(*) FROM " + target + " T JOIN (";
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        sql += (i ? " UNION ALL SELECT " : "SELECT ") + typed + " C FROM RDB$DATABASE";
+    channels.lookup.lookup(db::EncodedSql{sql + ") P ON T." + name + " = P.C"}, codes);
+    return channels.lookup.fieldAsString(0).trimmed().toULongLong();
+}
+
 } // namespace
 
 QList<quint64> countRowsHolding(db::Channels &channels, const QList<CodesInColumn> &columns)
 {
     QList<quint64> counts(columns.size(), 0);
+    // Where a request costs nothing, many codes are counted a table at a time through a join
+    // (embedded, 100 codes over 200 tables of 5,000 rows: IN lists took about six seconds more);
+    // over a distance, in blocks of IN lists, a request per block.
+    if (channels.connection.roundTripMs() < kLocalRoundTripMs) {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            for (qsizetype from = 0; from < columns[i].codes.size(); from += kCodesPerStatement) {
+                const QStringList part = columns[i].codes.mid(from, kCodesPerStatement);
+                if (part.size() > 1)
+                    counts[i] += countJoined(channels, columns[i], part);
+            }
+        // A single code is compared at once by an IN list of one; those go in blocks below.
+    }
+    const bool joined = channels.connection.roundTripMs() < kLocalRoundTripMs;
     CountBlock block;
     for (qsizetype i = 0; i < columns.size(); ++i)
         for (qsizetype from = 0; from < columns[i].codes.size(); from += kCodesPerStatement) {
             const QStringList part = columns[i].codes.mid(from, kCodesPerStatement);
+            if (joined && part.size() > 1)
+                continue;
             if (!block.fits(columns[i], part)) {
                 block.runInto(channels, counts);
                 block = CountBlock();

@@ -162,6 +162,12 @@ void RenameSafetyTest::forecastAndRunAgree_data()
                                         << "依 --merge 合併："
                                         << (QStringList(renamedEmployee)
                                             << "SALES.EMPLOYEE_ID|A002 => SALES.EMPLOYEE_ID|A009");
+    // Embedded, a batch counts the rows of its new codes through a join.
+    QTest::newRow("merge in a batch with --merge")
+        << reusedCode << "" << false << QStringList{"A002", "A009", "A001", "A007"} << QStringList{"--merge"} << 0
+        << "依 --merge 合併："
+        << (QStringList(renamedEmployee) << "EMPLOYEE.EMPLOYEE_ID|A001 => EMPLOYEE.EMPLOYEE_ID|A007"
+                                         << "SALES.EMPLOYEE_ID|A002 => SALES.EMPLOYEE_ID|A009");
 
     const QString twoCases = "INSERT INTO EMPLOYEE VALUES ('a002', '林小惠');\n"
                              "CREATE TABLE NOTES (EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI);\n"
