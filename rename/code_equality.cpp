@@ -113,13 +113,27 @@ QList<bool> askEqual(db::Channels &channels, const TypeUse &use, const QStringLi
     return equal;
 }
 
+// Every two of the texts whose keys are equal.
+QList<std::pair<qsizetype, qsizetype>> sharingKey(const QStringList &texts, QString (*key)(QString))
+{
+    QHash<QString, QList<qsizetype>> alike;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        alike[key(texts[i])] << i;
+    QList<std::pair<qsizetype, qsizetype>> pairs;
+    for (const QList<qsizetype> &group : std::as_const(alike))
+        for (qsizetype a = 0; a < group.size(); ++a)
+            for (qsizetype b = a + 1; b < group.size(); ++b)
+                pairs.append({group[a], group[b]});
+    return pairs;
+}
+
 // Up to this many codes every two are compared by the server; a larger batch would cost requests
 // by the square of its size.
 constexpr qsizetype kCodesComparedExhaustively = 64;
 
 // A key that codes equal under the usual collations share: case folded, accents and compatibility
 // forms (full-width letters) removed, blanks at the end dropped, a number by its value.
-QString looseKey(const QString &code)
+QString looseKey(QString code)
 {
     bool number = false;
     const double value = code.trimmed().toDouble(&number);
@@ -143,14 +157,7 @@ QList<std::pair<qsizetype, qsizetype>> comparisonsToAsk(const QStringList &texts
                 comparisons.append({a, b});
         return comparisons;
     }
-    QHash<QString, QList<qsizetype>> alike;
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        alike[looseKey(texts[i])] << i;
-    for (const QList<qsizetype> &group : std::as_const(alike))
-        for (qsizetype a = 0; a < group.size(); ++a)
-            for (qsizetype b = a + 1; b < group.size(); ++b)
-                comparisons.append({group[a], group[b]});
-    return comparisons;
+    return sharingKey(texts, looseKey);
 }
 
 QString runCodeText(const QList<CodePair> &pairs, RunCode code)
@@ -176,13 +183,7 @@ void compareRunCodes(db::Channels &channels, const TypeUse &use, const QList<Cod
     // else by asking the server of every two.
     QList<std::pair<qsizetype, qsizetype>> equal;
     if (use.type.comparesBytes()) {
-        QHash<QString, QList<qsizetype>> alike;
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            alike[withoutEndBlanks(texts[i])] << i;
-        for (const QList<qsizetype> &group : std::as_const(alike))
-            for (qsizetype a = 0; a < group.size(); ++a)
-                for (qsizetype b = a + 1; b < group.size(); ++b)
-                    equal.append({group[a], group[b]});
+        equal = sharingKey(texts, withoutEndBlanks);
     } else {
         const QList<std::pair<qsizetype, qsizetype>> comparisons = comparisonsToAsk(texts);
         const QList<bool> answers = askEqual(channels, use, texts, comparisons);

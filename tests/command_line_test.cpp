@@ -209,12 +209,7 @@ void CommandLineTest::outcomes()
 
 QList<QJsonObject> CommandLineTest::journal()
 {
-    QFile file(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
-    QList<QJsonObject> records;
-    if (file.open(QIODevice::ReadOnly))
-        while (!file.atEnd())
-            records << QJsonDocument::fromJson(file.readLine()).object();
-    return records;
+    return ws_->journal();
 }
 
 void CommandLineTest::batchReportsEveryProblemAtOnce_data()

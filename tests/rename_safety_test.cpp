@@ -95,12 +95,7 @@ QStringList RenameSafetyTest::rows()
 
 QList<QJsonObject> RenameSafetyTest::journal()
 {
-    QFile file(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
-    QList<QJsonObject> records;
-    if (file.open(QIODevice::ReadOnly))
-        while (!file.atEnd())
-            records << QJsonDocument::fromJson(file.readLine()).object();
-    return records;
+    return ws_->journal();
 }
 
 void RenameSafetyTest::forecastAndRunAgree_data()

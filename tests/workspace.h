@@ -5,6 +5,8 @@
 #include "fixture/settings_fixture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +40,18 @@ class Workspace {
     {
         fixture::writeFile(connectionsFile(), fixture::connectionsFileText(options).toUtf8());
         fixture::pointSettingsAt(path(QStringLiteral("config")), connectionsFile(), driversFile);
+    }
+
+    // The rename journal's records, oldest first, as the program wrote them for this workspace's
+    // stand-in user.
+    QList<QJsonObject> journal() const
+    {
+        QFile file(path(QStringLiteral("state/EmpCode/renames.jsonl")));
+        QList<QJsonObject> records;
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.atEnd())
+                records << QJsonDocument::fromJson(file.readLine()).object();
+        return records;
     }
 
   private:
