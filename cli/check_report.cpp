@@ -19,6 +19,17 @@ QString yesNo(bool yes)
 
 using Finding = std::pair<QString, QString>; // what, and what was found
 
+// A table on a terminal shows a finding's first line: it says how many problems there are.
+QString writing(const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return Text::tr("可寫入每個代號欄位");
+    if (problems.size() == 1)
+        return problems.first();
+    return Text::tr("%1 個問題，第一個：%2").arg(problems.size()).arg(problems.first()) + u'\n' +
+           problems.mid(1).join(u'\n');
+}
+
 QList<Finding> findingsOf(const rename::InstallationCheck &check)
 {
     QList<Finding> findings{{Text::tr("連線"), check.reachable() ? Text::tr("可連上") : check.problem}};
@@ -33,8 +44,7 @@ QList<Finding> findingsOf(const rename::InstallationCheck &check)
                  << Finding{Text::tr("第 1 輪（EMPLOYEE_ID）資料表"), QString::number(check.employeeIdTables)}
                  << Finding{Text::tr("第 2 輪（CHG_USER）資料表"), QString::number(check.changedByTables)}
                  << Finding{Text::tr("未決的交易"), QString::number(check.runsInLimbo)}
-                 << Finding{Text::tr("寫入"), check.writeProblems.isEmpty() ? Text::tr("可寫入每個代號欄位")
-                                                                            : check.writeProblems.join(u'\n')}
+                 << Finding{Text::tr("寫入"), writing(check.writeProblems)}
                  << Finding{Text::tr("連線字元集"), QStringLiteral("%1 (%2)").arg(check.charSet, check.converter)}
                  << Finding{Text::tr("員工資料抽樣"),
                             check.sampleProblem.isEmpty()

@@ -87,6 +87,10 @@
         <source>可寫入每個代號欄位</source>
         <translation>every code column writable</translation>
     </message>
+    <message>
+        <source>%1 個問題，第一個：%2</source>
+        <translation>%1 problems, the first: %2</translation>
+    </message>
 </context>
 <context>
     <name>cli</name>
