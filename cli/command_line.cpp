@@ -412,15 +412,41 @@ int checkSections(const QStringList &names)
 
 enum class Mode { Codes, Batch, Recover };
 
-// Sections are named without regard to case, as the connections file reads them; the first
-// spelling given is kept.
-QStringList withoutRepeats(const QStringList &names)
+// Sections are named without regard to case, as the connections file reads them: one named twice,
+// in any spelling, is most likely another shop mistyped, and a chain must not quietly lose it.
+std::optional<QString> sectionNamedTwice(const QStringList &names)
 {
-    QStringList kept;
-    for (const QString &name : names)
-        if (!kept.contains(name, Qt::CaseInsensitive))
-            kept << name;
-    return kept;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (names[i].compare(names[j], Qt::CaseInsensitive) == 0)
+                return Text::tr("--connection %1 與 --connection %2 是同一節..!").arg(names[j], names[i]);
+    return std::nullopt;
+}
+
+// Whether a text is one of the program's options as typed on the command line.
+bool spellsAnOption(const QString &text)
+{
+    for (const OptionHelp &option : commandLineOptions())
+        for (const QString &name : option.names) {
+            const QString spelled = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            if (text == spelled || text.startsWith(spelled + u'='))
+                return true;
+        }
+    return false;
+}
+
+// An option followed by another option took it as its value: "--new --dry-run" would rename to
+// the code "--dry-run" where the operator asked to look.
+std::optional<QString> optionTakenAsValue(const QCommandLineParser &parser)
+{
+    for (const OptionHelp &option : commandLineOptions()) {
+        if (option.valueName.isEmpty())
+            continue;
+        for (const QString &value : parser.values(option.names.first()))
+            if (spellsAnOption(value))
+                return Text::tr("--%1 缺少它的值（「%2」是一個選項）..!").arg(option.names.first(), value);
+    }
+    return std::nullopt;
 }
 
 std::optional<Mode> modeOf(const QCommandLineParser &parser)
@@ -573,7 +599,15 @@ int runCommandLine(int argc, char **argv)
         writeText(stdout, QStringLiteral("%1 %2\n").arg(commandName(), QStringLiteral(VONDAL_VERSION)));
         return kShown;
     }
-    const QStringList connections = withoutRepeats(parser.values(QStringLiteral("connection")));
+    if (const std::optional<QString> problem = optionTakenAsValue(parser)) {
+        printUsageError(*problem);
+        return kUsage;
+    }
+    const QStringList connections = parser.values(QStringLiteral("connection"));
+    if (const std::optional<QString> problem = sectionNamedTwice(connections)) {
+        printUsageError(*problem);
+        return kUsage;
+    }
     if (parser.isSet(QStringLiteral("list-connections"))) {
         for (const QString &section : everySection())
             writeText(stdout, section + u'\n');

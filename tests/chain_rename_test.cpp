@@ -363,11 +363,12 @@ void ChainRenameTest::commandLineKeepsThePromise_data()
     QTest::newRow("the same file under two sections")
         << QStringList{"--connection", "SHOP1", "--connection", "SHOP1B", "--old", "A002", "--new", "A019"} << QString()
         << 2 << "SHOP1B: 與 SHOP1 是同一個資料庫";
-    // The connections file ignores the case of section names, so these are one database.
+    // The connections file ignores the case of section names, so these are one section named
+    // twice: most likely another shop was meant, and the chain must not quietly lose it.
     QTest::newRow("one section in two cases")
         << QStringList{"--connection", "SHOP1", "--connection", "shop1", "--connection",
                        "SHOP2",        "--old", "A002",         "--new", "A019"}
-        << QString() << 0 << "處理完成..!";
+        << QString() << 64 << "--connection SHOP1 與 --connection shop1 是同一節..!";
     QTest::newRow("a code starting with #") << all + QStringList{"--old", "#A002", "--new", "A020"} << QString() << 2
                                             << "原員工代號 #A002 不存在任何資料庫中..!";
     QTest::newRow("a line break in the new code") << all + QStringList{"--old", "A002", "--new", "A009\nA003,A010"}

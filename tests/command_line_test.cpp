@@ -166,6 +166,19 @@ void CommandLineTest::outcomes_data()
     QTest::newRow("--new missing") << QStringList{"--old", "A002"} << 64 << "" << false << "";
     QTest::newRow("stray argument") << (QStringList(renameA002) << "extra") << 64 << "" << false << "";
     QTest::newRow("--old without its value") << QStringList{"--old"} << 64 << "" << false << "";
+    // Each option that takes a value, followed by another option: the operator who asked to look
+    // must not get a rename to the code "--dry-run".
+    QTest::newRow("--new followed by --dry-run")
+        << QStringList{"--old", "A002", "--new", "--dry-run"} << 64 << "" << false << "";
+    QTest::newRow("--old followed by --new") << QStringList{"--old", "--new", "A009"} << 64 << "" << false << "";
+    QTest::newRow("--batch followed by --dry-run") << QStringList{"--batch", "--dry-run"} << 64 << "" << false << "";
+    QTest::newRow("--connection followed by --old")
+        << QStringList{"--connection", "--old", "A002", "--new", "A009"} << 64 << "" << false << "";
+    QTest::newRow("--new followed by -h") << QStringList{"--old", "A002", "--new", "-h"} << 64 << "" << false << "";
+    // Two spellings of one section are one database: most likely another shop was meant.
+    QTest::newRow("a section named twice")
+        << QStringList{"--connection", "Vondal", "--connection", "vondal", "--old", "A002", "--new", "A009"} << 64 << ""
+        << false << "";
 }
 
 void CommandLineTest::outcomes()

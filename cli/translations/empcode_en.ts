@@ -202,6 +202,14 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>依 --merge 合併：</source>
         <translation>Merged, as --merge allows:</translation>
     </message>
+    <message>
+        <source>--connection %1 與 --connection %2 是同一節..!</source>
+        <translation>--connection %1 and --connection %2 name the same section.</translation>
+    </message>
+    <message>
+        <source>--%1 缺少它的值（「%2」是一個選項）..!</source>
+        <translation>--%1 lacks its value (&quot;%2&quot; is an option).</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
