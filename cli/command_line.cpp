@@ -319,7 +319,6 @@ int runChain(const PairsRequest &request, const QStringList &names)
         if (request.dryRun) {
             for (rename::ChainMember &member : chain.members) {
                 console.say(QStringLiteral("[%1]").arg(member.name));
-                console.databaseBegun(member.name);
                 printDryRun(console, rename::countRowsToRename(*member.channels, request.pairs, &console));
             }
             return kRenamed;

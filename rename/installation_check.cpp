@@ -59,15 +59,11 @@ void readSample(db::Channels &channels, InstallationCheck &check)
 // What would stop any rename at its first statement in a table.
 QStringList writeProblems(db::LookupChannel &lookup, const QList<QList<TableColumn>> &passes)
 {
-    const WriteAccess access = WriteAccess::read(lookup);
-    QStringList problems;
-    if (access.readOnly())
-        problems << readOnlyDatabaseText();
+    QList<std::pair<QByteArray, QString>> columns;
     for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy})
         for (const TableColumn &table : passes.value(column == CodeColumn::EmployeeId ? 0 : 1))
-            if (!access.mayUpdate(table.table, columnName(column)))
-                problems << noUpdatePrivilegeText(access.user(), table.table, columnName(column));
-    return problems;
+            columns.append({table.table, columnName(column)});
+    return WriteAccess::read(lookup).problems(columns);
 }
 
 } // namespace

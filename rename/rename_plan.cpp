@@ -88,15 +88,12 @@ const PlannedTable *plannedTable(const QList<PlannedPass> &passes, const QByteAr
 // A table the login may not update, and the database's own mode.
 QStringList accessRefusals(db::Channels &channels, const QList<PlannedPass> &passes)
 {
-    const WriteAccess access = WriteAccess::read(channels.lookup);
-    QStringList refusals;
-    if (access.readOnly())
-        refusals << readOnlyDatabaseText();
+    QList<std::pair<QByteArray, QString>> renamed;
     for (const PlannedPass &pass : passes)
         for (const PlannedTable &table : pass.tables)
-            if (!table.pairs.isEmpty() && !access.mayUpdate(table.table, columnName(pass.column)))
-                refusals << noUpdatePrivilegeText(access.user(), table.table, columnName(pass.column));
-    return refusals;
+            if (!table.pairs.isEmpty())
+                renamed.append({table.table, columnName(pass.column)});
+    return WriteAccess::read(channels.lookup).problems(renamed);
 }
 
 // Keys without a cascade through which rows refer to a code the run renames.
@@ -126,6 +123,11 @@ QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes
     return refusals;
 }
 
+[[noreturn]] void refuseWith(QStringList shown)
+{
+    throw SchemaRefusal((shown << QCoreApplication::translate("rename", "未更新任何資料..!")).join(u'\n'));
+}
+
 [[noreturn]] void refuse(const QStringList &refusals)
 {
     // A database of many tables would list them all: the first few say what is wrong.
@@ -133,7 +135,7 @@ QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes
     if (refusals.size() > kRefusalsShown)
         shown
             << QCoreApplication::translate("rename", "另有 %1 個欄位也是如此..!").arg(refusals.size() - kRefusalsShown);
-    throw SchemaRefusal(shown.join(u'\n') + u'\n' + QCoreApplication::translate("rename", "未更新任何資料..!"));
+    refuseWith(shown);
 }
 
 } // namespace
@@ -183,8 +185,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
         refuse(refusals);
     const QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
     if (!merges.isEmpty() && !(reporter && reporter->allowHistoryMerge(merges)))
-        throw SchemaRefusal(historyMergeLines(merges).join(u'\n') + u'\n' +
-                            QCoreApplication::translate("rename", "未更新任何資料..!"));
+        refuseWith(historyMergeLines(merges)); // already counted to eight
     return passes;
 }
 

@@ -95,23 +95,16 @@ QList<quint64> countRowsHolding(db::Channels &channels, const QList<CodesInColum
     QList<quint64> counts(columns.size(), 0);
     // Where a request costs nothing, many codes are counted a table at a time through a join
     // (embedded, 100 codes over 200 tables of 5,000 rows: IN lists took about six seconds more);
-    // over a distance, in blocks of IN lists, a request per block.
-    if (channels.connection.roundTripMs() < kLocalRoundTripMs) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            for (qsizetype from = 0; from < columns[i].codes.size(); from += kCodesPerStatement) {
-                const QStringList part = columns[i].codes.mid(from, kCodesPerStatement);
-                if (part.size() > 1)
-                    counts[i] += countJoined(channels, columns[i], part);
-            }
-        // A single code is compared at once by an IN list of one; those go in blocks below.
-    }
+    // over a distance, and a single code anywhere, in blocks of IN lists, a request per block.
     const bool joined = channels.connection.roundTripMs() < kLocalRoundTripMs;
     CountBlock block;
     for (qsizetype i = 0; i < columns.size(); ++i)
         for (qsizetype from = 0; from < columns[i].codes.size(); from += kCodesPerStatement) {
             const QStringList part = columns[i].codes.mid(from, kCodesPerStatement);
-            if (joined && part.size() > 1)
+            if (joined && part.size() > 1) {
+                counts[i] += countJoined(channels, columns[i], part);
                 continue;
+            }
             if (!block.fits(columns[i], part)) {
                 block.runInto(channels, counts);
                 block = CountBlock();

@@ -42,15 +42,16 @@ bool WriteAccess::mayUpdate(const QByteArray &table, const QString &column) cons
     return wholeTables.contains(name) || columns.contains(name + '.' + column.toLatin1());
 }
 
-QString readOnlyDatabaseText()
+QStringList WriteAccess::problems(const QList<std::pair<QByteArray, QString>> &columns) const
 {
-    return QCoreApplication::translate("rename", "資料庫是唯讀的（read only），無法更新..!");
-}
-
-QString noUpdatePrivilegeText(const QString &user, const QByteArray &table, const QString &column)
-{
-    return QCoreApplication::translate("rename", "登入的使用者 %1 沒有更新 %2.%3 的權限（UPDATE）..!")
-        .arg(user, readableCatalogName(table), column);
+    QStringList problems;
+    if (readOnly_)
+        problems << QCoreApplication::translate("rename", "資料庫是唯讀的（read only），無法更新..!");
+    for (const auto &[table, column] : columns)
+        if (!mayUpdate(table, column))
+            problems << QCoreApplication::translate("rename", "登入的使用者 %1 沒有更新 %2.%3 的權限（UPDATE）..!")
+                            .arg(user_, readableCatalogName(table), column);
+    return problems;
 }
 
 } // namespace vondal::rename

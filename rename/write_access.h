@@ -8,6 +8,9 @@
 #include "db/lookup_channel.h"
 
 #include <QSet>
+#include <QStringList>
+
+#include <utility>
 
 namespace vondal::rename {
 
@@ -20,6 +23,9 @@ class WriteAccess {
     const QString &user() const { return user_; }
     // The table (as the catalog holds it) may have the column changed by this login.
     bool mayUpdate(const QByteArray &table, const QString &column) const;
+    // What would stop a rename of these columns (table as the catalog holds it, column): the
+    // database's mode, then each column the login may not update, a line each for the operator.
+    QStringList problems(const QList<std::pair<QByteArray, QString>> &columns) const;
 
   private:
     bool readOnly_ = false;
@@ -28,8 +34,5 @@ class WriteAccess {
     QSet<QByteArray> wholeTables; // unpadded names
     QSet<QByteArray> columns;     // "TABLE.COLUMN", unpadded
 };
-
-QString readOnlyDatabaseText();
-QString noUpdatePrivilegeText(const QString &user, const QByteArray &table, const QString &column);
 
 } // namespace vondal::rename
