@@ -1,6 +1,7 @@
 // The program: with arguments, the rename from a terminal; without, one window, run until it is
 // closed or the program is told to end by a signal.
 #include "cli/command_line.h"
+#include "cli/exit_codes.h"
 #include "cli/operator_language.h"
 #include "db/driver_loader.h"
 #include "db/section_problem.h"
@@ -48,6 +49,10 @@ std::optional<int> refuseWindow(int argc, char **argv)
 {
     const QCoreApplication application(argc, argv);
     vondal::cli::useOperatorLanguage();
+    if (const std::optional<QString> problem = vondal::cli::windowConnectionProblem(argc, argv)) {
+        vondal::cli::printUsageError(*problem);
+        return vondal::cli::kUsage;
+    }
     const QString why = whyNoWindow(argc, argv);
     if (why.isEmpty())
         return std::nullopt;

@@ -25,6 +25,8 @@
 #include "rename/recorded_rename.h"
 #include "rename/run_description.h"
 #include "rename/stop_request.h"
+#include "rename/stoppable.h"
+#include "db/connection_opening.h"
 #include "terminal_output.h"
 
 #include <QCommandLineParser>
@@ -42,6 +44,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace vondal::cli {
 namespace {
@@ -59,7 +62,7 @@ struct Text {
     Q_DECLARE_TR_FUNCTIONS(cli)
 };
 
-void printUsageError(const QString &why)
+void printUsage(const QString &why)
 {
     writeText(stderr, QStringLiteral("EmpCode: %1\n%2\n").arg(why, Text::tr("用法請見 EmpCode --help..!")));
 }
@@ -108,8 +111,9 @@ int printHistory(int count, const QStringList &sections)
     QList<SectionNames> wanted;
     for (const QString &section : sections)
         wanted.append({section, db::ConnectionConfig(QStringLiteral("SQLConnection1"), section).configuredDatabase()});
+    rename::JournalFromEnd journal;
     const QList<HistoryLine> lines =
-        historyLines(rename::journalRecords(), count, [&](const QList<rename::JournalRecord> &attempt) {
+        recentHistoryLines(journal, count, [&](const QList<rename::JournalRecord> &attempt) {
             return wanted.isEmpty() || std::any_of(wanted.begin(), wanted.end(), [&](const SectionNames &names) {
                        return namesSection(attempt, names);
                    });
@@ -151,7 +155,7 @@ std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        printUsageError(Text::tr("無法讀取 %1：%2..!").arg(path, file.errorString()));
+        printUsage(Text::tr("無法讀取 %1：%2..!").arg(path, file.errorString()));
         return std::nullopt;
     }
     return file.readAll();
@@ -214,10 +218,29 @@ int runOne(const PairsRequest &request, const QString &section)
 // says how to resolve them.
 void checkBatchAgainstDatabase(rename::Batch &batch, db::Channels &channels)
 {
+    rename::runStoppably({&channels.connection}, [&](const rename::RunStop &stop) {
+        try {
+            rename::checkBatchAgainstDatabase(batch, channels.lookup);
+        } catch (const db::DbError &error) {
+            stop.throwIfStopped();
+            throw rename::withLimboHint(error, channels);
+        }
+    });
+}
+
+// Checks before a run's transaction: a stop or an error there ends the run that had begun, and
+// the journal says so (a dry run is no attempt to rename).
+void recordingWhatEnds(const PairsRequest &request, rename::NotStarted run, const QElapsedTimer &clock,
+                       const std::function<void()> &checks)
+{
     try {
-        rename::checkBatchAgainstDatabase(batch, channels.lookup);
-    } catch (const db::DbError &error) {
-        throw rename::withLimboHint(error, channels);
+        checks();
+    } catch (...) {
+        const rename::RunEnd end = rename::runEndOf(std::current_exception());
+        run.detail = end.outcome == rename::Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
+        run.durationMs = clock.elapsed();
+        recordNotStarted(request, run, end.outcome);
+        throw;
     }
 }
 
@@ -234,7 +257,8 @@ int runBatch(const PairsRequest &request, const QString &section)
     db::Channels channels(section);
     return exitCodeOf(console, [&] {
         rename::Batch batch{request.pairs, request.problems};
-        checkBatchAgainstDatabase(batch, channels);
+        recordingWhatEnds(request, {section, channels.connection.configuredDatabase(), {}, {}, 0}, clock,
+                          [&] { checkBatchAgainstDatabase(batch, channels); });
         if (!batch.problems.isEmpty()) {
             const QString problems = problemsText(batch.problems, request.path);
             console.say(problems);
@@ -261,6 +285,13 @@ struct Chain {
         for (const QString &name : names)
             members.append({name, &channels.emplace_back(name)});
     }
+    QList<db::SqlConnection *> connections()
+    {
+        QList<db::SqlConnection *> all;
+        for (db::Channels &member : channels)
+            all << &member.connection;
+        return all;
+    }
 };
 
 QStringList chainProblemLines(const QList<rename::ChainProblem> &problems)
@@ -274,9 +305,10 @@ QStringList chainProblemLines(const QList<rename::ChainProblem> &problems)
 // Every database must answer before any code is checked: a code missing from those that did may
 // be in one that did not.
 std::optional<int> refuseUnreachable(ConsoleReporter &console, const PairsRequest &request, Chain &chain,
-                                     const QStringList &names, qint64 elapsedMs)
+                                     const QStringList &names, qint64 elapsedMs, const rename::RunStop &stop)
 {
     const QList<rename::ChainProblem> unreachable = rename::unreachableMembers(chain.members);
+    stop.throwIfStopped(); // a stop gave up on the openings: no database is to blame
     if (unreachable.isEmpty())
         return std::nullopt;
     QStringList which;
@@ -305,10 +337,16 @@ int runChain(const PairsRequest &request, const QStringList &names)
         if (!request.problems.isEmpty()) {
             problems << problemsText(request.problems, request.path);
         } else {
-            if (const std::optional<int> unreachable =
-                    refuseUnreachable(console, request, chain, names, clock.elapsed()))
+            std::optional<int> unreachable;
+            recordingWhatEnds(request, {{}, names.join(u','), {}, {}, 0}, clock, [&] {
+                rename::runStoppably(chain.connections(), [&](const rename::RunStop &stop) {
+                    unreachable = refuseUnreachable(console, request, chain, names, clock.elapsed(), stop);
+                    if (!unreachable)
+                        problems = chainProblemLines(rename::checkChain(chain.members, request.pairs));
+                });
+            });
+            if (unreachable)
                 return *unreachable;
-            problems = chainProblemLines(rename::checkChain(chain.members, request.pairs));
         }
         if (!problems.isEmpty()) {
             console.say(problems.join(u'\n'));
@@ -358,7 +396,7 @@ QString recoveryLine(const rename::RecoveryStep &step)
 int recover(const QStringList &names, bool dryRun)
 {
     if (names.isEmpty()) {
-        printUsageError(noSectionText());
+        printUsage(noSectionText());
         return kRolledBack;
     }
     ConsoleReporter console;
@@ -373,14 +411,28 @@ int recover(const QStringList &names, bool dryRun)
         }
     }
     Chain chain(usable);
-    const QList<rename::RecoveryStep> steps =
-        rename::recoverChain(chain.members, dryRun, [&](const rename::RecoveryStep &step) {
-            using Action = rename::RecoveryStep::Action;
-            left |= step.action == Action::LeftInLimbo;
-            unreachable |= step.action == Action::Unreachable;
-            console.say(recoveryLine(step));
-            rename::recordRecoveryStep(step);
+    rename::RecoveryRecorder recorder;
+    QList<rename::RecoveryStep> steps;
+    try {
+        rename::runStoppably(chain.connections(), [&](const rename::RunStop &stop) {
+            steps = rename::recoverChain(chain.members, dryRun, [&](const rename::RecoveryStep &step) {
+                using Action = rename::RecoveryStep::Action;
+                // A database a stop cut off is not out of reach; what was resolved is said and
+                // recorded before the stop ends the recovery.
+                if (step.action == Action::Unreachable)
+                    stop.throwIfStopped();
+                // A dry run that would resolve anything leaves it in limbo until it is run for real.
+                left |= step.action == Action::LeftInLimbo || (step.dryRun && step.action != Action::Unreachable);
+                unreachable |= step.action == Action::Unreachable;
+                console.say(recoveryLine(step));
+                recorder.record(step);
+                stop.throwIfStopped();
+            });
         });
+    } catch (const rename::Interrupted &) {
+        console.say(Text::tr("已停止：之後的未決交易未處理..!"));
+        return exitCodeFor(rename::Outcome::Interrupted, stoppedBy);
+    }
     if (steps.isEmpty() && !unreachable)
         console.say(Text::tr("沒有未決的交易..!"));
     return left ? kLeftInLimbo : unreachable ? kRolledBack : kRenamed;
@@ -395,21 +447,26 @@ QStringList everySection()
 int checkSections(const QStringList &names)
 {
     if (names.isEmpty()) {
-        printUsageError(noSectionText());
+        printUsage(noSectionText());
         return kRolledBack;
     }
     QList<rename::InstallationCheck> checks;
     bool renamable = true;
-    for (const QString &name : names) {
-        db::Channels channels(name);
-        checks << rename::checkInstallation(name, channels);
-        renamable &= checks.last().renamable();
+    try {
+        for (const QString &name : names) {
+            db::Channels channels(name);
+            rename::runStoppably({&channels.connection}, [&](const rename::RunStop &) {
+                checks << rename::checkInstallation(name, channels);
+            });
+            renamable &= checks.last().renamable();
+        }
+    } catch (const rename::Interrupted &) {
+        writeText(stderr, Text::tr("已停止，檢查未完成..!") + u'\n');
+        return exitCodeFor(rename::Outcome::Interrupted, stoppedBy);
     }
     writeText(stdout, checkReport(checks, isatty(STDOUT_FILENO) == 1));
     return renamable ? kRenamed : kRolledBack;
 }
-
-enum class Mode { Codes, Batch, Recover };
 
 // Sections are named without regard to case, as the connections file reads them: one named twice,
 // in any spelling, is most likely another shop mistyped, and a chain must not quietly lose it.
@@ -448,28 +505,66 @@ std::optional<QString> optionTakenAsValue(const QCommandLineParser &parser)
     return std::nullopt;
 }
 
-std::optional<Mode> modeOf(const QCommandLineParser &parser)
+// What each command is given by, and the options that may go with it: any other beside it is a
+// usage error, never obeyed in part.
+struct Command {
+    QString option;     // empty: the rename by --old and --new
+    QStringList others; // the options it takes besides its own
+    bool positional;    // takes an argument that is not an option (--history's count)
+};
+
+const QList<Command> &commands()
 {
-    const bool codes = parser.isSet(QStringLiteral("old")) || parser.isSet(QStringLiteral("new"));
-    if (parser.isSet(QStringLiteral("recover"))) {
-        if (codes || parser.isSet(QStringLiteral("batch"))) {
-            printUsageError(Text::tr("--recover 不可與 --old、--new 或 --batch 同用..!"));
-            return std::nullopt;
-        }
-        return Mode::Recover;
+    static const QList<Command> list{
+        {QStringLiteral("list-connections"), {}, false},
+        {QStringLiteral("check"), {QStringLiteral("connection")}, false},
+        {QStringLiteral("history"), {QStringLiteral("connection")}, true},
+        {QStringLiteral("recover"), {QStringLiteral("connection"), QStringLiteral("dry-run")}, false},
+        {QStringLiteral("batch"), {QStringLiteral("connection"), QStringLiteral("dry-run"), QStringLiteral("merge")},
+         false},
+        {QString(),
+         {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("connection"), QStringLiteral("dry-run"),
+          QStringLiteral("merge")},
+         false},
+    };
+    return list;
+}
+
+QString spelled(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// The option's first name, as the commands name it, for any of its names.
+QString longName(const QString &name)
+{
+    for (const OptionHelp &option : commandLineOptions())
+        if (option.names.contains(name))
+            return option.names.first();
+    return name;
+}
+
+// The command the options ask for, or why they ask for none or several.
+std::variant<Command, QString> commandOf(const QCommandLineParser &parser)
+{
+    QList<Command> given;
+    for (const Command &command : commands())
+        if (!command.option.isEmpty() && parser.isSet(command.option))
+            given << command;
+    if (given.size() > 1)
+        return Text::tr("%1 不可與 %2 同用..!").arg(spelled(given[0].option), spelled(given[1].option));
+    const Command command = given.isEmpty() ? commands().last() : given.first();
+    const QString own = command.option.isEmpty() ? spelled(QStringLiteral("old")) : spelled(command.option);
+    for (const QString &name : parser.optionNames()) {
+        const QString option = longName(name);
+        if (option != command.option && !command.others.contains(option))
+            return Text::tr("%1 不可與 %2 同用..!").arg(spelled(name), own);
     }
-    if (parser.isSet(QStringLiteral("batch"))) {
-        if (codes) {
-            printUsageError(Text::tr("--batch 不可與 --old 或 --new 同用..!"));
-            return std::nullopt;
-        }
-        return Mode::Batch;
-    }
-    if (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))) {
-        printUsageError(Text::tr("需要 --old 與 --new 兩者..!"));
-        return std::nullopt;
-    }
-    return Mode::Codes;
+    if (!command.positional && !parser.positionalArguments().isEmpty())
+        return Text::tr("多餘的參數「%1」..!").arg(parser.positionalArguments().first());
+    if (command.option.isEmpty() && (!parser.isSet(QStringLiteral("old")) || !parser.isSet(QStringLiteral("new"))))
+        return Text::tr("需要 --old 與 --new 兩者..!");
+    return command;
 }
 
 // Ctrl+C or SIGTERM while it lives: the run under way is stopped, its running statements
@@ -496,14 +591,12 @@ class StopOnSignals {
     rename::StopRelay relay_;
 };
 
-int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &connections, bool dryRun)
+int runRename(const QString &command, const QCommandLineParser &parser, const QStringList &connections)
 {
-    if (mode == Mode::Recover)
-        return recover(connections.isEmpty() ? everySection() : connections, dryRun);
     PairsRequest request;
-    request.dryRun = dryRun;
+    request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.merge = parser.isSet(QStringLiteral("merge"));
-    if (mode == Mode::Batch) {
+    if (command == QLatin1String("batch")) {
         request.path = parser.value(QStringLiteral("batch"));
         const std::optional<QByteArray> file = readFile(request.path);
         if (!file)
@@ -520,9 +613,53 @@ int runMode(Mode mode, const QCommandLineParser &parser, const QStringList &conn
     if (connections.size() > 1)
         return runChain(request, connections);
     const QString section = connections.isEmpty() ? QStringLiteral("Vondal") : connections.first();
-    if (mode == Mode::Batch)
+    if (command == QLatin1String("batch"))
         return runBatch(request, section);
     return runOne(request, section);
+}
+
+std::optional<int> historyCount(const QCommandLineParser &parser)
+{
+    const QStringList count = parser.positionalArguments();
+    bool ok = true;
+    const int n = count.isEmpty() ? 20 : count.first().toInt(&ok);
+    if (!ok || n <= 0 || count.size() > 1) {
+        printUsage(Text::tr("--history 只接受一個正整數..!"));
+        return std::nullopt;
+    }
+    return n;
+}
+
+// The command's work, once its options are known to agree.
+int runCommand(const Command &command, const QCommandLineParser &parser, const QStringList &connections)
+{
+    if (command.option == QLatin1String("list-connections")) {
+        for (const QString &section : everySection())
+            writeText(stdout, section + u'\n');
+        return kShown;
+    }
+    if (command.option == QLatin1String("history")) {
+        const std::optional<int> count = historyCount(parser);
+        return count ? printHistory(*count, connections) : kUsage;
+    }
+    const StopOnSignals stopping;
+    if (command.option == QLatin1String("check"))
+        return checkSections(connections.isEmpty() ? everySection() : connections);
+    if (command.option == QLatin1String("recover"))
+        return recover(connections.isEmpty() ? everySection() : connections, parser.isSet(QStringLiteral("dry-run")));
+    return runRename(command.option, parser, connections);
+}
+
+// The end of the program: every client library is ended first, unless an opening given up on may
+// still be inside one; then the process ends without waiting for that attempt.
+int endProgram(int code)
+{
+    db::shutDownDrivers();
+    if (db::abandonedOpeningsPending()) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }
 
 // What went wrong in the arguments, in the operator's language where it can be told apart.
@@ -536,16 +673,53 @@ QString parseErrorText(const QCommandLineParser &parser)
     return parser.errorText();
 }
 
-std::optional<int> historyCount(const QCommandLineParser &parser)
+int runParsed(QCommandLineParser &parser, const QCoreApplication &application)
 {
-    const QStringList count = parser.positionalArguments();
-    bool ok = true;
-    const int n = count.isEmpty() ? 20 : count.first().toInt(&ok);
-    if (!ok || n <= 0 || count.size() > 1) {
-        printUsageError(Text::tr("--history 只接受一個正整數..!"));
-        return std::nullopt;
+    for (const OptionHelp &option : commandLineOptions())
+        parser.addOption(QCommandLineOption(option.names, QString(), option.valueName));
+    if (!parser.parse(application.arguments())) {
+        printUsage(parseErrorText(parser));
+        return kUsage;
     }
-    return n;
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeText(stdout, helpText());
+        return kShown;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        writeText(stdout, QStringLiteral("%1 %2\n").arg(commandName(), QStringLiteral(VONDAL_VERSION)));
+        return kShown;
+    }
+    if (const std::optional<QString> problem = optionTakenAsValue(parser)) {
+        printUsage(*problem);
+        return kUsage;
+    }
+    const QStringList connections = parser.values(QStringLiteral("connection"));
+    if (const std::optional<QString> problem = sectionNamedTwice(connections)) {
+        printUsage(*problem);
+        return kUsage;
+    }
+    const std::variant<Command, QString> command = commandOf(parser);
+    if (const QString *problem = std::get_if<QString>(&command)) {
+        printUsage(*problem);
+        return kUsage;
+    }
+    return runCommand(std::get<Command>(command), parser, connections);
+}
+
+// The window's sections as given: each --connection's value, or null for one given none.
+QList<std::optional<QString>> windowConnections(int argc, char **argv)
+{
+    QList<std::optional<QString>> given;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--connection") {
+            const bool valued = i + 1 < argc && !spellsAnOption(QString::fromLocal8Bit(argv[i + 1]));
+            given << (valued ? std::optional<QString>(QString::fromLocal8Bit(argv[++i])) : std::nullopt);
+        } else if (argument.startsWith("--connection=")) {
+            given << QString::fromLocal8Bit(argument.mid(13));
+        }
+    }
+    return given;
 }
 
 } // namespace
@@ -566,15 +740,24 @@ bool wantsCommandLine(int argc, char **argv)
     return false;
 }
 
+void printUsageError(const QString &why)
+{
+    printUsage(why);
+}
+
 std::optional<QString> windowConnection(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--connection")
-            return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QStringLiteral("Vondal");
-        if (argument.startsWith("--connection="))
-            return QString::fromLocal8Bit(argument.mid(13));
-    }
+    const QList<std::optional<QString>> given = windowConnections(argc, argv);
+    return given.isEmpty() ? std::nullopt : given.first();
+}
+
+std::optional<QString> windowConnectionProblem(int argc, char **argv)
+{
+    const QList<std::optional<QString>> given = windowConnections(argc, argv);
+    if (given.size() > 1)
+        return Text::tr("視窗只開啟一個資料庫：--connection 只能給一次..!");
+    if (!given.isEmpty() && (!given.first() || given.first()->isEmpty()))
+        return Text::tr("--connection 缺少它的值..!");
     return std::nullopt;
 }
 
@@ -584,55 +767,16 @@ int runCommandLine(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VONDAL_VERSION));
     useOperatorLanguage();
     QCommandLineParser parser;
-    for (const OptionHelp &option : commandLineOptions())
-        parser.addOption(QCommandLineOption(option.names, QString(), option.valueName));
-    if (!parser.parse(application.arguments())) {
-        printUsageError(parseErrorText(parser));
-        return kUsage;
+    try {
+        return endProgram(runParsed(parser, application));
+    } catch (const std::exception &error) {
+        // Not one of the run's own, which end in their exit codes: said, and the program ends in
+        // order all the same.
+        writeText(stderr, QStringLiteral("EmpCode: %1\n").arg(rename::unexpectedErrorText(QString::fromLocal8Bit(error.what()))));
+    } catch (...) {
+        writeText(stderr, QStringLiteral("EmpCode: %1\n").arg(rename::unexpectedErrorText(QStringLiteral("?"))));
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeText(stdout, helpText());
-        return kShown;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        writeText(stdout, QStringLiteral("%1 %2\n").arg(commandName(), QStringLiteral(VONDAL_VERSION)));
-        return kShown;
-    }
-    if (const std::optional<QString> problem = optionTakenAsValue(parser)) {
-        printUsageError(*problem);
-        return kUsage;
-    }
-    const QStringList connections = parser.values(QStringLiteral("connection"));
-    if (const std::optional<QString> problem = sectionNamedTwice(connections)) {
-        printUsageError(*problem);
-        return kUsage;
-    }
-    if (parser.isSet(QStringLiteral("list-connections"))) {
-        for (const QString &section : everySection())
-            writeText(stdout, section + u'\n');
-        return kShown;
-    }
-    if (parser.isSet(QStringLiteral("check"))) {
-        const int code = checkSections(connections.isEmpty() ? everySection() : connections);
-        db::shutDownDrivers();
-        return code;
-    }
-    if (parser.isSet(QStringLiteral("history"))) {
-        const std::optional<int> count = historyCount(parser);
-        return count ? printHistory(*count, connections) : kUsage;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        printUsageError(Text::tr("多餘的參數「%1」..!").arg(parser.positionalArguments().first()));
-        return kUsage;
-    }
-    const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
-    const std::optional<Mode> mode = modeOf(parser);
-    if (!mode)
-        return kUsage;
-    const StopOnSignals stopping;
-    const int code = runMode(*mode, parser, connections, dryRun);
-    db::shutDownDrivers();
-    return code;
+    return endProgram(kRolledBack);
 }
 
 } // namespace vondal::cli

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
+#include <optional>
+
 namespace vondal::cli {
 namespace {
 
@@ -93,6 +96,33 @@ HistoryLine lineOf(const QList<JournalRecord> &attempt)
     return line;
 }
 
+// A journal's text as a terminal may show it: control characters, which could clear the screen,
+// colour it or break a line of the table, and the marks that turn a line's direction, are shown as
+// escapes instead of being sent.
+QString printable(const QString &text)
+{
+    QString shown;
+    for (const char32_t c : text.toUcs4()) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool direction = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == 0x1B)
+            shown += QStringLiteral("\\e");
+        else if (control)
+            shown += QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
+        else if (direction)
+            shown += QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+        else
+            shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
+
 QString padded(const QString &text, int width)
 {
     return text + QString(qMax(0, width - displayWidth(text)), u' ');
@@ -128,13 +158,85 @@ QList<HistoryLine> historyLines(const QList<JournalRecord> &records, int count,
     return lines.mid(qMax<qsizetype>(0, lines.size() - count));
 }
 
+namespace {
+
+// A record that --recover wrote for a run it resolved, long after the run's own.
+bool isRecoveryRecord(const JournalRecord &record)
+{
+    return record.outcome.startsWith(QLatin1String("recovered")) ||
+           (record.outcome == QLatin1String("in limbo") && record.detail.startsWith(QLatin1String("transaction ")));
+}
+
+// What is known, reading back, of a run over several databases whose records have begun to show.
+struct RunSeen {
+    bool begun = false;   // its first record is read, or as far back as it could be
+    bool ownSeen = false; // a record of the run itself (not of a recovery) is read
+    qsizetype waited = 0; // records read since then without its "prepared"
+};
+
+// A run's first own record is "prepared" when it got that far; a record that ended it before the
+// prepare is its only one. A rename or a limbo after the prepare has its "prepared" just before,
+// unless writing it failed: it is waited for that many records, no more. A run seen only by its
+// recovery's records is read back to its own, however far.
+constexpr qsizetype kPreparedLookBack = 64;
+
+} // namespace
+
+QList<HistoryLine> recentHistoryLines(rename::JournalFromEnd &journal, int count,
+                                      const std::function<bool(const QList<JournalRecord> &)> &belongs)
+{
+    QList<JournalRecord> records; // newest first while reading
+    QHash<QString, RunSeen> runs;
+    int kept = 0;
+    const auto recordsOfRun = [&](const QString &run) {
+        QList<JournalRecord> attempt;
+        for (auto it = records.crbegin(); it != records.crend(); ++it)
+            if (it->run == run)
+                attempt.append(*it);
+        return attempt;
+    };
+    const auto settle = [&](const QString &run, RunSeen &seen) {
+        seen.begun = true;
+        kept += belongs(recordsOfRun(run)) ? 1 : 0;
+    };
+    const auto unsettled = [&] {
+        return std::any_of(runs.cbegin(), runs.cend(), [](const RunSeen &seen) { return !seen.begun; });
+    };
+    while (kept < count || unsettled()) {
+        std::optional<JournalRecord> record = journal.previous();
+        if (!record)
+            break;
+        records.append(std::move(*record));
+        const JournalRecord &read = records.last();
+        for (auto it = runs.begin(); it != runs.end(); ++it)
+            if (!it->begun && it->ownSeen && it.key() != read.run && ++it->waited >= kPreparedLookBack)
+                settle(it.key(), *it);
+        if (read.run.isEmpty()) {
+            kept += belongs({read}) ? 1 : 0;
+            continue;
+        }
+        RunSeen &seen = runs[read.run];
+        if (seen.begun || isRecoveryRecord(read))
+            continue;
+        const bool mayFollowPrepared =
+            read.outcome == QLatin1String("renamed") || read.outcome == QLatin1String("in limbo");
+        if (mayFollowPrepared)
+            seen.ownSeen = true;
+        else
+            settle(read.run, seen);
+    }
+    std::reverse(records.begin(), records.end());
+    return historyLines(records, count, belongs);
+}
+
 QString historyTable(const QList<HistoryLine> &lines)
 {
     QList<QStringList> cells{{Text::tr("時間"), Text::tr("使用者"), Text::tr("結果"), Text::tr("筆數"),
                               Text::tr("毫秒"), Text::tr("代號"), Text::tr("執行"), Text::tr("資料庫")}};
     for (const HistoryLine &line : lines)
-        cells.append({line.time, line.user, line.outcome, QString::number(line.rows), QString::number(line.durationMs),
-                      line.codes, line.run, line.database});
+        cells.append({printable(line.time), printable(line.user), printable(line.outcome),
+                      QString::number(line.rows), QString::number(line.durationMs), printable(line.codes),
+                      printable(line.run), printable(line.database)});
     QList<int> widths(cells.first().size(), 0);
     for (const QStringList &row : cells)
         for (qsizetype i = 0; i < row.size(); ++i)

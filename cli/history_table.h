@@ -27,6 +27,10 @@ struct HistoryLine {
 // taken together. `belongs` keeps an attempt by its records; the last `count` attempts are kept.
 QList<HistoryLine> historyLines(const QList<rename::JournalRecord> &records, int count,
                                 const std::function<bool(const QList<rename::JournalRecord> &)> &belongs);
+// The same for the last `count` attempts of the journal, read from its end only as far back as
+// they and the runs they hold began.
+QList<HistoryLine> recentHistoryLines(rename::JournalFromEnd &journal, int count,
+                                      const std::function<bool(const QList<rename::JournalRecord> &)> &belongs);
 // The lines under their headings, padded by how wide each text shows on a terminal.
 QString historyTable(const QList<HistoryLine> &lines);
 // How many columns of a terminal the text takes: two for each wide (East Asian) character.

@@ -2,6 +2,8 @@
 
 #include "ini_values.h"
 
+#include <algorithm>
+
 namespace vondal::db {
 namespace {
 
@@ -34,6 +36,8 @@ ConnectionSettings ConnectionSettings::fromParams(const QList<IniEntry> &params)
     s.serverCharSet = findValue(params, "ServerCharSet").value_or(QByteArray()).trimmed();
     s.login.charSet = s.serverCharSet.toStdString();
     s.login.dialect = integer(params, "SQLDialect", 3);
+    // A server that does not answer is given up on after this long, not the client's three minutes.
+    s.login.connectTimeoutSeconds = std::max(1, integer(params, "ConnectTimeout", kDefaultConnectTimeoutSeconds));
     // Blobs are always fetched whole; the value must still be an integer.
     (void)integer(params, "BlobSize", -1);
     s.transactions.waitOnLocks = boolean(params, "WaitOnLocks", true);

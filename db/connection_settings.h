@@ -7,6 +7,9 @@
 
 namespace vondal::db {
 
+// Seconds a server may take to answer a new connection (the section's ConnectTimeout).
+constexpr int kDefaultConnectTimeoutSeconds = 15;
+
 struct ConnectionSettings {
     driver::LoginParams login;
     driver::TransactionOptions transactions;

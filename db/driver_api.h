@@ -51,6 +51,9 @@ struct LoginParams {
     std::string roleName;
     std::string charSet; // empty: no connection character set, bytes pass unconverted
     int dialect = 3;
+    // How long a server may take to accept the connection and answer its first request before
+    // the attempt gives up; 0 leaves it to the client library (three minutes).
+    int connectTimeoutSeconds = 0;
     // Engine settings for this attachment, in firebird.conf syntax ("Name = value" lines). The
     // embedded engine applies database-level ones when it opens the database; a server ignores them.
     std::string engineConfig;

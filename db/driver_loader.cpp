@@ -1,5 +1,7 @@
 #include "driver_loader.h"
 
+#include "connection_opening.h"
+
 #include "config_paths.h"
 #include "db_error.h"
 
@@ -72,6 +74,10 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
 
 void shutDownDrivers()
 {
+    // An attempt to open that was given up on may still be inside a client library: shutting it
+    // down under that thread could hang or crash the program's end, which the system cleans up.
+    if (abandonedOpeningsPending())
+        return;
     const std::lock_guard lock(loadedMutex);
     for (const LoadedClient &client : loaded) {
         driver::Driver *made = nullptr;

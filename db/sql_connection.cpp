@@ -2,8 +2,12 @@
 
 #include "db_error.h"
 #include "driver_loader.h"
+#include "connection_opening.h"
 #include "error_text.h"
 #include "page_cache.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <chrono>
 
@@ -14,6 +18,20 @@ void refuseEmpty(const QString &sql)
 {
     if (sql.trimmed().isEmpty())
         throw DbError(QStringLiteral("Unable to execute Query"));
+}
+
+// A failure that came when the connect timeout ran out: the server never answered, which its
+// own text ("connection rejected") does not say.
+DbError unansweredOr(const DbError &error, const driver::LoginParams &login, const QString &database,
+                     qint64 waitedMs)
+{
+    constexpr qint64 kClockSlackMs = 250;
+    if (login.connectTimeoutSeconds <= 0 || waitedMs + kClockSlackMs < login.connectTimeoutSeconds * 1000LL)
+        return error;
+    return DbError(error.message() + u'\n' +
+                   QCoreApplication::translate("db", "%1 在 %2 秒內沒有回應，已放棄連線（連線設定的 ConnectTimeout）..!")
+                       .arg(database)
+                       .arg(login.connectTimeoutSeconds));
 }
 
 } // namespace
@@ -38,15 +56,17 @@ void SqlConnection::open()
             QStringLiteral("%1: the connection was lost during a distributed transaction").arg(componentName_),
             DbError::Cause::ConnectionLost);
     const ConnectionPlan plan = config_.plan();
-    std::unique_ptr<driver::Driver> driver = loadDriver(plan.driver);
+    std::shared_ptr<driver::Driver> driver = loadDriver(plan.driver);
     ConnectionSettings settings = ConnectionSettings::fromParams(plan.params);
     TextCodec codec = TextCodec::forServerCharSet(settings.serverCharSet);
     applyPageCache(settings.login);
     std::unique_ptr<driver::Attachment> attachment;
+    QElapsedTimer waited;
+    waited.start();
     try {
-        attachment = driver->attach(settings.login);
+        attachment = attachAbandonably(driver, settings.login);
     } catch (const driver::DriverError &error) {
-        throw errorFor(error, &codec);
+        throw unansweredOr(errorFor(error, &codec), settings.login, configuredDatabase(), waited.elapsed());
     }
     settings_ = std::move(settings);
     codec_ = std::move(codec);

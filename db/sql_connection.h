@@ -108,7 +108,7 @@ class SqlConnection {
     std::optional<ConnectionSettings> settings_;
     std::optional<double> roundTripMs_;
     std::optional<TextCodec> codec_;
-    std::unique_ptr<driver::Driver> driver_;
+    std::shared_ptr<driver::Driver> driver_; // shared with an opening that may outlive us
     std::unique_ptr<driver::Attachment> attachment_;
     // Guards the attachment's replacement against a cancel from another thread.
     mutable std::mutex attachmentMutex_;

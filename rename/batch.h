@@ -21,8 +21,10 @@ struct Batch {
 };
 
 // The file's own problems: a line that is not valid UTF-8 or not two fields, and every problem
-// of the codes alone (see pair_checks.h), no pair at all included.
-Batch parseBatch(const QByteArray &utf8);
+// of the codes alone (see pair_checks.h), no pair at all included. The file is UTF-8, or UTF-16
+// with its byte-order mark; a line starting with '#' is a comment, and so is what follows a '#'
+// that comes after a blank.
+Batch parseBatch(const QByteArray &file);
 // Adds the problems only the database can show. Raises DbError.
 void checkBatchAgainstDatabase(Batch &batch, db::LookupChannel &lookup);
 

@@ -117,12 +117,13 @@ void renameEveryMember(RunReporter &reporter, QList<ChainMember> &members, const
     }
 }
 
+// Every problem in one warning, which the journal records whole.
 [[noreturn]] void refuse(RunReporter &reporter, const QList<ChainProblem> &problems)
 {
+    QStringList lines;
     for (const ChainProblem &problem : problems)
-        reporter.showMessage(problem.database.isEmpty() ? problem.text
-                                                        : problem.database + QStringLiteral(": ") + problem.text,
-                             MessageKind::Warning);
+        lines << (problem.database.isEmpty() ? problem.text : problem.database + QStringLiteral(": ") + problem.text);
+    reporter.showMessage(lines.join(u'\n'), MessageKind::Warning);
     throw SilentAbort();
 }
 
@@ -293,6 +294,7 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
     RunStop stop;
     std::optional<db::DistributedScope> transaction;
     QString current;
+    bool preparing = false; // told by this, not by a name: a section may be called anything
     try {
         // The witness takes part first, so the coordinator prepares and commits it first.
         transaction.emplace(openEveryMember(members));
@@ -304,14 +306,15 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
         pingEveryMember(members, current);
         if (observer)
             observer->preparing();
-        current = QStringLiteral("prepare");
+        current = QCoreApplication::translate("rename", "準備提交");
+        preparing = true;
         transaction->prepare(describeRun(describe(runId, members, pairs.first())));
     } catch (const SchemaRefusal &refusal) {
         transaction.reset();
         throw SchemaRefusal(current + QStringLiteral(": ") + refusal.message());
     } catch (const db::DbError &error) {
         transaction.reset(); // rolls back what it can, and lets go of connections that were lost
-        if (current == QStringLiteral("prepare"))
+        if (preparing)
             answerFailedPrepare(members, error);
         throw rolledBack(error, current);
     }

@@ -5,6 +5,7 @@
 #include "pass_block.h"
 #include "rename_checks.h"
 #include "rename_plan.h"
+#include "stoppable.h"
 
 #include <functional>
 #include <limits>
@@ -15,7 +16,8 @@ namespace {
 
 // In the caller's transaction, in the order a rename would touch the tables, a block of tables
 // per request.
-QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter)
+QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter,
+                            const RunStop &stop)
 {
     QList<RowsToRename> counts;
     QList<BlockTable> chunk;
@@ -26,6 +28,7 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
             counts.append(
                 {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
         for (PassCursor at; at.table < pass.tables.size();) {
+            stop.throwIfStopped();
             at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, chunk);
             if (chunk.isEmpty())
                 continue;
@@ -37,22 +40,27 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
     return counts;
 }
 
-// Counts in a read-only transaction, after the checks; an error that met an earlier run's rows in
-// limbo says how to resolve them.
+// Counts in a read-only transaction, after the checks, stopping at once on request; an error that
+// met an earlier run's rows in limbo says how to resolve them.
 QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter,
                                   const std::function<void()> &checks)
 {
-    channels.connection.open();
-    try {
-        const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
-                                            db::TransactionScope::Access::ReadOnly);
-        checks();
-        return countIn(channels, pairs, reporter);
-    } catch (const SchemaRefusal &) {
-        throw;
-    } catch (const db::DbError &error) {
-        throw withLimboHint(error, channels);
-    }
+    QList<RowsToRename> counts;
+    runStoppably({&channels.connection}, [&](const RunStop &stop) {
+        channels.connection.open();
+        try {
+            const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
+                                                db::TransactionScope::Access::ReadOnly);
+            checks();
+            counts = countIn(channels, pairs, reporter, stop);
+        } catch (const SchemaRefusal &) {
+            throw;
+        } catch (const db::DbError &error) {
+            stop.throwIfStopped(); // a cancelled statement is no reason to look for limbo
+            throw withLimboHint(error, channels);
+        }
+    });
+    return counts;
 }
 
 } // namespace

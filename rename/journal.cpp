@@ -9,11 +9,14 @@
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace vondal::rename {
 namespace {
@@ -117,6 +120,20 @@ QString journalPath()
     return state + QStringLiteral("/EmpCode/renames.jsonl");
 }
 
+namespace {
+
+// Whether what the file holds ends mid-line: a record cut short by a full disk or a crash.
+bool endsMidLine(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size == 0)
+        return false;
+    char last = '\n';
+    return ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
+}
+
+} // namespace
+
 bool appendToJournal(const JournalRecord &record)
 {
     const QString path = journalPath();
@@ -124,18 +141,24 @@ bool appendToJournal(const JournalRecord &record)
         complain(path, QCoreApplication::translate("rename", "無法建立它的資料夾"));
         return false;
     }
-    const QByteArray line = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray line = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n';
     // Created readable by its owner alone: the records name databases and codes.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         complain(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    // One write of the whole line, so records of programs writing at once do not interleave.
+    // Held while the end is looked at and the line written, so that programs writing at once
+    // neither interleave their records nor both mend the same cut line.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // A record always begins a line of its own, whatever the file ends with.
+    if (endsMidLine(fd))
+        line.prepend('\n');
     const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
     if (!written)
         complain(path, QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd);
+    ::close(fd); // lets go of the lock
     return written;
 }
 
@@ -155,10 +178,50 @@ QList<JournalRecord> journalRecords()
 
 QList<JournalRecord> lastJournalRecords(int count)
 {
-    if (count <= 0)
-        return {};
-    const QList<JournalRecord> records = journalRecords();
-    return records.mid(qMax<qsizetype>(0, records.size() - count));
+    QList<JournalRecord> records;
+    JournalFromEnd journal;
+    while (records.size() < count)
+        if (std::optional<JournalRecord> record = journal.previous())
+            records.prepend(std::move(*record));
+        else
+            break;
+    return records;
+}
+
+JournalFromEnd::JournalFromEnd() : file_(journalPath())
+{
+    if (file_.open(QIODevice::ReadOnly))
+        position_ = file_.size();
+}
+
+std::optional<JournalRecord> JournalFromEnd::previous()
+{
+    while (true) {
+        while (!lines_.isEmpty()) {
+            const QJsonDocument line = QJsonDocument::fromJson(lines_.takeLast());
+            if (line.isObject())
+                return fromJson(line.object());
+        }
+        if (position_ <= 0) {
+            if (partial_.isEmpty())
+                return std::nullopt;
+            lines_.append(std::exchange(partial_, QByteArray()));
+            continue;
+        }
+        constexpr qint64 kBlock = 64 * 1024;
+        const qint64 start = qMax<qint64>(0, position_ - kBlock);
+        if (!file_.seek(start))
+            return std::nullopt;
+        QByteArray block = file_.read(position_ - start);
+        if (block.size() != position_ - start)
+            return std::nullopt;
+        position_ = start;
+        // The block's first line may begin in the block before it: it waits for that one.
+        block += partial_;
+        QList<QByteArray> lines = block.split('\n');
+        partial_ = lines.takeFirst();
+        lines_ = std::move(lines);
+    }
 }
 
 QList<JournalRecord> journalRecordsOfRun(const QString &run)

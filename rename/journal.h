@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace vondal::rename {
 
@@ -50,8 +53,9 @@ struct JournalRecord {
 };
 
 QString journalPath();
-// Appends the record. A record that cannot be written changes nothing else: the reason goes to
-// standard error and the call returns false.
+// Appends the record on a line of its own, even after a line cut short, and whole: programs
+// appending at once wait for each other. A record that cannot be written changes nothing else:
+// the reason goes to standard error and the call returns false.
 bool appendToJournal(const JournalRecord &record);
 // Every record, oldest first; lines that are not records are skipped.
 QList<JournalRecord> journalRecords();
@@ -59,5 +63,21 @@ QList<JournalRecord> journalRecords();
 QList<JournalRecord> lastJournalRecords(int count);
 // Every record of the run over several databases with this id, oldest first.
 QList<JournalRecord> journalRecordsOfRun(const QString &run);
+
+// The journal read from its end, newest record first, a block at a time: what it costs grows with
+// how far back the reader goes, not with the journal's size. Lines that are not records are
+// skipped.
+class JournalFromEnd {
+  public:
+    JournalFromEnd();
+    // The record before the last one returned; none at the journal's start.
+    std::optional<JournalRecord> previous();
+
+  private:
+    QFile file_;
+    qint64 position_ = 0;     // where the blocks read so far begin
+    QByteArray partial_;      // a line whose beginning is in a block not yet read
+    QList<QByteArray> lines_; // whole lines not yet returned, oldest first
+};
 
 } // namespace vondal::rename

@@ -1,13 +1,21 @@
 #include "outcome.h"
 
 #include "chain_rename.h"
+#include "db/connection_opening.h"
 #include "messages.h"
 #include "rename_plan.h"
 #include "rename_run.h"
 #include "silent_abort.h"
 #include "stop_request.h"
 
+#include <QCoreApplication>
+
 namespace vondal::rename {
+
+QString unexpectedErrorText(const QString &what)
+{
+    return QCoreApplication::translate("rename", "未預期的錯誤：%1").arg(what);
+}
 
 RunEnd runEndOf(const std::exception_ptr &raised)
 {
@@ -22,12 +30,20 @@ RunEnd runEndOf(const std::exception_ptr &raised)
         return {Outcome::Refused, refusal.message()};
     } catch (const Interrupted &) {
         return {Outcome::Interrupted, {}};
+    } catch (const db::OpeningAbandoned &) {
+        return {Outcome::Interrupted, {}};
     } catch (const OutcomeUnknown &error) {
         return {Outcome::Unknown, error.message()};
     } catch (const LeftInLimbo &error) {
         return {Outcome::InLimbo, error.message()};
     } catch (const db::DbError &error) {
         return {Outcome::RolledBack, error.message()};
+    } catch (const std::exception &error) {
+        // Not one of the run's own: whatever it held open was let go on the way out, and a
+        // transaction it had not committed rolled back.
+        return {Outcome::RolledBack, unexpectedErrorText(QString::fromLocal8Bit(error.what()))};
+    } catch (...) {
+        return {Outcome::RolledBack, unexpectedErrorText(QStringLiteral("?"))};
     }
 }
 

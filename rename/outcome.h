@@ -24,8 +24,11 @@ struct RunEnd {
     QString detail; // the error's text, or a refusal's that no warning showed; empty when renamed or interrupted
 };
 
-// What a run that raised this ended as. An exception that is none of the run's own passes on.
+// What a run that raised this ended as; an exception that is none of the run's own ends it as
+// rolled back, its text the detail.
 RunEnd runEndOf(const std::exception_ptr &raised);
+// The text of an error that is none of the run's own.
+QString unexpectedErrorText(const QString &what);
 // The journal's word for it.
 QString journalOutcome(Outcome outcome);
 

@@ -146,18 +146,6 @@ void runRecorded(JournalRecord record, Recorder &recorder, const std::function<v
     keep({Outcome::Renamed, {}});
 }
 
-// Every pair of the run, as the journal recorded it when the run began; the description holds the
-// first pair only.
-QList<JournalRecord::Pair> pairsOfRun(const RunDescription &run)
-{
-    for (const JournalRecord &earlier : journalRecordsOfRun(run.runId))
-        if (!earlier.pairs.isEmpty())
-            return earlier.pairs;
-    if (run.oldCode.isEmpty())
-        return {};
-    return {{run.oldCode, run.newCode}};
-}
-
 // Records "prepared" before passing the point on.
 class PreparedRecorder : public ChainObserver {
   public:
@@ -228,20 +216,36 @@ void recordNotStarted(const NotStarted &run, Outcome outcome)
     appendToJournal(record);
 }
 
-void recordRecoveryStep(const RecoveryStep &step)
+void RecoveryRecorder::record(const RecoveryStep &step)
 {
     if (step.dryRun || step.action == RecoveryStep::Action::Unreachable)
         return;
     JournalRecord record = newRecord(step.database, {});
     if (const std::optional<RunDescription> run = parseRunDescription(step.description)) {
         record.run = run->runId;
-        record.pairs = pairsOfRun(*run);
+        record.pairs = pairsOf(*run);
     }
     record.outcome = step.action == RecoveryStep::Action::Committed    ? QStringLiteral("recovered: committed")
                      : step.action == RecoveryStep::Action::RolledBack ? QStringLiteral("recovered: rolled back")
                                                                        : QStringLiteral("in limbo");
     record.detail = QStringLiteral("transaction %1: %2").arg(step.transaction).arg(step.reason);
     appendToJournal(record);
+}
+
+QList<JournalRecord::Pair> RecoveryRecorder::pairsOf(const RunDescription &run)
+{
+    if (!pairsByRun_) {
+        // Read once for the whole recovery, however many steps it records.
+        pairsByRun_.emplace();
+        for (const JournalRecord &earlier : journalRecords())
+            if (!earlier.run.isEmpty() && !earlier.pairs.isEmpty() && !pairsByRun_->contains(earlier.run))
+                pairsByRun_->insert(earlier.run, earlier.pairs);
+    }
+    if (const auto found = pairsByRun_->constFind(run.runId); found != pairsByRun_->cend())
+        return *found;
+    if (run.oldCode.isEmpty())
+        return {};
+    return {{run.oldCode, run.newCode}};
 }
 
 } // namespace vondal::rename

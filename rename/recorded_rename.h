@@ -7,7 +7,13 @@
 #include "code_pair.h"
 #include "db/channels.h"
 #include "form_port.h"
+#include "journal.h"
 #include "outcome.h"
+#include "run_description.h"
+
+#include <QHash>
+
+#include <optional>
 
 namespace vondal::rename {
 
@@ -31,7 +37,15 @@ struct NotStarted {
 };
 void recordNotStarted(const NotStarted &run, Outcome outcome);
 // One record per database and transaction that the recovery resolved ("recovered: committed" or
-// "recovered: rolled back"), or left in limbo ("in limbo").
-void recordRecoveryStep(const RecoveryStep &step);
+// "recovered: rolled back"), or left in limbo ("in limbo"), with the pairs of its run as the
+// journal has them: the journal is read once, at the first step that needs it.
+class RecoveryRecorder {
+  public:
+    void record(const RecoveryStep &step);
+
+  private:
+    QList<JournalRecord::Pair> pairsOf(const RunDescription &run);
+    std::optional<QHash<QString, QList<JournalRecord::Pair>>> pairsByRun_;
+};
 
 } // namespace vondal::rename

@@ -13,7 +13,7 @@ RunStop::RunStop()
 
 RunStop::~RunStop()
 {
-    followRequests(nullptr, this);
+    stopFollowing(this);
 }
 
 void RunStop::stop(Reason reason) noexcept

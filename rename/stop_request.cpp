@@ -1,5 +1,6 @@
 #include "stop_request.h"
 
+#include "db/connection_opening.h"
 #include "run_stop.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace vondal::rename {
 namespace {
@@ -21,16 +23,20 @@ std::atomic<int> relayWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free value");
 
 std::mutex followedMutex;
-RunStop *followed = nullptr;
+// Every run going at once: a run may start another inside it (the checks of a dry run), and a
+// request stops them all.
+std::vector<RunStop *> followed;
 
 constexpr char kStop = 's';
 constexpr char kQuit = 'q';
 
 void stopFollowed()
 {
+    // A connection still opening is given up on too: its server may never answer.
+    db::abandonOpenings();
     const std::lock_guard lock(followedMutex);
-    if (followed)
-        followed->stop(RunStop::Reason::Requested);
+    for (RunStop *run : followed)
+        run->stop(RunStop::Reason::Requested);
 }
 
 int relayReadEnd = -1;
@@ -53,16 +59,19 @@ bool stopRequested() noexcept
     return requested.load();
 }
 
-void followRequests(RunStop *run, RunStop *current)
+void followRequests(RunStop *run)
 {
     const std::lock_guard lock(followedMutex);
-    if (run)
-        followed = run;
-    else if (followed == current)
-        followed = nullptr;
+    followed.push_back(run);
     // A request that came before the run began following stops it all the same.
-    if (run && requested.load())
+    if (requested.load())
         run->stop(RunStop::Reason::Requested);
+}
+
+void stopFollowing(RunStop *run)
+{
+    const std::lock_guard lock(followedMutex);
+    std::erase(followed, run);
 }
 
 StopRelay::StopRelay()

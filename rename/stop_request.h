@@ -1,6 +1,6 @@
-// A request to stop the program, made from a signal handler. The run under way (see run_stop.h)
-// is stopped by a relay thread, which cancels its running statements: a handler may not call
-// into the database client itself. Once requested, every later run is stopped from its start, as
+// A request to stop the program, made from a signal handler. The runs under way (see run_stop.h)
+// are stopped by a relay thread, which cancels their running statements and gives up on
+// connections still opening: a handler may not call into the database client itself. Once requested, every later run is stopped from its start, as
 // the program is ending.
 #pragma once
 
@@ -14,9 +14,9 @@ class RunStop;
 void requestStop() noexcept;
 bool stopRequested() noexcept;
 
-// The run that a request stops; a run follows requests from its start to its end. Passing null
-// with `current` ends following only if that run is still the one followed.
-void followRequests(RunStop *run, RunStop *current = nullptr);
+// The runs that a request stops; a run follows requests from its start to its end.
+void followRequests(RunStop *run);
+void stopFollowing(RunStop *run);
 
 // Relays stop requests to the run followed, on a thread of its own, while it lives. A program
 // that stops on signals holds one for as long as its runs may be going.

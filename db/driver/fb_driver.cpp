@@ -24,6 +24,8 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
             if (!params.charSet.empty())
                 dpb->insertString(&status, isc_dpb_lc_ctype, params.charSet.c_str());
             dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+            if (params.connectTimeoutSeconds > 0)
+                dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeoutSeconds);
             if (!params.engineConfig.empty())
                 dpb->insertString(&status, isc_dpb_config, params.engineConfig.c_str());
             Owned<Firebird::IAttachment> attachment(
