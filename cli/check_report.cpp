@@ -60,6 +60,20 @@ QString padded(const QString &text, int width)
     return text + QString(qMax(0, width - displayWidth(text)), u' ');
 }
 
+// A finding of several lines shows its first in the table; every one of them follows the table,
+// under its section and what it is.
+QString wholeFindings(const QList<rename::InstallationCheck> &checks, const QList<QList<Finding>> &columns)
+{
+    QString text;
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        for (const Finding &finding : columns[i])
+            if (finding.second.contains(u'\n'))
+                text += QStringLiteral("\n[%1] %2:\n  %3\n")
+                            .arg(checks[i].section, finding.first,
+                                 finding.second.split(u'\n').join(QStringLiteral("\n  ")));
+    return text;
+}
+
 // Findings down, sections across; a section that could not be reached has fewer findings.
 QString table(const QList<rename::InstallationCheck> &checks)
 {
@@ -93,12 +107,12 @@ QString table(const QList<rename::InstallationCheck> &checks)
     for (const QStringList &row : std::as_const(rows)) {
         QStringList cells;
         for (qsizetype i = 0; i < row.size(); ++i)
-            // An error of several lines shows its first; the lines form has it whole.
+            // A finding of several lines shows its first here, and whole below.
             cells << (i + 1 == row.size() ? row[i].section(u'\n', 0, 0)
                                           : padded(row[i].section(u'\n', 0, 0), widths[i]));
         text += cells.join(QStringLiteral("  ")) + u'\n';
     }
-    return text;
+    return text + wholeFindings(checks, columns);
 }
 
 QString lines(const QList<rename::InstallationCheck> &checks)

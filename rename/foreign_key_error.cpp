@@ -7,9 +7,12 @@ namespace vondal::rename {
 
 db::DbError explainedForeignKeyError(const db::DbError &error)
 {
-    // The server's text: violation of FOREIGN KEY constraint "<key>" on table "<referring table>".
+    // The server's text: violation of FOREIGN KEY constraint "<key>" on table "<referring table>",
+    // the names as they are, double quotes and all: the key runs to the line's last
+    // '" on table "', the table to the quote that ends the line.
     static const QRegularExpression violation(
-        QStringLiteral("violation of FOREIGN KEY constraint \"([^\"]*)\" on table \"([^\"]*)\""));
+        QStringLiteral("violation of FOREIGN KEY constraint \"(.*)\" on table \"(.*)\"$"),
+        QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = violation.match(error.message());
     if (!match.hasMatch())
         return error;

@@ -31,6 +31,14 @@ void checkAcrossPairs(QList<PairProblem> &problems, const QList<CodePair> &pairs
 {
     QHash<QString, int> oldAt, newAt;
     for (const CodePair &pair : pairs) {
+        // The same pair twice is one problem, not one for each of its codes.
+        if (oldAt.contains(pair.oldCode) && oldAt.value(pair.oldCode) == newAt.value(pair.newCode, -1)) {
+            problems.append({pair.line, Kind::OldTwice,
+                             QCoreApplication::translate("rename", "%1,%2 這組代號也在第 %3 行..!")
+                                 .arg(pair.oldCode, pair.newCode)
+                                 .arg(oldAt[pair.oldCode])});
+            continue;
+        }
         if (oldAt.contains(pair.oldCode))
             problems.append({pair.line, Kind::OldTwice,
                              QCoreApplication::translate("rename", "原員工代號 %1 也在第 %2 行..!")

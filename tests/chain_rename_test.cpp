@@ -426,7 +426,8 @@ void ChainRenameTest::recoveryDecidesOnEvidence_data()
     QTest::newRow("the witness out of reach") << "" << QStringList{"--connection", "SHOP2", "--connection", "shop3"}
                                               << 4 << "見證資料庫 SHOP1 不在查看的資料庫中" << 3 << false;
     QTest::newRow("an unreachable section") << "add SHOP4" << QStringList() << 1 << "SHOP4：無法查看" << 0 << false;
-    QTest::newRow("a dry run") << "" << QStringList{"--dry-run"} << 0 << "將撤銷" << 3 << false;
+    // What it would resolve is still in limbo: a script must not read 0, "nothing in limbo".
+    QTest::newRow("a dry run") << "" << QStringList{"--dry-run"} << 4 << "將撤銷" << 3 << false;
 }
 
 void ChainRenameTest::recoveryDecidesOnEvidence()
