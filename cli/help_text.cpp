@@ -19,15 +19,18 @@ struct ExitCodeHelp {
 };
 
 const QList<ExitCodeHelp> kExitCodes{
-    {"0", QT_TRANSLATE_NOOP("help", "已更新（--dry-run：已計數；--recover：沒有未決的交易；--check：每一節都能更新）")},
+    {"0", QT_TRANSLATE_NOOP("help", "已更新（--dry-run：已計數；--recover：沒有未決的交易，與 --dry-run 同用時是本來就沒有；"
+                                    "--check：每一節都能更新）")},
     {"1", QT_TRANSLATE_NOOP("help", "資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看；"
                                     "--check：有一節不能更新）")},
     {"2", QT_TRANSLATE_NOOP("help", "檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、"
                                     "同一資料庫兩次），資料未變更")},
     {"3", QT_TRANSLATE_NOOP("help", "提交時連線中斷，無法確認結果；請重新查詢原員工代號")},
-    {"4", QT_TRANSLATE_NOOP("help", "跨資料庫的更新在某些資料庫中留在或可能留在未決狀態；請執行 EmpCode --recover")},
-    {"64", QT_TRANSLATE_NOOP("help", "用法錯誤")},
-    {"130", QT_TRANSLATE_NOOP("help", "被 Ctrl+C 中止（SIGTERM 為 143），所有更新已復原")},
+    {"4", QT_TRANSLATE_NOOP("help", "跨資料庫的更新在某些資料庫中留在或可能留在未決狀態；請執行 EmpCode --recover"
+                                    "（--recover --dry-run：有交易會被處理或仍未決）")},
+    {"64", QT_TRANSLATE_NOOP("help", "用法錯誤：選項缺少值或以另一個選項為值、同一節給兩次、"
+                                     "不同指令的選項同用、多餘的參數")},
+    {"130", QT_TRANSLATE_NOOP("help", "被 Ctrl+C 中止（SIGTERM 為 143），任何模式、任何時刻，包括連線中；所有更新已復原")},
 };
 
 const char *const kUsage[] = {
@@ -100,7 +103,7 @@ const QList<ManSection> kManSections{
          "Connection Registry File 與 Driver Registry File。\n\n"
          "連線設定檔的每一節是一個資料庫：DriverName、Database（本機路徑用內嵌引擎，主機:路徑 經由伺服器）、"
          "User_Name、Password、RoleName、ServerCharSet、SQLDialect、WaitOnLocks、Interbase TransIsolation、"
-         "Trim Char。沒有 --connection 時使用 [Vondal]。\n\n"
+         "Trim Char、ConnectTimeout（伺服器多少秒沒有回應就放棄連線，預設 15）。沒有 --connection 時使用 [Vondal]。\n\n"
          "紀錄檔：$XDG_STATE_HOME/EmpCode/renames.jsonl（預設 ~/.local/state/EmpCode/renames.jsonl）。")},
     {QT_TRANSLATE_NOOP("help", "環境變數"),
      QT_TRANSLATE_NOOP("help", "XDG_CONFIG_HOME：每位使用者設定檔的位置。XDG_STATE_HOME：紀錄檔的位置。"
@@ -110,7 +113,8 @@ const QList<ManSection> kManSections{
      QT_TRANSLATE_NOOP("help",
                        "每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，"
                        "以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、"
-                       "所花的時間。--history 以表格列出最後幾次；跨資料庫的一次更新只列一行，顯示它最後的結果。")},
+                       "所花的時間。每筆紀錄從新的一行開始，同時寫入的程式依序寫入。--history 從檔尾讀起，以表格列出最後幾次，"
+                       "控制字元以跳脫形式顯示；跨資料庫的一次更新只列一行，顯示它最後的結果。")},
     {QT_TRANSLATE_NOOP("help", "跨資料庫更新與補救"),
      QT_TRANSLATE_NOOP("help", "給兩次以上 --connection 時，所有資料庫在一個分散式交易中更新，以兩階段提交："
                                "先確認每個資料庫都能連上，再檢查代號，然後全部更新或全部不變。\n\n"

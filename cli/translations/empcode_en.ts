@@ -163,14 +163,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>nothing in limbo</translation>
     </message>
     <message>
-        <source>--recover 不可與 --old、--new 或 --batch 同用..!</source>
-        <translation>--recover goes without --old, --new and --batch</translation>
-    </message>
-    <message>
-        <source>--batch 不可與 --old 或 --new 同用..!</source>
-        <translation>--batch goes without --old and --new</translation>
-    </message>
-    <message>
         <source>需要 --old 與 --new 兩者..!</source>
         <translation>both --old and --new are needed</translation>
     </message>
@@ -209,6 +201,26 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>--%1 缺少它的值（「%2」是一個選項）..!</source>
         <translation>--%1 lacks its value (&quot;%2&quot; is an option).</translation>
+    </message>
+    <message>
+        <source>已停止：之後的未決交易未處理..!</source>
+        <translation>Stopped: the transactions in limbo not yet reached were left as they are.</translation>
+    </message>
+    <message>
+        <source>已停止，檢查未完成..!</source>
+        <translation>Stopped; the check did not finish.</translation>
+    </message>
+    <message>
+        <source>%1 不可與 %2 同用..!</source>
+        <translation>%1 cannot be used with %2</translation>
+    </message>
+    <message>
+        <source>視窗只開啟一個資料庫：--connection 只能給一次..!</source>
+        <translation>the window opens one database: --connection may be given once</translation>
+    </message>
+    <message>
+        <source>--connection 缺少它的值..!</source>
+        <translation>--connection lacks its value</translation>
     </message>
 </context>
 <context>
@@ -260,6 +272,14 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>ServerCharSet=OCTETS 不能作為連線的字元集（Firebird 不接受），請改為 NONE、BIG_5 或 UTF8..!</source>
         <translation>ServerCharSet=OCTETS cannot be a connection&apos;s character set (Firebird refuses it); use NONE, BIG_5 or UTF8.</translation>
     </message>
+    <message>
+        <source>程式結束中，已放棄開啟連線..!</source>
+        <translation>The program is ending: the connection&apos;s opening was given up.</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 秒內沒有回應，已放棄連線（連線設定的 ConnectTimeout）..!</source>
+        <translation>%1 did not answer within %2 seconds; the connection was given up (ConnectTimeout of the connection&apos;s section).</translation>
+    </message>
 </context>
 <context>
     <name>help</name>
@@ -270,18 +290,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>提交時連線中斷，無法確認結果；請重新查詢原員工代號</source>
         <translation>the connection was lost during the commit and the outcome is unknown; look the old code up again</translation>
-    </message>
-    <message>
-        <source>跨資料庫的更新在某些資料庫中留在或可能留在未決狀態；請執行 EmpCode --recover</source>
-        <translation>a run over several databases is, or may be, left in limbo in some of them; run EmpCode --recover</translation>
-    </message>
-    <message>
-        <source>用法錯誤</source>
-        <translation>a usage error</translation>
-    </message>
-    <message>
-        <source>被 Ctrl+C 中止（SIGTERM 為 143），所有更新已復原</source>
-        <translation>stopped by Ctrl+C (143 by SIGTERM); everything was rolled back</translation>
     </message>
     <message>
         <source>代號</source>
@@ -328,10 +336,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>Show the version.</translation>
     </message>
     <message>
-        <source>已更新（--dry-run：已計數；--recover：沒有未決的交易；--check：每一節都能更新）</source>
-        <translation>renamed (or, with --dry-run, counted; with --recover, nothing is left in limbo; with --check, every section can be renamed in)</translation>
-    </message>
-    <message>
         <source>資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看；--check：有一節不能更新）</source>
         <translation>a database, connection or configuration error; everything was rolled back (with --recover: a database could not be looked at; with --check: a section cannot be renamed in)</translation>
     </message>
@@ -352,18 +356,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>員工代號更新 (Employee Code Updater): renames an employee&apos;s code in every table of the database.</translation>
     </message>
     <message>
-        <source>連線設定檔 dbxconnections.ini 與驅動程式設定檔 dbxdrivers.ini 放在程式旁邊（安裝後在程式所在的 lib/empcode 資料夾；套件的連線設定檔是 /etc/empcode/dbxconnections.ini，由程式旁的連結指向它），或由每位使用者的設定檔 ~/.config/Borland/DBExpress.ini 的 [DBExpress] 節指定：Connection Registry File 與 Driver Registry File。
-
-連線設定檔的每一節是一個資料庫：DriverName、Database（本機路徑用內嵌引擎，主機:路徑 經由伺服器）、User_Name、Password、RoleName、ServerCharSet、SQLDialect、WaitOnLocks、Interbase TransIsolation、Trim Char。沒有 --connection 時使用 [Vondal]。
-
-紀錄檔：$XDG_STATE_HOME/EmpCode/renames.jsonl（預設 ~/.local/state/EmpCode/renames.jsonl）。</source>
-        <translation>The connections file dbxconnections.ini and the drivers file dbxdrivers.ini sit beside the program (once installed, in its lib/empcode folder; the package&apos;s connections file is /etc/empcode/dbxconnections.ini, reached through a link beside the program), or where the per-user settings file ~/.config/Borland/DBExpress.ini names them in its [DBExpress] section: Connection Registry File and Driver Registry File.
-
-Each section of the connections file is one database: DriverName, Database (a local path opens through the embedded engine, host:path through a server), User_Name, Password, RoleName, ServerCharSet, SQLDialect, WaitOnLocks, Interbase TransIsolation, Trim Char. Without --connection the section [Vondal] is used.
-
-The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/EmpCode/renames.jsonl).</translation>
-    </message>
-    <message>
         <source>環境變數</source>
         <translation>ENVIRONMENT</translation>
     </message>
@@ -374,10 +366,6 @@ The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/Em
     <message>
         <source>紀錄</source>
         <translation>JOURNAL</translation>
-    </message>
-    <message>
-        <source>每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、所花的時間。--history 以表格列出最後幾次；跨資料庫的一次更新只列一行，顯示它最後的結果。</source>
-        <translation>Every rename attempt, refusals by the checks included, is recorded as one line of JSON as soon as its outcome is known, before any message shows: time, user, database, section, codes, outcome, rows per table and column, and the work&apos;s time. --history prints the last ones as a table; a run over several databases shows once, with how it finally ended.</translation>
     </message>
     <message>
         <source>跨資料庫更新與補救</source>
@@ -474,6 +462,38 @@ EmpCode --history 50</translation>
     <message>
         <source>有資料已使用新代號（例如已離職員工的舊代號）時仍然更新：兩人的資料會合併，無法再分開。沒有這個選項時，這種更新會被拒絕。</source>
         <translation>Rename even where rows already hold the new code (such as a former employee&apos;s code given again): the two histories merge and cannot be parted again. Without this option such a rename is refused.</translation>
+    </message>
+    <message>
+        <source>已更新（--dry-run：已計數；--recover：沒有未決的交易，與 --dry-run 同用時是本來就沒有；--check：每一節都能更新）</source>
+        <translation>renamed (or, with --dry-run, counted; with --recover, nothing is left in limbo, and with --recover --dry-run, nothing was in limbo; with --check, every section can be renamed in)</translation>
+    </message>
+    <message>
+        <source>跨資料庫的更新在某些資料庫中留在或可能留在未決狀態；請執行 EmpCode --recover（--recover --dry-run：有交易會被處理或仍未決）</source>
+        <translation>a run over several databases is, or may be, left in limbo in some of them; run EmpCode --recover (with --recover --dry-run: something would be resolved or left in limbo)</translation>
+    </message>
+    <message>
+        <source>用法錯誤：選項缺少值或以另一個選項為值、同一節給兩次、不同指令的選項同用、多餘的參數</source>
+        <translation>usage error: an option without its value or with another option as its value, a section named twice, options of different commands together, an argument left over</translation>
+    </message>
+    <message>
+        <source>被 Ctrl+C 中止（SIGTERM 為 143），任何模式、任何時刻，包括連線中；所有更新已復原</source>
+        <translation>stopped by Ctrl+C (143 by SIGTERM), in any mode and at any moment, connecting included; everything was rolled back</translation>
+    </message>
+    <message>
+        <source>連線設定檔 dbxconnections.ini 與驅動程式設定檔 dbxdrivers.ini 放在程式旁邊（安裝後在程式所在的 lib/empcode 資料夾；套件的連線設定檔是 /etc/empcode/dbxconnections.ini，由程式旁的連結指向它），或由每位使用者的設定檔 ~/.config/Borland/DBExpress.ini 的 [DBExpress] 節指定：Connection Registry File 與 Driver Registry File。
+
+連線設定檔的每一節是一個資料庫：DriverName、Database（本機路徑用內嵌引擎，主機:路徑 經由伺服器）、User_Name、Password、RoleName、ServerCharSet、SQLDialect、WaitOnLocks、Interbase TransIsolation、Trim Char、ConnectTimeout（伺服器多少秒沒有回應就放棄連線，預設 15）。沒有 --connection 時使用 [Vondal]。
+
+紀錄檔：$XDG_STATE_HOME/EmpCode/renames.jsonl（預設 ~/.local/state/EmpCode/renames.jsonl）。</source>
+        <translation>The connections file dbxconnections.ini and the drivers file dbxdrivers.ini sit beside the program (once installed, in its lib/empcode folder; the package&apos;s connections file is /etc/empcode/dbxconnections.ini, reached through a link beside the program), or where the per-user settings file ~/.config/Borland/DBExpress.ini names them in its [DBExpress] section: Connection Registry File and Driver Registry File.
+
+Each section of the connections file is one database: DriverName, Database (a local path opens through the embedded engine, host:path through a server), User_Name, Password, RoleName, ServerCharSet, SQLDialect, WaitOnLocks, Interbase TransIsolation, Trim Char, ConnectTimeout (the seconds a server may take to answer before the connection is given up, 15 by default). Without --connection the section [Vondal] is used.
+
+The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/EmpCode/renames.jsonl).</translation>
+    </message>
+    <message>
+        <source>每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、所花的時間。每筆紀錄從新的一行開始，同時寫入的程式依序寫入。--history 從檔尾讀起，以表格列出最後幾次，控制字元以跳脫形式顯示；跨資料庫的一次更新只列一行，顯示它最後的結果。</source>
+        <translation>Every rename attempt, refusals by the checks included, is recorded as one line of JSON as soon as its outcome is known, before any message shows: time, user, database, section, codes, outcome, rows per table and column, and the work&apos;s time. Each record begins a line of its own, and programs writing at once take turns. --history reads from the journal&apos;s end and prints the last ones as a table, control characters shown as escapes; a run over several databases shows once, with how it finally ended.</translation>
     </message>
 </context>
 <context>
@@ -807,6 +827,22 @@ EmpCode --history 50</translation>
     <message>
         <source>登入的使用者 %1 沒有更新 %2.%3 的權限（UPDATE）..!</source>
         <translation>The login %1 has no UPDATE privilege on %2.%3.</translation>
+    </message>
+    <message>
+        <source>不是有效的 UTF-16 文字..!</source>
+        <translation>not valid UTF-16</translation>
+    </message>
+    <message>
+        <source>檔案含有 NUL 字元，可能是沒有 BOM 的 UTF-16 檔案；請存成 UTF-8..!</source>
+        <translation>the file holds NUL characters: perhaps UTF-16 without its byte-order mark; save it as UTF-8</translation>
+    </message>
+    <message>
+        <source>未預期的錯誤：%1</source>
+        <translation>unexpected error: %1</translation>
+    </message>
+    <message>
+        <source>%1,%2 這組代號也在第 %3 行..!</source>
+        <translation>the pair %1,%2 is also on line %3</translation>
     </message>
 </context>
 </TS>
