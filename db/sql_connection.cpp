@@ -125,6 +125,7 @@ std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) con
 
 void SqlConnection::run(const Work &work)
 {
+    refuseIfCancelled();
     try {
         if (distributed_)
             work(*attachment_, *distributed_);
@@ -195,6 +196,7 @@ std::uint64_t SqlConnection::execute(const EncodedSql &sql, const QStringList &p
 
 void SqlConnection::ping()
 {
+    refuseIfCancelled();
     if (!attachment_)
         throw DbError(QStringLiteral("%1: not connected").arg(componentName_), DbError::Cause::ConnectionLost);
     try {
@@ -214,8 +216,21 @@ double SqlConnection::roundTripMs()
     return *roundTripMs_;
 }
 
-void SqlConnection::cancelRunningStatement() noexcept
+void SqlConnection::refuseIfCancelled() const
 {
+    if (cancelled_.load())
+        throw DbError(QStringLiteral("%1: the operation was cancelled").arg(componentName_));
+}
+
+void SqlConnection::allowStatements() noexcept
+{
+    cancelled_.store(false);
+}
+
+void SqlConnection::cancelStatements() noexcept
+{
+    // Latched first: a statement about to start must not slip in after the cancel.
+    cancelled_.store(true);
     const std::lock_guard lock(attachmentMutex_);
     if (attachment_)
         attachment_->cancel();
@@ -223,6 +238,7 @@ void SqlConnection::cancelRunningStatement() noexcept
 
 QString SqlConnection::databaseIdentity()
 {
+    refuseIfCancelled();
     open();
     try {
         return QString::fromLocal8Bit(attachment_->databaseIdentity());
@@ -241,6 +257,7 @@ std::vector<std::int64_t> SqlConnection::limboTransactions()
 
 void SqlConnection::resolveLimbo(std::int64_t id, bool commit)
 {
+    refuseIfCancelled();
     open();
     try {
         attachment_->resolveLimbo(id, commit);
@@ -308,6 +325,7 @@ void SqlConnection::failDistributed(const driver::DriverError &error)
 
 void SqlConnection::beginScope(bool undoLog, bool readOnly)
 {
+    refuseIfCancelled();
     if (scopeTransaction_)
         throw DbError(QStringLiteral("%1: a transaction is already open").arg(componentName_));
     open();

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,9 +61,12 @@ class SqlConnection {
     // What one round trip to the database costs this connection, measured once per attachment: by
     // its first transaction's start, or by a ping (next to nothing when embedded).
     double roundTripMs();
-    // Cancels the statement running on this connection; callable from any thread (the client
-    // library interrupts even a statement that waits for a lock). Does nothing when none runs.
-    void cancelRunningStatement() noexcept;
+    // Cancels the statement running on this connection, if any (the client library interrupts
+    // even one that waits for a lock), and refuses every statement after it until
+    // allowStatements(): a stop between two statements must not wait for the rest of a run's
+    // round trips. Rollbacks, commits and closing are not refused. Callable from any thread.
+    void cancelStatements() noexcept;
+    void allowStatements() noexcept;
     // The database as its server names it (host and full path), to tell whether two connections
     // reach the same database.
     QString databaseIdentity();
@@ -90,6 +94,7 @@ class SqlConnection {
     driver::TransactionOptions scopeOptions(bool undoLog, bool readOnly) const;
     driver::Driver &openDriver();
     [[noreturn]] void failDistributed(const driver::DriverError &error);
+    void refuseIfCancelled() const;
 
     using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
     // Runs the work in the scope's transaction, or in one of its own that commits when the work
@@ -115,6 +120,7 @@ class SqlConnection {
     std::unique_ptr<driver::Transaction> retainedTransaction_;
     std::unique_ptr<driver::Transaction> scopeTransaction_;
     driver::Transaction *distributed_ = nullptr;
+    std::atomic<bool> cancelled_{false};
 };
 
 } // namespace vondal::db

@@ -22,7 +22,7 @@ void RunStop::stop(Reason reason) noexcept
     reason_.compare_exchange_strong(none, reason);
     const std::lock_guard lock(mutex_);
     for (db::SqlConnection *connection : watched_)
-        connection->cancelRunningStatement();
+        connection->cancelStatements();
 }
 
 bool RunStop::stopped() const noexcept
@@ -41,12 +41,17 @@ RunStop::Watch::Watch(RunStop &stop, db::SqlConnection &connection) : stop_(stop
 {
     const std::lock_guard lock(stop_.mutex_);
     stop_.watched_.push_back(&connection_);
+    // Stopped before the watch began: its statements are refused all the same.
+    if (stop_.stopped())
+        connection_.cancelStatements();
 }
 
 RunStop::Watch::~Watch()
 {
     const std::lock_guard lock(stop_.mutex_);
     std::erase(stop_.watched_, &connection_);
+    // What follows the run on this connection (a rollback, a later run) goes on as usual.
+    connection_.allowStatements();
 }
 
 } // namespace vondal::rename

@@ -29,8 +29,9 @@ class RunStop {
     // Raises Interrupted once a stop was requested.
     void throwIfStopped() const;
 
-    // While it lives, a stop cancels the statement the connection is running. Only the run's
-    // statements are watched: a commit, once begun, is never cancelled half way.
+    // While it lives, a stop cancels the statement the connection is running and refuses the
+    // statements after it. Only the run's statements are watched: a commit, once begun, is never
+    // cancelled half way.
     class Watch {
       public:
         Watch(RunStop &stop, db::SqlConnection &connection);
