@@ -77,7 +77,7 @@ int printDryRun(ConsoleReporter &console, const QList<rename::RowsToRename> &cou
         if (!count.triggers.isEmpty())
             line += u'\t' + Text::tr("觸發程序：") + count.triggers.join(QStringLiteral(", "));
         if (!count.leftOut.isEmpty())
-            line += u'\t' + Text::tr("略過：") + count.leftOut.join(QStringLiteral(" "));
+            line += u'\t' + count.leftOut.join(QStringLiteral(" ")); // each reason ends in 略過..!
         console.say(line);
         total += count.rows;
     }
@@ -713,7 +713,8 @@ QList<std::optional<QString>> windowConnections(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument == "--connection") {
-            const bool valued = i + 1 < argc && !spellsAnOption(QString::fromLocal8Bit(argv[i + 1]));
+            // What follows is the toolkit's option (-platform) or ours, never a section's name.
+            const bool valued = i + 1 < argc && argv[i + 1][0] != '-';
             given << (valued ? std::optional<QString>(QString::fromLocal8Bit(argv[++i])) : std::nullopt);
         } else if (argument.startsWith("--connection=")) {
             given << QString::fromLocal8Bit(argument.mid(13));

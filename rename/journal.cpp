@@ -143,7 +143,8 @@ bool appendToJournal(const JournalRecord &record)
     }
     QByteArray line = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n';
     // Created readable by its owner alone: the records name databases and codes.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // Read as well as appended to: its last byte tells whether it ends mid-line.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         complain(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;

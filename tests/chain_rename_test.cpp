@@ -7,6 +7,7 @@
 #include "rename/chain_recovery.h"
 #include "rename/journal.h"
 #include "rename/recorded_rename.h"
+#include "rename/silent_abort.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -185,6 +186,22 @@ void ChainRenameTest::newCodeInUseInOneRefusesAll()
     QCOMPARE(problems[0].database, QStringLiteral("SHOP2"));
     QCOMPARE(problems[0].text, QStringLiteral("新員工代號 A001 已存在..!"));
     QCOMPARE(problems[1].text, QStringLiteral("原員工代號 Z999 不存在任何資料庫中..!"));
+    QCOMPARE(codes(), before_);
+
+    // Refused again inside its transaction, for problems in two databases and one of the whole
+    // chain: one warning says them all, and the journal keeps them all.
+    RecordingForm form;
+    try {
+        rename::runRecordedChainRename(form, chain, {{1, "A002", "A001"}, {2, "Z999", "A003"}});
+        QFAIL("the run was not refused");
+    } catch (const rename::SilentAbort &) {
+    }
+    const QStringList both{"SHOP2: 新員工代號 A001 已存在..!", "SHOP3: 新員工代號 A003 已存在..!",
+                           "原員工代號 Z999 不存在任何資料庫中..!"};
+    QCOMPARE(form.messages, QStringList{"Warning: " + both.join(u'\n')});
+    const QJsonObject record = ws_->journal().last();
+    QCOMPARE(record.value("outcome").toString(), QStringLiteral("refused"));
+    QCOMPARE(record.value("detail").toString(), both.join(u'\n'));
     QCOMPARE(codes(), before_);
 }
 

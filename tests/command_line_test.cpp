@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <csignal>
@@ -82,6 +83,18 @@ class CommandLineTest : public QObject {
     void historyShowsEachAttemptOnce();
     void checkSaysWhetherARenameCanRun_data();
     void checkSaysWhetherARenameCanRun();
+    void valueOptionsNeverTakeAnOption();
+    void windowTakesOneValuedConnection_data();
+    void windowTakesOneValuedConnection();
+    void batchFileForms_data();
+    void batchFileForms();
+    void dryRunSaysEachReasonOnce();
+    void journalBeginsEachRecordOnItsOwnLine_data();
+    void journalBeginsEachRecordOnItsOwnLine();
+    void programsAppendingAtOnceNeverInterleave();
+    void historyShowsControlCharactersEscaped();
+    void historyReadsFromTheEnd();
+    void demoMakerKeepsWhatExists();
 
   private:
     QProcess *start(const QStringList &arguments, Language language = Language::Chinese);
@@ -175,6 +188,15 @@ void CommandLineTest::outcomes_data()
     QTest::newRow("--connection followed by --old")
         << QStringList{"--connection", "--old", "A002", "--new", "A009"} << 64 << "" << false << "";
     QTest::newRow("--new followed by -h") << QStringList{"--old", "A002", "--new", "-h"} << 64 << "" << false << "";
+    // Options of different commands, or an argument no command takes, are refused whole.
+    QTest::newRow("--check with codes") << (QStringList{"--check"} + renameA002) << 64 << "" << false << "";
+    QTest::newRow("--recover with --merge") << QStringList{"--recover", "--merge"} << 64 << "" << false << "";
+    QTest::newRow("--history with --dry-run") << QStringList{"--history", "--dry-run"} << 64 << "" << false << "";
+    QTest::newRow("--check with an argument") << QStringList{"--check", "Vondal"} << 64 << "" << false << "";
+    QTest::newRow("--list-connections with an argument")
+        << QStringList{"--list-connections", "x"} << 64 << "" << false << "";
+    QTest::newRow("--batch with --history") << QStringList{"--batch", "pairs.txt", "--history"} << 64 << "" << false
+                                            << "";
     // Two spellings of one section are one database: most likely another shop was meant.
     QTest::newRow("a section named twice")
         << QStringList{"--connection", "Vondal", "--connection", "vondal", "--old", "A002", "--new", "A009"} << 64 << ""
@@ -649,6 +671,264 @@ void CommandLineTest::checkSaysWhetherARenameCanRun()
         QVERIFY2(!result.out.contains(unsaid), qPrintable(result.out));
     QCOMPARE(codes(), before_);
     QVERIFY(journal().isEmpty());
+}
+
+// Every option that takes a value, followed by nothing and by each of the program's options: a
+// usage error naming it, nothing changed, nothing recorded.
+void CommandLineTest::valueOptionsNeverTakeAnOption()
+{
+    const QStringList options{"--old",   "--new",     "--batch",   "--connection",       "--dry-run",
+                              "--merge", "--recover", "--check",   "--history",          "--list-connections",
+                              "--help",  "-h",        "--version", "-v"};
+    // What each needs besides itself, so that it alone can be at fault.
+    const QList<std::pair<QString, QStringList>> valued{{"--old", {"--new", "A009"}},
+                                                        {"--new", {"--old", "A002"}},
+                                                        {"--batch", {}},
+                                                        {"--connection", {"--old", "A002", "--new", "A009"}}};
+    for (const auto &[option, besides] : valued) {
+        QList<QStringList> tries{besides + QStringList{option}};
+        for (const QString &other : options)
+            tries << besides + QStringList{option, other};
+        for (const QStringList &arguments : std::as_const(tries)) {
+            const Run result = run(arguments);
+            QVERIFY2(result.exitCode == 64,
+                     qPrintable(arguments.join(u' ') + QStringLiteral(": exit %1\n").arg(result.exitCode) + result.out));
+            QVERIFY2(result.err.contains(option), qPrintable(arguments.join(u' ') + u'\n' + result.err));
+        }
+    }
+    QCOMPARE(codes(), before_);
+    QVERIFY(journal().isEmpty());
+}
+
+void CommandLineTest::windowTakesOneValuedConnection_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no value") << QStringList{"--connection"} << "--connection 缺少它的值..!";
+    QTest::newRow("an option for a value") << QStringList{"--connection", "-platform", "offscreen"}
+                                           << "--connection 缺少它的值..!";
+    QTest::newRow("two sections") << QStringList{"--connection", "Vondal", "--connection", "Other"}
+                                  << "視窗只開啟一個資料庫：--connection 只能給一次..!";
+}
+
+// The window is refused before it would open on a section nobody meant.
+void CommandLineTest::windowTakesOneValuedConnection()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(result.err.contains(says), qPrintable(result.err));
+}
+
+void CommandLineTest::batchFileForms_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");       // a line standard output must hold ("" for none)
+    QTest::addColumn<QString>("neverSays");  // text it must not hold
+    QTest::addColumn<QStringList>("holding"); // the EMPLOYEE codes afterwards
+    const QByteArray pairs = "A001,N001\r\nA002,N002\r\n";
+    const QStringList renamed{"N001", "N002"};
+    QTest::newRow("a comment after a pair")
+        << QByteArray("A001,N001 # moved\nA002,N002\t# and this one\n") << 0 << "" << "" << renamed;
+    QTest::newRow("# within a code") << QByteArray("A001,N#1\n") << 0 << "" << "" << QStringList{"A002", "N#1"};
+    QTest::newRow("UTF-16 LE with its mark")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(pairs).utf16()),
+                                               pairs.size() * 2)
+        << 0 << "" << "" << renamed;
+    QByteArray bigEndian("\xFE\xFF");
+    for (const char c : pairs)
+        bigEndian.append('\0').append(c);
+    QTest::newRow("UTF-16 BE with its mark") << bigEndian << 0 << "" << "" << renamed;
+    QTest::newRow("UTF-16 without its mark")
+        << bigEndian.mid(2) << 2 << "%1: 檔案含有 NUL 字元，可能是沒有 BOM 的 UTF-16 檔案；請存成 UTF-8..!"
+        << "控制字元" << QStringList{"A001", "A002"};
+    // One problem, said once.
+    QTest::newRow("a pair given twice") << QByteArray("A001,N001\nA001,N001\n") << 2
+                                        << "%1:2: A001,N001 這組代號也在第 1 行..!"
+                                        << "新員工代號 N001 也在" << QStringList{"A001", "A002"};
+}
+
+void CommandLineTest::batchFileForms()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QFETCH(QString, neverSays);
+    QFETCH(QStringList, holding);
+    const QString path = ws_->path(QStringLiteral("pairs.txt"));
+    fixture::writeFile(path, file);
+    const Run result = run({"--batch", path});
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+    if (!says.isEmpty())
+        QVERIFY2(result.out.split(u'\n').contains(says.arg(path)), qPrintable(result.out));
+    if (!neverSays.isEmpty())
+        QVERIFY2(result.out.count(neverSays) <= (says.contains(neverSays) ? 1 : 0), qPrintable(result.out));
+    QCOMPARE(Channels().rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), holding);
+}
+
+// A column left out says why in its own words, once.
+void CommandLineTest::dryRunSaysEachReasonOnce()
+{
+    fixture::ConnectionOptions options;
+    options.database = ws_->makeDatabase(kShop + QStringLiteral("CREATE TABLE LEGACY (EMPLOYEE_ID INTEGER);\n"),
+                                         QStringLiteral("legacy.fdb"));
+    ws_->useConnection(options);
+    const Run dry = run({"--old", "A002", "--new", "A009", "--dry-run"});
+    QCOMPARE(dry.exitCode, 0);
+    QVERIFY2(dry.out.split(u'\n').contains(QStringLiteral("EMPLOYEE_ID\tLEGACY\t0\tINTEGER 容不下原員工代號 A002，略過..!")),
+             qPrintable(dry.out));
+    QCOMPARE(dry.out.count(QStringLiteral("略過")), 1);
+}
+
+void CommandLineTest::journalBeginsEachRecordOnItsOwnLine_data()
+{
+    // What the journal already ends with, as a full disk, a crash or another program left it.
+    QTest::addColumn<QByteArray>("left");
+    QTest::newRow("a record cut short")
+        << QByteArray(R"({"changes":[],"connection":"Vondal","database":"x","outcome":"ren)");
+    QTest::newRow("a line of garbage, then a cut record")
+        << QByteArray("\x01\x02 not json at all\n{\"outcome\":\"renamed\",\"pairs\":[{\"old\":\"Q1\"");
+    QTest::newRow("a whole record") << QByteArray(
+        R"({"changes":[],"database":"x","durationMs":1,"outcome":"refused","pairs":[{"new":"Q2","old":"Q1"}],"time":"2026-01-01T00:00:00.000Z","user":"u"})"
+        "\n");
+}
+
+// The next attempt's record stands on a line of its own, and --history and the journal's readers
+// find it whatever came before.
+void CommandLineTest::journalBeginsEachRecordOnItsOwnLine()
+{
+    QFETCH(QByteArray, left);
+    fixture::writeFile(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")), left);
+    QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
+    const QList<QJsonObject> records = journal();
+    QVERIFY(!records.isEmpty());
+    QVERIFY2(records.last().value("outcome").toString() == QStringLiteral("renamed"),
+             qPrintable(QString::fromUtf8(QJsonDocument(records.last()).toJson())));
+    QCOMPARE(records.last().value("pairs").toArray().first()["new"].toString(), QStringLiteral("A009"));
+    const Run history = run({"--history", "1"});
+    QCOMPARE(history.exitCode, 0);
+    const QStringList lines = history.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.last().contains(QStringLiteral("A002 -> A009")), qPrintable(history.out));
+}
+
+// Two programs record at once, fifty times each: every record whole, on its own line.
+void CommandLineTest::programsAppendingAtOnceNeverInterleave()
+{
+    constexpr int kEach = 50;
+    QSet<QString> expected;
+    for (int i = 0; i < kEach; ++i) {
+        // Refused for a blank new code before any connection: the two never wait on the database.
+        std::unique_ptr<QProcess> first(start({"--old", QStringLiteral("P%1").arg(i), "--new", " "}));
+        std::unique_ptr<QProcess> second(start({"--old", QStringLiteral("Q%1").arg(i), "--new", " "}));
+        QCOMPARE(finish(*first).exitCode, 2);
+        QCOMPARE(finish(*second).exitCode, 2);
+        expected << QStringLiteral("P%1").arg(i) << QStringLiteral("Q%1").arg(i);
+    }
+    QFile file(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QSet<QString> recorded;
+    int lines = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        ++lines;
+        QJsonParseError error;
+        const QJsonDocument record = QJsonDocument::fromJson(line, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        recorded << record.object().value("pairs").toArray().first()["old"].toString();
+    }
+    QCOMPARE(lines, 2 * kEach);
+    QCOMPARE(recorded, expected);
+}
+
+// A code may hold anything a terminal obeys; --history shows it and never sends it.
+void CommandLineTest::historyShowsControlCharactersEscaped()
+{
+    const QString hostile = QStringLiteral("Z\x1b[2J\x1b[31mX\nfake line\u202e");
+    QCOMPARE(run({"--old", "A002", "--new", hostile}).exitCode, 2);
+    QCOMPARE(journal().last().value("pairs").toArray().first()["new"].toString(), hostile);
+    const Run history = run({"--history"});
+    QCOMPARE(history.exitCode, 0);
+    QVERIFY(!history.out.contains(QChar(0x1b)));
+    QVERIFY(!history.out.contains(QChar(0x202e)));
+    const QStringList lines = history.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.last().contains(QStringLiteral("A002 -> Z\\e[2J\\e[31mX\\nfake line\\u202e")),
+             qPrintable(history.out));
+}
+
+// Records before the last ones are not needed: however the journal began, the last attempts show,
+// a run over several databases once, with its recovery taken into it.
+void CommandLineTest::historyReadsFromTheEnd()
+{
+    QByteArray journalText;
+    const auto record = [&](const QString &old, const QString &outcome, const QString &run,
+                            const QString &detail = QString()) {
+        QJsonObject json{{"time", "2026-12-01T09:00:00.000Z"}, {"user", "ann"},        {"database", "x"},
+                         {"outcome", outcome},                 {"durationMs", 5},      {"changes", QJsonArray()},
+                         {"pairs", QJsonArray{QJsonObject{{"old", old}, {"new", old + "N"}}}}};
+        if (!run.isEmpty())
+            json.insert("run", run);
+        if (!detail.isEmpty())
+            json.insert("detail", detail);
+        journalText += QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+    };
+    // Enough records for several of the reader's blocks, a line the reader must skip among them.
+    for (int i = 0; i < 3000; ++i)
+        record(QStringLiteral("OLD%1").arg(i), "refused", QString());
+    journalText += "garbage in the middle\n";
+    record("CHAIN", "prepared", "run-1");
+    record("CHAIN", "in limbo", "run-1");
+    for (int i = 0; i < 100; ++i)
+        record(QStringLiteral("LATE%1").arg(i), "refused", QString());
+    record("CHAIN", "recovered: committed", "run-1", "transaction 7: SHOP2 shows it committed");
+    fixture::writeFile(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")), journalText);
+
+    const Run history = run({"--history", "102"});
+    QCOMPARE(history.exitCode, 0);
+    const QStringList lines = history.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 103);
+    QVERIFY2(lines[1].contains(QStringLiteral("OLD2999 -> OLD2999N")), qPrintable(lines[1]));
+    // The run shows once, where it began, with how it finally ended.
+    QVERIFY2(lines[2].contains(QStringLiteral("CHAIN -> CHAINN")) && lines[2].contains(QStringLiteral("補救：已提交")),
+             qPrintable(lines[2]));
+    QVERIFY2(lines.last().contains(QStringLiteral("LATE99 -> LATE99N")), qPrintable(lines.last()));
+    QCOMPARE(history.out.count(QStringLiteral("CHAIN -> ")), 1);
+}
+
+// The demo maker never replaces a file unless told to.
+void CommandLineTest::demoMakerKeepsWhatExists()
+{
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/make-demo-db");
+    const QString database = ws_->path(QStringLiteral("shop.fdb"));
+    const QString connections = ws_->connectionsFile();
+    QFile before(connections);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray connectionsBefore = before.readAll();
+    QProcess refused;
+    refused.start(maker, {database, connections});
+    QVERIFY(refused.waitForFinished(60000));
+    QCOMPARE(refused.exitCode(), 1);
+    QVERIFY(refused.readAllStandardError().contains(QFile::encodeName(database) + " exists and is kept"));
+    QCOMPARE(codes(), before_);
+    QFile after(connections);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), connectionsBefore);
+
+    QProcess help;
+    help.start(maker, {"--help"});
+    QVERIFY(help.waitForFinished(60000));
+    QCOMPARE(help.exitCode(), 0);
+    QVERIFY(help.readAllStandardOutput().contains("--replace"));
+
+    QProcess replaced;
+    replaced.start(maker, {"--replace", database, ws_->path(QStringLiteral("demo.ini"))});
+    QVERIFY(replaced.waitForFinished(120000));
+    QCOMPARE(replaced.exitCode(), 0);
+    QVERIFY(Channels().rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOW'"))
+                .contains(QStringLiteral("0")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -3,6 +3,9 @@
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
+#include "rename/foreign_key_error.h"
+#include "rename/outcome.h"
+#include "rename/recorded_rename.h"
 #include "rename/rename_run.h"
 #include "rename/silent_abort.h"
 #include "rename/stop_request.h"
@@ -10,9 +13,12 @@
 #include "rename_outcome.h"
 #include "workspace.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 #include <memory>
+#include <system_error>
 
 using namespace vondal;
 using namespace vondal::testing;
@@ -75,6 +81,9 @@ class RenameRunTest : public QObject {
     void codesAreStoredExactlyAsTyped_data();
     void codesAreStoredExactlyAsTyped();
     void failureInSecondPassChangesNothing();
+    void unexpectedErrorRollsBackAndIsRecorded();
+    void foreignKeyErrorNamesItsKey_data();
+    void foreignKeyErrorNamesItsKey();
     void badInput_data();
     void badInput();
     void tablesThatCannotTakeAnUpdateAreLeftOut();
@@ -317,6 +326,63 @@ void RenameRunTest::failureInSecondPassChangesNothing()
     // The window's own connection is usable again and sees the old data.
     QCOMPARE(db_->rows(QStringLiteral("SELECT EMPLOYEE_NAME FROM EMPLOYEE WHERE EMPLOYEE_ID = 'A002'")),
              QStringList{"林美惠"});
+}
+
+// An error that is none of the run's own (here a thread the system would not start, raised by
+// what watches the run) rolls everything back, is recorded with its text, and ends as a failure.
+void RenameRunTest::unexpectedErrorRollsBackAndIsRecorded()
+{
+    struct FailingForm : RecordingForm {
+        void tableRenamed(const QString &, const QByteArray &table, quint64) override
+        {
+            if (table.trimmed() == "SALES")
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "thread");
+        }
+    } form;
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    const QStringList before = snapshot();
+    rename::RunEnd end;
+    try {
+        rename::runRecordedRename(form, *db_);
+        QFAIL("the run went on past the error");
+    } catch (...) {
+        end = rename::runEndOf(std::current_exception());
+    }
+    QCOMPARE(end.outcome, rename::Outcome::RolledBack);
+    QVERIFY2(end.detail.startsWith(QStringLiteral("未預期的錯誤：thread")), qPrintable(end.detail));
+    QCOMPARE(snapshot(), before);
+    const QList<QJsonObject> records = ws_->journal();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value("outcome").toString(), QStringLiteral("rolled back"));
+    QCOMPARE(records.first().value("detail").toString(), end.detail);
+    QVERIFY(records.first().value("changes").toArray().isEmpty());
+}
+
+void RenameRunTest::foreignKeyErrorNamesItsKey_data()
+{
+    QTest::addColumn<QString>("server"); // the server's text
+    QTest::addColumn<QString>("line");   // the line added, empty for none
+    const QString prefix = QStringLiteral("dbExpress Error: SQL Error\nSQL Server Error: ");
+    QTest::newRow("plain names") << prefix + R"(violation of FOREIGN KEY constraint "FK_SALES" on table "SALES")"
+                                 << "資料表 SALES 的外部鍵 FK_SALES 不允許直接變更它所參照的員工代號..!";
+    // Quoted identifiers may hold a double quote; the server's text does not double it.
+    QTest::newRow("a double quote in the key's name")
+        << prefix + R"(violation of FOREIGN KEY constraint "FK"Q" on table "SALES")"
+        << R"(資料表 SALES 的外部鍵 FK"Q 不允許直接變更它所參照的員工代號..!)";
+    QTest::newRow("a double quote in the table's name")
+        << prefix + R"(violation of FOREIGN KEY constraint "FK_X" on table "A"B")" + "\nFoo bar"
+        << R"(資料表 A"B 的外部鍵 FK_X 不允許直接變更它所參照的員工代號..!)";
+    QTest::newRow("another error") << prefix + "lock conflict on no wait transaction" << "";
+}
+
+void RenameRunTest::foreignKeyErrorNamesItsKey()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, line);
+    const QString explained = rename::explainedForeignKeyError(db::DbError(server)).message();
+    QCOMPARE(explained, line.isEmpty() ? server : server + u'\n' + line);
 }
 
 void RenameRunTest::badInput_data()
