@@ -173,13 +173,7 @@ void TFormMain::guarded(const std::function<void()> &handler)
     try {
         handler();
     } catch (...) {
-        rename::RunEnd end;
-        try {
-            end = rename::runEndOf(std::current_exception());
-        } catch (const std::exception &error) {
-            showErrorBox(*bsSkinData1, this, QString::fromUtf8(error.what()));
-            return;
-        }
+        const rename::RunEnd end = rename::runEndOf(std::current_exception());
         // A refusal has shown its warning already, unless it comes with a text of its own; a run
         // stopped by a signal rolled back and the program is ending. Anything else ended on an
         // error whose text says what became of the data.

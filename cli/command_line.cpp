@@ -5,6 +5,7 @@
 #include "db/channels.h"
 #include "db/config_paths.h"
 #include "db/connection_config.h"
+#include "db/connection_opening.h"
 #include "db/driver_loader.h"
 #include "db/ini_file.h"
 #include "db/section_problem.h"
@@ -26,7 +27,6 @@
 #include "rename/run_description.h"
 #include "rename/stop_request.h"
 #include "rename/stoppable.h"
-#include "db/connection_opening.h"
 #include "terminal_output.h"
 
 #include <QCommandLineParser>
@@ -455,9 +455,8 @@ int checkSections(const QStringList &names)
     try {
         for (const QString &name : names) {
             db::Channels channels(name);
-            rename::runStoppably({&channels.connection}, [&](const rename::RunStop &) {
-                checks << rename::checkInstallation(name, channels);
-            });
+            rename::runStoppably({&channels.connection},
+                                 [&](const rename::RunStop &) { checks << rename::checkInstallation(name, channels); });
             renamable &= checks.last().renamable();
         }
     } catch (const rename::Interrupted &) {
@@ -520,7 +519,8 @@ const QList<Command> &commands()
         {QStringLiteral("check"), {QStringLiteral("connection")}, false},
         {QStringLiteral("history"), {QStringLiteral("connection")}, true},
         {QStringLiteral("recover"), {QStringLiteral("connection"), QStringLiteral("dry-run")}, false},
-        {QStringLiteral("batch"), {QStringLiteral("connection"), QStringLiteral("dry-run"), QStringLiteral("merge")},
+        {QStringLiteral("batch"),
+         {QStringLiteral("connection"), QStringLiteral("dry-run"), QStringLiteral("merge")},
          false},
         {QString(),
          {QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("connection"), QStringLiteral("dry-run"),
@@ -773,7 +773,9 @@ int runCommandLine(int argc, char **argv)
     } catch (const std::exception &error) {
         // Not one of the run's own, which end in their exit codes: said, and the program ends in
         // order all the same.
-        writeText(stderr, QStringLiteral("EmpCode: %1\n").arg(rename::unexpectedErrorText(QString::fromLocal8Bit(error.what()))));
+        writeText(
+            stderr,
+            QStringLiteral("EmpCode: %1\n").arg(rename::unexpectedErrorText(QString::fromLocal8Bit(error.what()))));
     } catch (...) {
         writeText(stderr, QStringLiteral("EmpCode: %1\n").arg(rename::unexpectedErrorText(QStringLiteral("?"))));
     }

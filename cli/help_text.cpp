@@ -19,8 +19,9 @@ struct ExitCodeHelp {
 };
 
 const QList<ExitCodeHelp> kExitCodes{
-    {"0", QT_TRANSLATE_NOOP("help", "已更新（--dry-run：已計數；--recover：沒有未決的交易，與 --dry-run 同用時是本來就沒有；"
-                                    "--check：每一節都能更新）")},
+    {"0",
+     QT_TRANSLATE_NOOP("help", "已更新（--dry-run：已計數；--recover：沒有未決的交易，與 --dry-run 同用時是本來就沒有；"
+                               "--check：每一節都能更新）")},
     {"1", QT_TRANSLATE_NOOP("help", "資料庫、連線或設定錯誤，所有更新已復原（--recover：有資料庫無法查看；"
                                     "--check：有一節不能更新）")},
     {"2", QT_TRANSLATE_NOOP("help", "檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、"
@@ -30,7 +31,8 @@ const QList<ExitCodeHelp> kExitCodes{
                                     "（--recover --dry-run：有交易會被處理或仍未決）")},
     {"64", QT_TRANSLATE_NOOP("help", "用法錯誤：選項缺少值或以另一個選項為值、同一節給兩次、"
                                      "不同指令的選項同用、多餘的參數")},
-    {"130", QT_TRANSLATE_NOOP("help", "被 Ctrl+C 中止（SIGTERM 為 143），任何模式、任何時刻，包括連線中；所有更新已復原")},
+    {"130",
+     QT_TRANSLATE_NOOP("help", "被 Ctrl+C 中止（SIGTERM 為 143），任何模式、任何時刻，包括連線中；所有更新已復原")},
 };
 
 const char *const kUsage[] = {
@@ -110,11 +112,12 @@ const QList<ManSection> kManSections{
                                "LANGUAGE、LC_ALL、LC_MESSAGES、LANG：第一個有值的以 en 開頭時，命令列說英文；"
                                "否則說繁體中文。")},
     {QT_TRANSLATE_NOOP("help", "紀錄"),
-     QT_TRANSLATE_NOOP("help",
-                       "每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，"
-                       "以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、"
-                       "所花的時間。每筆紀錄從新的一行開始，同時寫入的程式依序寫入。--history 從檔尾讀起，以表格列出最後幾次，"
-                       "控制字元以跳脫形式顯示；跨資料庫的一次更新只列一行，顯示它最後的結果。")},
+     QT_TRANSLATE_NOOP(
+         "help",
+         "每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，"
+         "以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、"
+         "所花的時間。每筆紀錄從新的一行開始，同時寫入的程式依序寫入。--history 從檔尾讀起，以表格列出最後幾次，"
+         "控制字元以跳脫形式顯示；跨資料庫的一次更新只列一行，顯示它最後的結果。")},
     {QT_TRANSLATE_NOOP("help", "跨資料庫更新與補救"),
      QT_TRANSLATE_NOOP("help", "給兩次以上 --connection 時，所有資料庫在一個分散式交易中更新，以兩階段提交："
                                "先確認每個資料庫都能連上，再檢查代號，然後全部更新或全部不變。\n\n"

@@ -234,9 +234,9 @@ QString historyTable(const QList<HistoryLine> &lines)
     QList<QStringList> cells{{Text::tr("時間"), Text::tr("使用者"), Text::tr("結果"), Text::tr("筆數"),
                               Text::tr("毫秒"), Text::tr("代號"), Text::tr("執行"), Text::tr("資料庫")}};
     for (const HistoryLine &line : lines)
-        cells.append({printable(line.time), printable(line.user), printable(line.outcome),
-                      QString::number(line.rows), QString::number(line.durationMs), printable(line.codes),
-                      printable(line.run), printable(line.database)});
+        cells.append({printable(line.time), printable(line.user), printable(line.outcome), QString::number(line.rows),
+                      QString::number(line.durationMs), printable(line.codes), printable(line.run),
+                      printable(line.database)});
     QList<int> widths(cells.first().size(), 0);
     for (const QStringList &row : cells)
         for (qsizetype i = 0; i < row.size(); ++i)

@@ -1,8 +1,8 @@
 #include "sql_connection.h"
 
+#include "connection_opening.h"
 #include "db_error.h"
 #include "driver_loader.h"
-#include "connection_opening.h"
 #include "error_text.h"
 #include "page_cache.h"
 
@@ -22,16 +22,16 @@ void refuseEmpty(const QString &sql)
 
 // A failure that came when the connect timeout ran out: the server never answered, which its
 // own text ("connection rejected") does not say.
-DbError unansweredOr(const DbError &error, const driver::LoginParams &login, const QString &database,
-                     qint64 waitedMs)
+DbError unansweredOr(const DbError &error, const driver::LoginParams &login, const QString &database, qint64 waitedMs)
 {
     constexpr qint64 kClockSlackMs = 250;
     if (login.connectTimeoutSeconds <= 0 || waitedMs + kClockSlackMs < login.connectTimeoutSeconds * 1000LL)
         return error;
-    return DbError(error.message() + u'\n' +
-                   QCoreApplication::translate("db", "%1 在 %2 秒內沒有回應，已放棄連線（連線設定的 ConnectTimeout）..!")
-                       .arg(database)
-                       .arg(login.connectTimeoutSeconds));
+    return DbError(
+        error.message() + u'\n' +
+        QCoreApplication::translate("db", "%1 在 %2 秒內沒有回應，已放棄連線（連線設定的 ConnectTimeout）..!")
+            .arg(database)
+            .arg(login.connectTimeoutSeconds));
 }
 
 } // namespace

@@ -39,9 +39,9 @@ std::variant<QByteArray, PairProblem> asUtf8(const QByteArray &file)
         return text.toUtf8();
     }
     if (file.contains('\0'))
-        return PairProblem{0, PairProblem::Kind::Malformed,
-                           QCoreApplication::translate(
-                               "rename", "檔案含有 NUL 字元，可能是沒有 BOM 的 UTF-16 檔案；請存成 UTF-8..!")};
+        return PairProblem{
+            0, PairProblem::Kind::Malformed,
+            QCoreApplication::translate("rename", "檔案含有 NUL 字元，可能是沒有 BOM 的 UTF-16 檔案；請存成 UTF-8..!")};
     return file;
 }
 

@@ -195,8 +195,8 @@ void CommandLineTest::outcomes_data()
     QTest::newRow("--check with an argument") << QStringList{"--check", "Vondal"} << 64 << "" << false << "";
     QTest::newRow("--list-connections with an argument")
         << QStringList{"--list-connections", "x"} << 64 << "" << false << "";
-    QTest::newRow("--batch with --history") << QStringList{"--batch", "pairs.txt", "--history"} << 64 << "" << false
-                                            << "";
+    QTest::newRow("--batch with --history")
+        << QStringList{"--batch", "pairs.txt", "--history"} << 64 << "" << false << "";
     // Two spellings of one section are one database: most likely another shop was meant.
     QTest::newRow("a section named twice")
         << QStringList{"--connection", "Vondal", "--connection", "vondal", "--old", "A002", "--new", "A009"} << 64 << ""
@@ -677,9 +677,9 @@ void CommandLineTest::checkSaysWhetherARenameCanRun()
 // usage error naming it, nothing changed, nothing recorded.
 void CommandLineTest::valueOptionsNeverTakeAnOption()
 {
-    const QStringList options{"--old",   "--new",     "--batch",   "--connection",       "--dry-run",
-                              "--merge", "--recover", "--check",   "--history",          "--list-connections",
-                              "--help",  "-h",        "--version", "-v"};
+    const QStringList options{"--old",     "--new",   "--batch",   "--connection",       "--dry-run", "--merge",
+                              "--recover", "--check", "--history", "--list-connections", "--help",    "-h",
+                              "--version", "-v"};
     // What each needs besides itself, so that it alone can be at fault.
     const QList<std::pair<QString, QStringList>> valued{{"--old", {"--new", "A009"}},
                                                         {"--new", {"--old", "A002"}},
@@ -691,8 +691,9 @@ void CommandLineTest::valueOptionsNeverTakeAnOption()
             tries << besides + QStringList{option, other};
         for (const QStringList &arguments : std::as_const(tries)) {
             const Run result = run(arguments);
-            QVERIFY2(result.exitCode == 64,
-                     qPrintable(arguments.join(u' ') + QStringLiteral(": exit %1\n").arg(result.exitCode) + result.out));
+            QVERIFY2(
+                result.exitCode == 64,
+                qPrintable(arguments.join(u' ') + QStringLiteral(": exit %1\n").arg(result.exitCode) + result.out));
             QVERIFY2(result.err.contains(option), qPrintable(arguments.join(u' ') + u'\n' + result.err));
         }
     }
@@ -705,8 +706,8 @@ void CommandLineTest::windowTakesOneValuedConnection_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("says");
     QTest::newRow("no value") << QStringList{"--connection"} << "--connection 缺少它的值..!";
-    QTest::newRow("an option for a value") << QStringList{"--connection", "-platform", "offscreen"}
-                                           << "--connection 缺少它的值..!";
+    QTest::newRow("an option for a value")
+        << QStringList{"--connection", "-platform", "offscreen"} << "--connection 缺少它的值..!";
     QTest::newRow("two sections") << QStringList{"--connection", "Vondal", "--connection", "Other"}
                                   << "視窗只開啟一個資料庫：--connection 只能給一次..!";
 }
@@ -725,22 +726,25 @@ void CommandLineTest::batchFileForms_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("says");       // a line standard output must hold ("" for none)
-    QTest::addColumn<QString>("neverSays");  // text it must not hold
+    QTest::addColumn<QString>("says");        // a line standard output must hold ("" for none)
+    QTest::addColumn<QString>("neverSays");   // text it must not hold
     QTest::addColumn<QStringList>("holding"); // the EMPLOYEE codes afterwards
     const QByteArray pairs = "A001,N001\r\nA002,N002\r\n";
     const QStringList renamed{"N001", "N002"};
-    QTest::newRow("a comment after a pair")
-        << QByteArray("A001,N001 # moved\nA002,N002\t# and this one\n") << 0 << "" << "" << renamed;
-    QTest::newRow("# within a code") << QByteArray("A001,N#1\n") << 0 << "" << "" << QStringList{"A002", "N#1"};
+    QTest::newRow("a comment after a pair") << QByteArray("A001,N001 # moved\nA002,N002\t# and this one\n") << 0 << ""
+                                            << "" << renamed;
+    QTest::newRow("# within a code") << QByteArray("A001,N#1\n") << 0 << ""
+                                     << "" << QStringList{"A002", "N#1"};
     QTest::newRow("UTF-16 LE with its mark")
-        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(pairs).utf16()),
-                                               pairs.size() * 2)
-        << 0 << "" << "" << renamed;
+        << QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(pairs).utf16()), pairs.size() * 2)
+        << 0 << ""
+        << "" << renamed;
     QByteArray bigEndian("\xFE\xFF");
     for (const char c : pairs)
         bigEndian.append('\0').append(c);
-    QTest::newRow("UTF-16 BE with its mark") << bigEndian << 0 << "" << "" << renamed;
+    QTest::newRow("UTF-16 BE with its mark") << bigEndian << 0 << ""
+                                             << "" << renamed;
     QTest::newRow("UTF-16 without its mark")
         << bigEndian.mid(2) << 2 << "%1: 檔案含有 NUL 字元，可能是沒有 BOM 的 UTF-16 檔案；請存成 UTF-8..!"
         << "控制字元" << QStringList{"A001", "A002"};
@@ -777,8 +781,9 @@ void CommandLineTest::dryRunSaysEachReasonOnce()
     ws_->useConnection(options);
     const Run dry = run({"--old", "A002", "--new", "A009", "--dry-run"});
     QCOMPARE(dry.exitCode, 0);
-    QVERIFY2(dry.out.split(u'\n').contains(QStringLiteral("EMPLOYEE_ID\tLEGACY\t0\tINTEGER 容不下原員工代號 A002，略過..!")),
-             qPrintable(dry.out));
+    QVERIFY2(
+        dry.out.split(u'\n').contains(QStringLiteral("EMPLOYEE_ID\tLEGACY\t0\tINTEGER 容不下原員工代號 A002，略過..!")),
+        qPrintable(dry.out));
     QCOMPARE(dry.out.count(QStringLiteral("略過")), 1);
 }
 
@@ -786,8 +791,8 @@ void CommandLineTest::journalBeginsEachRecordOnItsOwnLine_data()
 {
     // What the journal already ends with, as a full disk, a crash or another program left it.
     QTest::addColumn<QByteArray>("left");
-    QTest::newRow("a record cut short")
-        << QByteArray(R"({"changes":[],"connection":"Vondal","database":"x","outcome":"ren)");
+    QTest::newRow("a record cut short") << QByteArray(
+        R"({"changes":[],"connection":"Vondal","database":"x","outcome":"ren)");
     QTest::newRow("a line of garbage, then a cut record")
         << QByteArray("\x01\x02 not json at all\n{\"outcome\":\"renamed\",\"pairs\":[{\"old\":\"Q1\"");
     QTest::newRow("a whole record") << QByteArray(
@@ -866,8 +871,12 @@ void CommandLineTest::historyReadsFromTheEnd()
     QByteArray journalText;
     const auto record = [&](const QString &old, const QString &outcome, const QString &run,
                             const QString &detail = QString()) {
-        QJsonObject json{{"time", "2026-12-01T09:00:00.000Z"}, {"user", "ann"},        {"database", "x"},
-                         {"outcome", outcome},                 {"durationMs", 5},      {"changes", QJsonArray()},
+        QJsonObject json{{"time", "2026-12-01T09:00:00.000Z"},
+                         {"user", "ann"},
+                         {"database", "x"},
+                         {"outcome", outcome},
+                         {"durationMs", 5},
+                         {"changes", QJsonArray()},
                          {"pairs", QJsonArray{QJsonObject{{"old", old}, {"new", old + "N"}}}}};
         if (!run.isEmpty())
             json.insert("run", run);
@@ -927,7 +936,8 @@ void CommandLineTest::demoMakerKeepsWhatExists()
     replaced.start(maker, {"--replace", database, ws_->path(QStringLiteral("demo.ini"))});
     QVERIFY(replaced.waitForFinished(120000));
     QCOMPARE(replaced.exitCode(), 0);
-    QVERIFY(Channels().rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOW'"))
+    QVERIFY(Channels()
+                .rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOW'"))
                 .contains(QStringLiteral("0")));
 }
 

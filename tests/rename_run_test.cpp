@@ -336,8 +336,7 @@ void RenameRunTest::unexpectedErrorRollsBackAndIsRecorded()
         void tableRenamed(const QString &, const QByteArray &table, quint64) override
         {
             if (table.trimmed() == "SALES")
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                        "thread");
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
         }
     } form;
     form.oldText = QStringLiteral("A002");
@@ -374,7 +373,8 @@ void RenameRunTest::foreignKeyErrorNamesItsKey_data()
     QTest::newRow("a double quote in the table's name")
         << prefix + R"(violation of FOREIGN KEY constraint "FK_X" on table "A"B")" + "\nFoo bar"
         << R"(資料表 A"B 的外部鍵 FK_X 不允許直接變更它所參照的員工代號..!)";
-    QTest::newRow("another error") << prefix + "lock conflict on no wait transaction" << "";
+    QTest::newRow("another error") << prefix + "lock conflict on no wait transaction"
+                                   << "";
 }
 
 void RenameRunTest::foreignKeyErrorNamesItsKey()

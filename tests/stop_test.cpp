@@ -209,9 +209,11 @@ void StopTest::stopEndsEveryModeAtOnce()
     lock.reset();
     locker.reset();
     QVERIFY(ended);
-    QVERIFY2(tookMs < kDeadlineMs, qPrintable(QStringLiteral("ended %1 ms after the signal\n%2").arg(tookMs).arg(said)));
+    QVERIFY2(tookMs < kDeadlineMs,
+             qPrintable(QStringLiteral("ended %1 ms after the signal\n%2").arg(tookMs).arg(said)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == 128 + signal, qPrintable(QStringLiteral("exit %1\n%2").arg(program.exitCode()).arg(said)));
+    QVERIFY2(program.exitCode() == 128 + signal,
+             qPrintable(QStringLiteral("exit %1\n%2").arg(program.exitCode()).arg(said)));
 
     QCOMPARE(rowsOf(QStringLiteral("Vondal"), QStringLiteral("OLD01")), before);
     QCOMPARE(rowsOf(QStringLiteral("Second"), QStringLiteral("OLD01")), before);
