@@ -225,15 +225,4 @@ std::optional<JournalRecord> JournalFromEnd::previous()
     }
 }
 
-QList<JournalRecord> journalRecordsOfRun(const QString &run)
-{
-    QList<JournalRecord> records;
-    if (run.isEmpty())
-        return records;
-    for (const JournalRecord &record : journalRecords())
-        if (record.run == run)
-            records.append(record);
-    return records;
-}
-
 } // namespace vondal::rename

@@ -61,8 +61,6 @@ bool appendToJournal(const JournalRecord &record);
 QList<JournalRecord> journalRecords();
 // The last `count` records, oldest first.
 QList<JournalRecord> lastJournalRecords(int count);
-// Every record of the run over several databases with this id, oldest first.
-QList<JournalRecord> journalRecordsOfRun(const QString &run);
 
 // The journal read from its end, newest record first, a block at a time: what it costs grows with
 // how far back the reader goes, not with the journal's size. Lines that are not records are

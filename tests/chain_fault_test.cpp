@@ -43,8 +43,9 @@ CREATE TRIGGER SALES_NO_X999 FOR SALES BEFORE UPDATE AS BEGIN
 END^
 SET TERM ; ^
 )");
-// SHOP2's prepare takes a second once the run has renamed its EMPLOYEE (commit triggers run at the
-// prepare of a two-phase commit): a silence after which the relay can hold back its answer.
+// The served database's prepare takes a second once the run has renamed its EMPLOYEE (commit
+// triggers run at the prepare of a two-phase commit): a silence after which the relay can hold
+// back its answer.
 const QString kSlowPrepare = QStringLiteral(R"(
 SET TERM ^ ;
 CREATE TRIGGER EMPLOYEE_RENAMED FOR EMPLOYEE AFTER UPDATE AS
@@ -64,7 +65,9 @@ BEGIN
 END^
 SET TERM ; ^
 )");
-const QStringList kNames{"SHOP1", "SHOP2", "SHOP3"};
+// The database on the server has a section called "prepare": a member's name, which the run must
+// never take for its prepare phase (a ping failing there rolls back, with no limbo).
+const QStringList kNames{"SHOP1", "prepare", "SHOP3"};
 const QString kCodes = QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE UNION ALL SELECT EMPLOYEE_ID FROM SALES "
                                       "UNION ALL SELECT CHG_USER FROM SALES ORDER BY 1");
 
@@ -119,7 +122,7 @@ void ChainFaultTest::init()
     for (const QString &name : kNames) {
         ConnectionOptions options;
         options.section = name;
-        const bool served = name == QStringLiteral("SHOP2");
+        const bool served = name == QStringLiteral("prepare");
         const QString path = ws_->makeDatabase(served ? kShop + kSlowPrepare : kShop, name + QStringLiteral(".fdb"));
         if (served) {
             options.database = QStringLiteral("127.0.0.1/%1:%2").arg(relay_->port()).arg(path);
@@ -157,7 +160,7 @@ void ChainFaultTest::serverLostAt_data()
     QTest::addColumn<QStringList>("limbo"); // what it leaves in limbo
     QTest::addColumn<bool>("committed");    // the outcome after recovery
     QTest::newRow("before the prepare") << "--pause-before-prepare" << 1 << QStringList() << false;
-    QTest::newRow("after every prepare") << "--pause-after-prepare" << 4 << QStringList{"SHOP2", "SHOP3"} << true;
+    QTest::newRow("after every prepare") << "--pause-after-prepare" << 4 << QStringList{"prepare", "SHOP3"} << true;
 }
 
 void ChainFaultTest::serverLostAt()
@@ -219,8 +222,8 @@ int ChainFaultTest::empCode(const QStringList &arguments, const std::function<vo
     return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// The server prepares the run in SHOP2, and its answer never reaches the program: nobody can tell
-// whether SHOP2 holds it, so the run may not say "rolled back".
+// The server prepares the run in the served database, and its answer never reaches the program:
+// nobody can tell whether it holds the run, so the run may not say "rolled back".
 void ChainFaultTest::prepareAnswerLost()
 {
     const QStringList before = codes();
@@ -240,13 +243,14 @@ void ChainFaultTest::prepareAnswerLost()
     QVERIFY(driver.waitForFinished(30000));
     output += driver.readAll();
     QVERIFY2(driver.exitCode() == 4 && output.contains("--recover"), output.constData());
-    QCOMPARE(limbo(), QStringList{"SHOP2"});
+    QCOMPARE(limbo(), QStringList{"prepare"});
 
     QString said;
     QCOMPARE(empCode(
                  {"--recover"}, [](QProcess &) {}, &said),
              0);
-    QVERIFY2(said.contains(QStringLiteral("SHOP2：交易")) && said.contains(QStringLiteral("已撤銷")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("prepare：交易")) && said.contains(QStringLiteral("已撤銷")),
+             qPrintable(said));
     QVERIFY(limbo().isEmpty());
     QCOMPARE(codes(), before);
 }
@@ -259,8 +263,8 @@ void ChainFaultTest::lockedRowAndAStop_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("a chain stopped by SIGTERM") << kNames << "A009" << SIGTERM << 143;
     QTest::newRow("a chain stopped by Ctrl+C") << kNames << "A009" << SIGINT << 130;
-    QTest::newRow("one database stopped by SIGTERM") << QStringList{"SHOP2"} << "A009" << SIGTERM << 143;
-    // SHOP1's and SHOP3's triggers refuse X999 while SHOP2 waits for the lock.
+    QTest::newRow("one database stopped by SIGTERM") << QStringList{"prepare"} << "A009" << SIGTERM << 143;
+    // SHOP1's and SHOP3's triggers refuse X999 while the served database waits for the lock.
     QTest::newRow("another database failing") << kNames << "X999" << 0 << 1;
 }
 
@@ -279,7 +283,7 @@ void ChainFaultTest::lockedRowAndAStop()
     bool sawProgress = signal == 0;
     QByteArray stderrSeen;
     {
-        Channels holder(QStringLiteral("SHOP2"));
+        Channels holder(QStringLiteral("prepare"));
         db::TransactionScope lock(holder.connection);
         holder.statements.execute(QStringLiteral("UPDATE SALES SET SALE_NO = SALE_NO WHERE SALE_NO = 2"), {});
         code = empCode(

@@ -83,6 +83,7 @@ class CommandLineTest : public QObject {
     void historyShowsEachAttemptOnce();
     void checkSaysWhetherARenameCanRun_data();
     void checkSaysWhetherARenameCanRun();
+    void checkOnATerminalShowsAFailureWhole();
     void valueOptionsNeverTakeAnOption();
     void windowTakesOneValuedConnection_data();
     void windowTakesOneValuedConnection();
@@ -121,16 +122,25 @@ QStringList CommandLineTest::codes()
     return Channels().rows(kCodes);
 }
 
-QProcess *CommandLineTest::start(const QStringList &arguments, Language language)
+namespace {
+
+// No display of any kind: the command line must not need one.
+QProcessEnvironment commandLineEnvironment(Language language)
 {
-    auto *process = new QProcess(this);
-    // No display of any kind: the command line must not need one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LANG"),
                        language == Language::English ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8"));
-    process->setProcessEnvironment(environment);
+    return environment;
+}
+
+} // namespace
+
+QProcess *CommandLineTest::start(const QStringList &arguments, Language language)
+{
+    auto *process = new QProcess(this);
+    process->setProcessEnvironment(commandLineEnvironment(language));
     process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
     return process;
 }
@@ -671,6 +681,25 @@ void CommandLineTest::checkSaysWhetherARenameCanRun()
         QVERIFY2(!result.out.contains(unsaid), qPrintable(result.out));
     QCOMPARE(codes(), before_);
     QVERIFY(journal().isEmpty());
+}
+
+// On a terminal the table shows a failure's first line; every line of it follows the table.
+void CommandLineTest::checkOnATerminalShowsAFailureWhole()
+{
+    addBrokenSections(ws_->connectionsFile(), ws_->path(QStringLiteral("gone/dead.fdb")));
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(commandLineEnvironment(Language::Chinese));
+    // script(1) gives the program a terminal of its own.
+    process->start(QStringLiteral("script"),
+                   {"-qec",
+                    QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode --check --connection Dead"),
+                    "/dev/null"});
+    const Run result = finish(*process);
+    QCOMPARE(result.exitCode, 1);
+    const QString out = QString(result.out).remove(u'\r');
+    QVERIFY2(out.contains(QStringLiteral("[Dead] 連線:\n  dbExpress Error: Connection failed\n  SQL Server Error: ")),
+             qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("No such file or directory")), qPrintable(out));
 }
 
 // Every option that takes a value, followed by nothing and by each of the program's options: a
