@@ -111,10 +111,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>triggers: </translation>
     </message>
     <message>
-        <source>略過：</source>
-        <translation>left out: </translation>
-    </message>
-    <message>
         <source>合計		%1</source>
         <translation>total		%1</translation>
     </message>
