@@ -117,10 +117,11 @@ double isqlCommitEach(const Target &target, const fixture::ShopShape &shape)
 }
 
 // One pass of the block: the program's own catalog query drives it, so both find the same tables.
+// The query answers each column's type after its table; the block takes the table alone.
 QString executeBlockPass(rename::CodeColumn column)
 {
     return QStringLiteral(
-               "  FOR %1 INTO :T DO\n"
+               "  FOR SELECT D.T FROM (%1) D (T, C1, C2, C3, C4, C5, C6, C7, C8, C9, N) INTO :T DO\n"
                "    EXECUTE STATEMENT ('UPDATE \"' || REPLACE(TRIM(T), '\"', '\"\"') || '\" SET %2 = ? WHERE %2 = ?')\n"
                "      (:NEW_CODE, :OLD_CODE);\n")
         .arg(rename::tablesHavingColumnQuery(column), rename::columnName(column));

@@ -209,6 +209,7 @@ void StopTest::stopEndsEveryModeAtOnce()
     lock.reset();
     locker.reset();
     QVERIFY(ended);
+    qInfo("ended %lld ms after the signal", tookMs);
     QVERIFY2(tookMs < kDeadlineMs,
              qPrintable(QStringLiteral("ended %1 ms after the signal\n%2").arg(tookMs).arg(said)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
