@@ -231,6 +231,7 @@ void SqlConnection::cancelStatements() noexcept
 {
     // Latched first: a statement about to start must not slip in after the cancel.
     cancelled_.store(true);
+    scopeCancelled_.store(true);
     const std::lock_guard lock(attachmentMutex_);
     if (attachment_)
         attachment_->cancel();
@@ -326,6 +327,7 @@ void SqlConnection::failDistributed(const driver::DriverError &error)
 void SqlConnection::beginScope(bool undoLog, bool readOnly)
 {
     refuseIfCancelled();
+    scopeCancelled_.store(false);
     if (scopeTransaction_)
         throw DbError(QStringLiteral("%1: a transaction is already open").arg(componentName_));
     open();
@@ -367,8 +369,10 @@ void SqlConnection::rollbackScope() noexcept
     try {
         transaction->rollback();
         // A rollback does not fail on a lost connection: ask, so that a lost one is dropped
-        // and the next use opens a new one at once.
-        attachment_->ping();
+        // and the next use opens a new one at once. Not for a run that was stopped: the
+        // program is ending, and over a slow link the question costs it a round trip.
+        if (!scopeCancelled_.load())
+            attachment_->ping();
     } catch (const driver::DriverError &error) {
         transaction.reset();
         if (error.kind() == driver::ErrorKind::ConnectionLost)

@@ -121,6 +121,8 @@ class SqlConnection {
     std::unique_ptr<driver::Transaction> scopeTransaction_;
     driver::Transaction *distributed_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    // A stop came while the scope was open: its rollback is the run's last word.
+    std::atomic<bool> scopeCancelled_{false};
 };
 
 } // namespace vondal::db
