@@ -79,6 +79,5 @@ int main(int argc, char *argv[])
     }
     // The window has closed its connection; the database client's engine stops its threads
     // before the process ends.
-    vondal::db::shutDownDrivers();
-    return exitCode;
+    return vondal::db::endDrivers(exitCode);
 }

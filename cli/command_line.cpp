@@ -650,18 +650,6 @@ int runCommand(const Command &command, const QCommandLineParser &parser, const Q
     return runRename(command.option, parser, connections);
 }
 
-// The end of the program: every client library is ended first, unless an opening given up on may
-// still be inside one; then the process ends without waiting for that attempt.
-int endProgram(int code)
-{
-    db::shutDownDrivers();
-    if (db::abandonedOpeningsPending()) {
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    return code;
-}
-
 // What went wrong in the arguments, in the operator's language where it can be told apart.
 QString parseErrorText(const QCommandLineParser &parser)
 {
@@ -769,7 +757,7 @@ int runCommandLine(int argc, char **argv)
     useOperatorLanguage();
     QCommandLineParser parser;
     try {
-        return endProgram(runParsed(parser, application));
+        return db::endDrivers(runParsed(parser, application));
     } catch (const std::exception &error) {
         // Not one of the run's own, which end in their exit codes: said, and the program ends in
         // order all the same.
@@ -779,7 +767,7 @@ int runCommandLine(int argc, char **argv)
     } catch (...) {
         writeText(stderr, QStringLiteral("EmpCode: %1\n").arg(rename::unexpectedErrorText(QStringLiteral("?"))));
     }
-    return endProgram(kRolledBack);
+    return db::endDrivers(kRolledBack);
 }
 
 } // namespace vondal::cli

@@ -62,14 +62,19 @@ std::unique_ptr<driver::Attachment> attachAbandonably(const std::shared_ptr<driv
         if (abandoned)
             throw abandonedText();
     }
-    std::thread(attemptOn, attempt).detach();
+    std::thread attemptThread(attemptOn, attempt);
     std::unique_lock lock(openingMutex);
     openingChanged.wait(lock, [&] { return attempt->done || abandoned; });
     if (!attempt->done) {
         attempt->waiterLeft = true;
         ++pendingAbandoned;
+        attemptThread.detach();
         throw abandonedText();
     }
+    lock.unlock();
+    // An answered attempt is waited for to its very end: a thread still ending inside the client
+    // library (its thread-local cleanup) while the program ends would crash that end.
+    attemptThread.join();
     if (attempt->error)
         std::rethrow_exception(attempt->error);
     return std::move(attempt->attachment);

@@ -9,9 +9,11 @@
 #include <QFile>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -72,12 +74,15 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
     return driver;
 }
 
-void shutDownDrivers()
+int endDrivers(const int exitCode)
 {
     // An attempt to open that was given up on may still be inside a client library: shutting it
-    // down under that thread could hang or crash the program's end, which the system cleans up.
-    if (abandonedOpeningsPending())
-        return;
+    // down, or running the destructors of its statics, under that thread could hang or crash the
+    // program's end, which the system cleans up.
+    if (abandonedOpeningsPending()) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
     const std::lock_guard lock(loadedMutex);
     for (const LoadedClient &client : loaded) {
         driver::Driver *made = nullptr;
@@ -85,6 +90,7 @@ void shutDownDrivers()
             std::unique_ptr<driver::Driver>(made)->shutDown();
     }
     loaded.clear();
+    return exitCode;
 }
 
 void leaveSignalsToProgram()

@@ -22,8 +22,10 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings);
 // loaded from then on leaves those signals to it instead of shutting its engine down.
 void leaveSignalsToProgram();
 
-// For the end of the program: ends every client library that a driver loaded, so that their
-// threads stop before the process does.
-void shutDownDrivers();
+// For the end of the program, returning exitCode: ends every client library that a driver loaded,
+// so that their threads stop before the process does. When an opening given up on may still be
+// inside one, the process ends here instead, without the static destructors that would tear the
+// library down under that attempt.
+int endDrivers(int exitCode);
 
 } // namespace vondal::db
