@@ -1,10 +1,10 @@
 #include "one_transaction.h"
 
 #include "db/transaction_scope.h"
-#include "employee_lookup.h"
 #include "limbo_hint.h"
 #include "messages.h"
 #include "outcome.h"
+#include "pair_checks.h"
 #include "rename_plan.h"
 #include "rename_run.h"
 
@@ -33,10 +33,9 @@ CommitOutcome readCommitOutcome(const QList<CodePair> &pairs, db::LookupChannel 
 {
     try {
         int oldHeld = 0, renamed = 0;
-        for (const CodePair &pair : pairs) {
-            const bool old = lookupEmployee(lookup, pair.oldCode).has_value();
-            oldHeld += old;
-            renamed += !old && lookupEmployee(lookup, pair.newCode).has_value();
+        for (const PairInDatabase &found : lookUpPairs(lookup, pairs)) {
+            oldHeld += found.oldHeldAs.has_value();
+            renamed += !found.oldHeldAs && found.newInUse;
         }
         if (oldHeld == pairs.size())
             return CommitOutcome::NotCommitted;

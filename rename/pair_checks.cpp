@@ -101,15 +101,15 @@ QList<PairProblem> checkPairs(const QList<CodePair> &pairs)
 
 QList<PairInDatabase> lookUpPairs(db::LookupChannel &lookup, const QList<CodePair> &pairs)
 {
+    QStringList codes;
+    codes.reserve(pairs.size() * 2);
+    for (const CodePair &pair : pairs)
+        codes << pair.oldCode << pair.newCode;
+    const QList<std::optional<QString>> stored = storedCodes(lookup, codes);
     QList<PairInDatabase> found;
     found.reserve(pairs.size());
-    for (const CodePair &pair : pairs) {
-        PairInDatabase facts;
-        if (lookupEmployee(lookup, pair.oldCode))
-            facts.oldHeldAs = lookup.fieldAsString(0);
-        facts.newInUse = lookupEmployee(lookup, pair.newCode).has_value();
-        found.append(facts);
-    }
+    for (qsizetype i = 0; i < pairs.size(); ++i)
+        found.append({stored[2 * i], stored[2 * i + 1].has_value()});
     return found;
 }
 

@@ -85,6 +85,7 @@ class BatchRenameTest : public QObject {
     void aPairOneColumnCannotTakeChangesNothing();
     void aPairLeftOutOfOneColumnIsRenamedElsewhere();
     void oldCodesTheDatabaseHoldsAsOneAreRefused();
+    void manyPairsAreEachAskedAsTheColumnCompares();
 
   private:
     rename::Batch checkedBatch(const QByteArray &file);
@@ -207,6 +208,50 @@ void BatchRenameTest::oldCodesTheDatabaseHoldsAsOneAreRefused()
     QCOMPARE(batch.problems.first().line, 2);
     QCOMPARE(batch.problems.first().text,
              QStringLiteral("原員工代號 a002 與第 1 行的原員工代號是同一位員工（A002）..!"));
+}
+
+// The database is asked about many codes at once: each answer must still land on its own line,
+// across the requests that a long batch takes, and each code must be compared as the column
+// compares it (case-insensitively here, trailing blanks ignored, a code longer than the column
+// held by no one).
+void BatchRenameTest::manyPairsAreEachAskedAsTheColumnCompares()
+{
+    db_.reset();
+    QString script = QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(6) CHARACTER SET UTF8 NOT NULL "
+                                    "PRIMARY KEY COLLATE UNICODE_CI, EMPLOYEE_NAME VARCHAR(40));\nCOMMIT;\n");
+    constexpr int kPairs = 900;
+    for (int i = 1; i <= kPairs; ++i)
+        script += QStringLiteral("INSERT INTO EMPLOYEE VALUES ('E%1', 'x');\n").arg(i, 4, 10, QChar(u'0'));
+    script += QStringLiteral("INSERT INTO EMPLOYEE VALUES ('X0999', 'y');\n");
+    ConnectionOptions options;
+    options.database = ws_->makeDatabase(script, QStringLiteral("many.fdb"));
+    ws_->useConnection(options);
+    db_ = std::make_unique<Channels>();
+
+    QByteArray file;
+    QStringList expected;
+    for (int line = 1; line <= kPairs; ++line) {
+        const QString number = QStringLiteral("%1").arg(line, 4, 10, QChar(u'0'));
+        // Every 97th line's old code is no one's; every other line asks in lower case.
+        const QString old = (line % 97 == 0 ? QStringLiteral("Q")
+                             : line % 2     ? QStringLiteral("E")
+                                            : QStringLiteral("e")) +
+                            number;
+        file += (old + QStringLiteral(",N") + number + u'\n').toUtf8();
+        if (line % 97 == 0)
+            expected << QStringLiteral("%1: 原員工代號 %2 不存在..!").arg(line).arg(old);
+    }
+    file += "E0001XY,Z0001\n"; // too long for the column: no one holds it
+    file += "E0002  ,x0999\n"; // trailing blanks are no part of a code; x0999 is X0999
+    expected << QStringLiteral("%1: 原員工代號 E0001XY 不存在..!").arg(kPairs + 1)
+             << QStringLiteral("%1: 新員工代號 x0999 已存在..!").arg(kPairs + 2);
+    const rename::Batch batch = checkedBatch(file);
+    QStringList found;
+    for (const rename::PairProblem &problem : batch.problems)
+        if (problem.kind != rename::PairProblem::Kind::SameEmployee &&
+            problem.kind != rename::PairProblem::Kind::OldTwice)
+            found << QStringLiteral("%1: %2").arg(problem.line).arg(problem.text);
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(BatchRenameTest)

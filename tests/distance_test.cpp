@@ -49,6 +49,7 @@ class DistanceTest : public QObject {
     void roundTripsDoNotGrowWithTables_data();
     void roundTripsDoNotGrowWithTables();
     void batchKeepsEachColumnsComparisons();
+    void batchChecksDoNotPayPerPair();
 
   private:
     // The round trips of one run over shops of that many tables each; checks its outcome.
@@ -212,6 +213,46 @@ INSERT INTO "SAY ""HI""" VALUES (2, 'K002');
     QCOMPARE(db.rows(QStringLiteral("SELECT ID, EMPLOYEE_ID FROM \"SAY \"\"HI\"\"\" ORDER BY ID")),
              (QStringList{"1|M001", "2|K002"}));
     QCOMPARE(db.rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"M001", "林02"}));
+}
+
+// A batch's checks ask the database about its codes together: 400 pairs take about as many
+// requests as 10 (one statement carries some 2,700 characters of codes), where asking code by
+// code took a statement per code.
+void DistanceTest::batchChecksDoNotPayPerPair()
+{
+    constexpr int kMostPairs = 400;
+    QString script = QStringLiteral(
+        "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));\nCOMMIT;\n");
+    for (int i = 1; i <= kMostPairs; ++i)
+        script += QStringLiteral("INSERT INTO EMPLOYEE VALUES ('O%1', 'x');\n").arg(i, 4, 10, QChar(u'0'));
+    TcpRelay relay(server_.port(), kDelay);
+    ConnectionOptions options;
+    options.database = QStringLiteral("127.0.0.1/%1:%2")
+                           .arg(relay.port())
+                           .arg(ws_.makeDatabase(script, QStringLiteral("many-pairs.fdb")));
+    options.password = FirebirdServer::password();
+    options.serverCharSet = QStringLiteral("BIG_5");
+    ws_.useConnection(options);
+    Channels db;
+    db.connection.open();
+    const auto requestsToCheck = [&](int pairs) {
+        rename::Batch batch;
+        for (int i = 1; i <= pairs; ++i)
+            batch.pairs.append({i, QStringLiteral("O%1").arg(i, 4, 10, QChar(u'0')),
+                                QStringLiteral("N%1").arg(i, 4, 10, QChar(u'0'))});
+        const long long before = relay.requests();
+        rename::checkBatchAgainstDatabase(batch, db.lookup);
+        if (!batch.problems.isEmpty())
+            qWarning("%s", qPrintable(batch.problems.first().text));
+        return batch.problems.isEmpty() ? relay.requests() - before : -1;
+    };
+    const long long few = requestsToCheck(10);
+    const long long many = requestsToCheck(kMostPairs);
+    qInfo("a batch's checks: %lld requests for 10 pairs, %lld for %d", few, many, kMostPairs);
+    QVERIFY2(few > 0 && many > 0, "the checks found a problem where there is none");
+    // 800 codes of five characters fill two lists, each one statement's few round trips; code by
+    // code, 400 pairs took some 3,000.
+    QVERIFY2(many <= 2 * few, qPrintable(QStringLiteral("%1 requests, then %2").arg(few).arg(many)));
 }
 
 VONDAL_SERVER_TEST_MAIN(DistanceTest, QCoreApplication)
