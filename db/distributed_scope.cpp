@@ -1,84 +1,119 @@
 #include "distributed_scope.h"
 
+#include "at_once.h"
 #include "db_error.h"
 
 namespace vondal::db {
 
-DistributedScope::DistributedScope(const QList<SqlConnection *> &connections) : connections_(connections)
+DistributedScope::DistributedScope(const QList<SqlConnection *> &connections)
+    : connections_(connections), parts_(static_cast<size_t>(connections.size()))
 {
     if (connections_.isEmpty())
         throw DbError(QStringLiteral("A distributed transaction needs at least one connection"));
-    std::vector<driver::Driver::DistributedPart> parts;
-    for (SqlConnection *connection : connections_)
-        parts.emplace_back(&connection->openAttachment(), connection->scopeOptions(false, false));
-    try {
-        // Every attachment of the driver library's client shares its distributed-transaction
-        // coordinator, so the first connection's driver can start it for all.
-        transaction_ = connections_.first()->openDriver().startDistributed(parts);
-    } catch (const driver::DriverError &error) {
-        fail(error);
-    }
-    for (qsizetype i = 0; i < connections_.size(); ++i) {
+    const std::vector<std::exception_ptr> errors = atOnce(connections_.size(), [&](qsizetype i) {
+        SqlConnection &connection = *connections_[i];
+        driver::Attachment &attachment = connection.openAttachment();
         try {
-            connections_[i]->joinDistributed(*transaction_);
-        } catch (...) {
-            for (qsizetype j = 0; j < i; ++j)
-                connections_[j]->leaveDistributed();
-            transaction_.reset();
-            throw;
+            parts_[i] = attachment.startTransaction(connection.scopeOptions(false, false));
+        } catch (const driver::DriverError &error) {
+            connection.failDistributed(error);
         }
+    });
+    try {
+        raiseFirstFailure(errors);
+        for (qsizetype i = 0; i < connections_.size(); ++i)
+            connections_[i]->joinDistributed(*parts_[i]);
+    } catch (...) {
+        rollBackEveryPart();
+        leave();
+        throw;
     }
 }
 
 DistributedScope::~DistributedScope()
 {
-    if (transaction_) {
+    rollBackEveryPart();
+    leave();
+}
+
+void DistributedScope::rollBackEveryPart() noexcept
+{
+    (void)atOnce(connections_.size(), [&](qsizetype i) {
+        if (!parts_[i])
+            return;
         try {
-            transaction_->rollback();
+            parts_[i]->rollback();
         } catch (const driver::DriverError &) {
             // A database that cannot be reached rolls its part back by itself, unless the part
             // was prepared: then it waits in limbo for its resolution.
         }
-    }
-    leave();
+        parts_[i].reset();
+        connections_[i]->leaveDistributed();
+        connections_[i]->dropIfLost();
+    });
 }
 
 void DistributedScope::leave() noexcept
 {
-    transaction_.reset();
-    for (SqlConnection *connection : connections_) {
-        connection->leaveDistributed();
-        connection->dropIfLost();
+    for (qsizetype i = 0; i < connections_.size(); ++i) {
+        parts_[i].reset();
+        connections_[i]->leaveDistributed();
     }
 }
 
 void DistributedScope::prepare(const QByteArray &description)
 {
-    try {
-        transaction_->prepare(description.toStdString());
-    } catch (const driver::DriverError &error) {
-        fail(error);
-    }
+    const std::string text = description.toStdString();
+    raiseFirstFailure(atOnce(connections_.size(), [&](qsizetype i) {
+        try {
+            parts_[i]->prepare(text);
+        } catch (const driver::DriverError &error) {
+            connections_[i]->failDistributed(error);
+        }
+    }));
 }
 
 void DistributedScope::commit()
 {
-    try {
-        transaction_->commit();
-    } catch (const driver::DriverError &error) {
-        // Some databases may have committed already: rolling the others back would split the
-        // transaction. What is not committed stays prepared, in limbo, for the recovery.
-        transaction_->abandon();
-        leave();
-        fail(error);
+    std::vector<char> abandoned(static_cast<size_t>(connections_.size()), 0);
+    // Rolling a part back could split the transaction where another part committed: a part not
+    // committed stays prepared, in limbo, for the recovery.
+    const auto abandonPart = [&](qsizetype i) {
+        parts_[i]->abandon();
+        parts_[i].reset();
+        abandoned[static_cast<size_t>(i)] = 1;
+    };
+    const auto commitPart = [&](qsizetype i) {
+        try {
+            parts_[i]->commit();
+            parts_[i].reset();
+        } catch (const driver::DriverError &error) {
+            abandonPart(i);
+            connections_[i]->failDistributed(error);
+        }
+    };
+    std::vector<std::exception_ptr> errors = atOnce(1, commitPart);
+    if (errors.front()) {
+        // Without the first part's commit no other may commit: the recovery decides by it.
+        for (qsizetype i = 1; i < connections_.size(); ++i)
+            abandonPart(i);
+    } else {
+        const std::vector<std::exception_ptr> others =
+            atOnce(connections_.size() - 1, [&](qsizetype i) { commitPart(i + 1); });
+        errors.insert(errors.end(), others.begin(), others.end());
     }
     leave();
+    for (qsizetype i = 0; i < connections_.size(); ++i)
+        if (abandoned[static_cast<size_t>(i)]) // its attachment was detached with its part
+            connections_[i]->dropIfLost();
+    raiseFirstFailure(errors);
 }
 
-void DistributedScope::fail(const driver::DriverError &error)
+void DistributedScope::raiseFirstFailure(const std::vector<std::exception_ptr> &errors)
 {
-    // Which database failed the client does not say; the first one's converter reads the text.
-    connections_.first()->failDistributed(error);
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 } // namespace vondal::db

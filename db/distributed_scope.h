@@ -4,34 +4,45 @@
 // before commit() rolls it back everywhere. A program that ends between the two phases leaves
 // the transaction in limbo in the databases that had not committed it yet; the description
 // names it for whoever resolves it.
+//
+// Each database's part is a transaction of its own connection, started, prepared, committed and
+// rolled back on all of them at once, so that a transaction over many distant databases costs
+// about the round trips of one: the first connection's part commits before any other.
 #pragma once
 
 #include "sql_connection.h"
 
 #include <QList>
 
+#include <memory>
+#include <vector>
+
 namespace vondal::db {
 
 class DistributedScope {
   public:
-    // Opens every connection; raises DbError when one cannot be opened or the transaction cannot
-    // start. All connections must use the same driver library. Each database takes part with its
-    // section's own isolation and lock waiting, and without an undo log: the run stands or falls
-    // as a whole.
+    // Opens every connection; raises DbError when one cannot be opened or its part cannot
+    // start. Each database takes part with its section's own isolation and lock waiting, and
+    // without an undo log: the run stands or falls as a whole.
     explicit DistributedScope(const QList<SqlConnection *> &connections);
     ~DistributedScope();
     DistributedScope(const DistributedScope &) = delete;
     DistributedScope &operator=(const DistributedScope &) = delete;
 
+    // Raises the first failed part's DbError, in the connections' order.
     void prepare(const QByteArray &description);
+    // Commits the first connection's part, then the others. After a failure the parts not
+    // committed stay prepared, in limbo, for the recovery; raises the first failure's DbError.
     void commit();
 
   private:
     void leave() noexcept;
-    [[noreturn]] void fail(const driver::DriverError &error);
+    void rollBackEveryPart() noexcept;
+    // Raises what failed in the parts, as DbError of each part's own connection.
+    void raiseFirstFailure(const std::vector<std::exception_ptr> &errors);
 
     QList<SqlConnection *> connections_;
-    std::unique_ptr<driver::Transaction> transaction_;
+    std::vector<std::unique_ptr<driver::Transaction>> parts_; // in the connections' order
 };
 
 } // namespace vondal::db

@@ -128,10 +128,6 @@ class Driver {
   public:
     virtual ~Driver() = default;
     virtual std::unique_ptr<Attachment> attach(const LoginParams &params) = 0;
-    // One transaction over several attachments, each made by a driver of this library and taking
-    // part with its own options, for a two-phase commit. Statements run in it through any of them.
-    using DistributedPart = std::pair<Attachment *, TransactionOptions>;
-    virtual std::unique_ptr<Transaction> startDistributed(const std::vector<DistributedPart> &parts) = 0;
     // From now on SIGINT and SIGTERM are the program's to handle: the client library's engine no
     // longer shuts itself down when one arrives, so the program can end in its own orderly way.
     virtual void leaveSignalsToProgram() = 0;

@@ -1,6 +1,8 @@
 #include "chain_rename.h"
 
 #include "chain_limbo.h"
+#include "db/at_once.h"
+#include "db/connection_opening.h"
 #include "db/distributed_scope.h"
 #include "employee_lookup.h"
 #include "history_merge.h"
@@ -131,21 +133,21 @@ void renameEveryMember(RunReporter &reporter, QList<ChainMember> &members, const
 // member that cannot be asked is left to the caller.
 QList<ChainProblem> sameDatabaseTwice(QList<ChainMember> &members)
 {
+    QStringList identities(members.size());
+    (void)db::atOnce(members.size(),
+                     [&](qsizetype i) { identities[i] = members[i].channels->connection.databaseIdentity(); });
     QList<ChainProblem> problems;
     QHash<QString, QString> seen; // identity -> the first member's name
-    for (ChainMember &member : members) {
-        QString identity;
-        try {
-            identity = member.channels->connection.databaseIdentity();
-        } catch (const db::DbError &) {
-            continue;
-        }
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString &identity = identities[i];
+        if (identity.isEmpty())
+            continue; // not asked
         if (seen.contains(identity))
             problems.append(
-                {member.name,
+                {members[i].name,
                  QCoreApplication::translate("rename", "與 %1 是同一個資料庫（%2）..!").arg(seen[identity], identity)});
         else
-            seen.insert(identity, member.name);
+            seen.insert(identity, members[i].name);
     }
     return problems;
 }
@@ -163,18 +165,28 @@ QList<ChainProblem> problemsOfMember(ChainMember &member, const QList<CodePair> 
     return problems;
 }
 
+// Every member asked at once; the problems in the members' order.
 QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QList<CodePair> &pairs, bool askLimbo)
 {
+    std::vector<QList<ChainProblem>> ofMember(members.size());
+    std::vector<QSet<QString>> heldByMember(members.size());
+    const std::vector<std::exception_ptr> errors = db::atOnce(members.size(), [&](qsizetype i) {
+        if (askLimbo && !runsInLimbo(*members[i].channels).isEmpty())
+            ofMember[i].append({members[i].name, messages::recoverLimbo()});
+        ofMember[i] += problemsOfMember(members[i], pairs, heldByMember[i]);
+    });
     QList<ChainProblem> problems;
     QSet<QString> oldCodesHeld;
     bool everyMemberAsked = true;
-    for (ChainMember &member : members) {
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        problems += ofMember[i];
+        oldCodesHeld.unite(heldByMember[i]);
+        if (!errors[i])
+            continue;
         try {
-            if (askLimbo && !runsInLimbo(*member.channels).isEmpty())
-                problems.append({member.name, messages::recoverLimbo()});
-            problems += problemsOfMember(member, pairs, oldCodesHeld);
+            std::rethrow_exception(errors[i]);
         } catch (const db::DbError &error) {
-            problems.append({member.name, error.message()});
+            problems.append({members[i].name, error.message()});
             everyMemberAsked = false;
         }
     }
@@ -190,8 +202,12 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
 // The witness first: the first member whose EMPLOYEE holds the first pair's old code.
 void putWitnessFirst(QList<ChainMember> &members, const CodePair &first)
 {
+    std::vector<char> holds(members.size(), 0);
+    db::allAtOnce(members.size(), [&](qsizetype i) {
+        holds[i] = lookupEmployee(members[i].channels->lookup, first.oldCode).has_value();
+    });
     for (qsizetype i = 0; i < members.size(); ++i)
-        if (lookupEmployee(members[i].channels->lookup, first.oldCode)) {
+        if (holds[i]) {
             members.move(i, 0);
             return;
         }
@@ -222,18 +238,22 @@ void answerFailedPrepare(QList<ChainMember> &members, const db::DbError &error)
                           .arg(lost.join(QStringLiteral(", "))));
 }
 
-// Every member's connection, open; an error names its member (nothing has started).
+// Every member's connection, open, all opened at once; an error names its member, the first in
+// the members' order (nothing has started).
 QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members)
 {
-    QList<db::SqlConnection *> connections;
-    for (ChainMember &member : members) {
+    db::allAtOnce(members.size(), [&](qsizetype i) {
         try {
-            member.channels->connection.open();
+            members[i].channels->connection.open();
+        } catch (const db::OpeningAbandoned &) {
+            throw;
         } catch (const db::DbError &error) {
-            throw db::DbError(member.name + QStringLiteral(": ") + error.message());
+            throw db::DbError(members[i].name + QStringLiteral(": ") + error.message());
         }
+    });
+    QList<db::SqlConnection *> connections;
+    for (ChainMember &member : members)
         connections.append(&member.channels->connection);
-    }
     return connections;
 }
 
@@ -254,22 +274,31 @@ void checkInsideTransaction(RunReporter &reporter, QList<ChainMember> &members, 
 // connection lost during the prepare leaves it unknown.
 void pingEveryMember(QList<ChainMember> &members, QString &current)
 {
-    for (ChainMember &member : members) {
-        current = member.name;
-        member.channels->connection.ping();
-    }
+    const std::vector<std::exception_ptr> errors =
+        db::atOnce(members.size(), [&](qsizetype i) { members[i].channels->connection.ping(); });
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (errors[i]) {
+            current = members[i].name;
+            std::rethrow_exception(errors[i]);
+        }
 }
 
 } // namespace
 
 QList<ChainProblem> unreachableMembers(QList<ChainMember> &members)
 {
+    const std::vector<std::exception_ptr> errors =
+        db::atOnce(members.size(), [&](qsizetype i) { members[i].channels->connection.open(); });
     QList<ChainProblem> unreachable;
-    for (ChainMember &member : members) {
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (!errors[i])
+            continue;
         try {
-            member.channels->connection.open();
+            std::rethrow_exception(errors[i]);
+        } catch (const db::OpeningAbandoned &) {
+            throw;
         } catch (const db::DbError &error) {
-            unreachable.append({member.name, error.message()});
+            unreachable.append({members[i].name, error.message()});
         }
     }
     return unreachable;

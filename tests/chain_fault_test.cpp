@@ -1,10 +1,10 @@
 // Faults at the points of a chain's two-phase commit, with the second of three databases on a
 // Firebird server, reached through a relay: the server killed before the prepare (the run rolls
-// back everywhere) and after every prepare (the coordinator's commit reaches the first database
-// and fails at the second, and --recover's resolution brings all three to the committed outcome,
-// row by row); the prepare's answer lost on the wire (the run says it is in limbo, and --recover
-// rolls it back); a row of the second database locked by another transaction while the program
-// is stopped or another database fails (the run ends at once and rolls back everywhere).
+// back everywhere) and after every prepare (the coordinator commits the first database, then the
+// others at once: the third commits, the second's commit fails and leaves it in limbo, and
+// --recover's resolution brings all three to the committed outcome, row by row); the prepare's answer lost on the wire
+// (the run says it is in limbo, and --recover rolls it back); a row of the second database locked by another
+// transaction while the program is stopped or another database fails (the run ends at once and rolls back everywhere).
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/tcp_relay.h"
@@ -160,7 +160,7 @@ void ChainFaultTest::serverLostAt_data()
     QTest::addColumn<QStringList>("limbo"); // what it leaves in limbo
     QTest::addColumn<bool>("committed");    // the outcome after recovery
     QTest::newRow("before the prepare") << "--pause-before-prepare" << 1 << QStringList() << false;
-    QTest::newRow("after every prepare") << "--pause-after-prepare" << 4 << QStringList{"prepare", "SHOP3"} << true;
+    QTest::newRow("after every prepare") << "--pause-after-prepare" << 4 << QStringList{"prepare"} << true;
 }
 
 void ChainFaultTest::serverLostAt()

@@ -37,34 +37,6 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
         ErrorKind::ConnectionFailed);
 }
 
-std::unique_ptr<Transaction> FbDriver::startDistributed(const std::vector<DistributedPart> &parts)
-{
-    std::vector<SharedAttachment> spanned;
-    for (const auto &[attachment, options] : parts) {
-        auto *ours = dynamic_cast<FbAttachment *>(attachment);
-        if (!ours)
-            throw DriverError::fromClient(ErrorKind::Other,
-                                          "A distributed transaction spans only this driver's attachments");
-        spanned.push_back(ours->shared());
-    }
-    return callClient(client_, [&](Status &status) {
-        // The coordinator keeps each part's parameter buffer by address until it starts.
-        std::vector<Disposed<Firebird::IXpbBuilder>> tpbs;
-        tpbs.reserve(parts.size());
-        // The builder ends itself when the transaction starts; until then it is ours to dispose.
-        Disposed<Firebird::IDtcStart> builder{client_->master()->getDtc()->startBuilder(&status)};
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const Disposed<Firebird::IXpbBuilder> &tpb =
-                tpbs.emplace_back(transactionParameters(client_, status, parts[i].second));
-            builder->addWithTpb(&status, spanned[i]->get(), tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        }
-        Owned<Firebird::ITransaction> transaction(client_, builder->start(&status));
-        builder.forget();
-        return std::unique_ptr<Transaction>(
-            std::make_unique<FbTransaction>(client_, std::move(spanned), std::move(transaction)));
-    });
-}
-
 } // namespace vondal::driver::fb
 
 // The entry function that the drivers file names in GetDriverFunc. Nothing may escape it into a

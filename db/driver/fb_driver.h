@@ -10,7 +10,6 @@ class FbDriver : public Driver {
   public:
     explicit FbDriver(ClientPtr client) : client_(std::move(client)) {}
     std::unique_ptr<Attachment> attach(const LoginParams &params) override;
-    std::unique_ptr<Transaction> startDistributed(const std::vector<DistributedPart> &parts) override;
     void leaveSignalsToProgram() override { client_->leaveSignalsToProgram(); }
     void shutDown() override { client_->shutDown(); }
 
