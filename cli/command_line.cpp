@@ -2,6 +2,7 @@
 
 #include "check_report.h"
 #include "console_reporter.h"
+#include "db/at_once.h"
 #include "db/channels.h"
 #include "db/config_paths.h"
 #include "db/connection_config.h"
@@ -285,6 +286,14 @@ struct Chain {
         for (const QString &name : names)
             members.append({name, &channels.emplace_back(name)});
     }
+    // Every member detached at once: each detach waits on its server.
+    ~Chain()
+    {
+        (void)db::atOnce(static_cast<qsizetype>(channels.size()),
+                         [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
+    }
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
     QList<db::SqlConnection *> connections()
     {
         QList<db::SqlConnection *> all;

@@ -1,6 +1,7 @@
 // The rename over a distance: a server on loopback behind a relay that delays each direction, as
 // a shop's server at the other end of a VPN. Each mode ends with every row renamed and each
 // table's count right, and its round trips do not grow with the number of tables.
+#include "db/at_once.h"
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/database_fixture.h"
@@ -14,6 +15,7 @@
 #include "server_test_main.h"
 #include "workspace.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 
 #include <deque>
@@ -50,8 +52,12 @@ class DistanceTest : public QObject {
     void roundTripsDoNotGrowWithTables();
     void batchKeepsEachColumnsComparisons();
     void batchChecksDoNotPayPerPair();
+    void chainRoundTripsDoNotGrowWithMembers();
 
   private:
+    // The milliseconds a chain of that many members takes, every one on the test's server behind
+    // one relay that delays each direction by `delay`. Negative when the run failed.
+    qint64 chainTime(int members, std::chrono::milliseconds delay);
     // The round trips of one run over shops of that many tables each; checks its outcome.
     long long runOver(const QString &mode, int tables);
 
@@ -253,6 +259,69 @@ void DistanceTest::batchChecksDoNotPayPerPair()
     // 800 codes of five characters fill two lists, each one statement's few round trips; code by
     // code, 400 pairs took some 3,000.
     QVERIFY2(many <= 2 * few, qPrintable(QStringLiteral("%1 requests, then %2").arg(few).arg(many)));
+}
+
+qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
+{
+    ShopShape shape;
+    shape.tables = 3;
+    shape.rows = 8;
+    shape.oldCodeEvery = 4;
+    TcpRelay relay(server_.port(), delay);
+    QString file;
+    QStringList names;
+    for (int i = 1; i <= count; ++i) {
+        ConnectionOptions options;
+        options.section = QStringLiteral("SHOP%1").arg(i);
+        options.database =
+            QStringLiteral("127.0.0.1/%1:%2")
+                .arg(relay.port())
+                .arg(ws_.makeDatabase(syntheticShopScript(shape),
+                                      QStringLiteral("chain-%1-of-%2-%3.fdb").arg(i).arg(count).arg(delay.count())));
+        options.password = FirebirdServer::password();
+        file += connectionsFileText(options);
+        names << options.section;
+    }
+    writeFile(ws_.connectionsFile(), file.toUtf8());
+    pointSettingsAt(ws_.path(QStringLiteral("config")), ws_.connectionsFile());
+    std::deque<Channels> channels;
+    QList<rename::ChainMember> members;
+    for (const QString &name : names)
+        members.append({name, &channels.emplace_back(name)});
+    RecordingForm form;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        rename::runChainRename(form, members, {{0, shape.oldCode, QStringLiteral("NEW01")}},
+                               QStringLiteral("members-%1").arg(count));
+        // As the command line does: every member detached at once.
+        db::allAtOnce(count, [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
+    } catch (const db::DbError &error) {
+        qWarning("%s", qPrintable(error.message()));
+        return -1;
+    }
+    return clock.elapsed();
+}
+
+// A chain works on its members at once: twelve members wait on the wire together, so their run
+// takes about the round trips of three. The round trips on the critical path are the time a
+// delay adds over the round trip: the server's own work for the extra members (all on this one
+// machine, where real shops have a server each) is taken out.
+void DistanceTest::chainRoundTripsDoNotGrowWithMembers()
+{
+    constexpr std::chrono::milliseconds kLongDelay(100);
+    const auto roundTrips = [&](int members) {
+        const qint64 near = chainTime(members, std::chrono::milliseconds(0));
+        const qint64 far = chainTime(members, kLongDelay);
+        return near < 0 || far < 0 ? -1.0
+                                   : static_cast<double>(far - near) / static_cast<double>(2 * kLongDelay.count());
+    };
+    const double few = roundTrips(3);
+    const double many = roundTrips(12);
+    qInfo("a chain's critical path: %.1f round trips for 3 members, %.1f for 12", few, many);
+    QVERIFY2(few > 0 && many > 0, "the chain failed (see the warning above)");
+    // In turn, nine more members would add some 25 round trips each.
+    QVERIFY2(many <= few + 5, qPrintable(QStringLiteral("%1 round trips, then %2").arg(few).arg(many)));
 }
 
 VONDAL_SERVER_TEST_MAIN(DistanceTest, QCoreApplication)
