@@ -1,11 +1,12 @@
 // The rename benchmark: the program's rename run against the ways an administrator would rename
 // by hand, on fresh copies of one synthetic installation, embedded (with forced writes on and
 // off) and over a loopback server; a batch of many pairs against one rename; a scaling series;
-// the old-code lookup's latency and what deciding from the catalog costs a run.
+// shops far away (a chain of many and a batch of many pairs behind a delaying relay); the old-code
+// lookup's latency and what deciding from the catalog costs a run. --smoke runs every section and
+// contender once on tiny shapes, to show that the benchmark still runs.
 //   rename-bench [--tables N] [--rows M] [--rounds R] [--workdir DIR]
 //                [--no-embedded] [--no-forced-writes-off] [--no-batch] [--no-chain] [--no-server] [--no-distance]
-//                [--no-scaling]
-//                [--no-lookups]
+//                [--no-far] [--far-members N] [--far-pairs N] [--no-scaling] [--no-lookups] [--smoke]
 #include "contenders.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
@@ -168,8 +169,11 @@ double chainAgainstSequential(const QString &dir, const fixture::ShopShape &shap
     const QString master = makeMaster(dir, shape);
     const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
     QStringList copies;
-    for (int i = 1; i <= kChainSize; ++i)
+    QList<Target> targets;
+    for (int i = 1; i <= kChainSize; ++i) {
         copies << QDir(dir).filePath(QStringLiteral("shop%1.fdb").arg(i));
+        targets.append({copies.last(), QString()});
+    }
     const auto freshCopies = [&] {
         for (const QString &copy : copies) {
             QFile::remove(copy);
@@ -190,7 +194,7 @@ double chainAgainstSequential(const QString &dir, const fixture::ShopShape &shap
         for (int i = 0; i < 2; ++i) {
             freshCopies();
             if ((i == 0) == (round % 2 == 0)) {
-                chain.push_back(oursChain(copies, shape));
+                chain.push_back(oursChain(targets, shape));
                 verify(QStringLiteral("the chain"));
             } else {
                 double seconds = 0;
@@ -210,12 +214,15 @@ double chainAgainstSequential(const QString &dir, const fixture::ShopShape &shap
     return summarize(chain).median / summarize(sequential).median;
 }
 
-void scaling(const QString &dir, int rounds)
+void scaling(const QString &dir, int rounds, bool smoke)
 {
     std::printf("\nScaling (embedded, ours, median of %d; rows scanned = tables x rows x 2 columns)\n", rounds);
     std::printf("  %7s %7s %10s %12s %14s\n", "tables", "rows", "ours s", "isql-1 s", "ours ns/row");
-    const std::vector<std::pair<int, int>> shapes{{50, 5000}, {200, 5000}, {800, 5000}, {200, 1000}, {200, 20000}};
-    std::map<int, double> byRows; // at 200 tables
+    const std::vector<std::pair<int, int>> shapes =
+        smoke ? std::vector<std::pair<int, int>>{{2, 20}, {4, 10}, {4, 20}, {4, 40}}
+              : std::vector<std::pair<int, int>>{{50, 5000}, {200, 5000}, {800, 5000}, {200, 1000}, {200, 20000}};
+    const int seriesTables = smoke ? 4 : 200; // the rows series' tables
+    std::map<int, double> byRows;
     for (auto [tables, rows] : shapes) {
         fixture::ShopShape shape;
         shape.tables = tables;
@@ -233,7 +240,7 @@ void scaling(const QString &dir, int rounds)
         std::printf("  %7d %7d %10.3f %12.3f %14.1f\n", tables, rows, median, summarize(isql).median,
                     median * 1e9 / (2.0 * tables * rows));
         std::fflush(stdout);
-        if (tables == 200)
+        if (tables == seriesTables)
             byRows[rows] = median;
         QFile::remove(master);
     }
@@ -244,22 +251,25 @@ void scaling(const QString &dir, int rounds)
     }
     const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
     const double intercept = (sy - slope * sx) / n;
-    std::printf("  fixed cost per UPDATE statement (intercept of the rows series / 401 statements): %.2f ms\n",
-                intercept * 1000 / 401);
+    std::printf("  fixed cost per UPDATE statement (intercept of the rows series / %d statements): %.2f ms\n",
+                2 * seriesTables + 1, intercept * 1000 / (2 * seriesTables + 1));
 }
 
-void lookups(const QString &dir)
+void lookups(const QString &dir, bool smoke)
 {
-    const QString path = QDir(dir).filePath(QStringLiteral("employees.fdb"));
+    const int employees = smoke ? 1000 : 100000;
+    const int timed = smoke ? 100 : 1000;
+    const QString path = QDir(dir).filePath(QStringLiteral("employees-%1.fdb").arg(employees));
     if (!QFile::exists(path))
         fixture::createDatabase(
             path,
             QStringLiteral(
                 "CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));\n"
                 "SET TERM ^ ;\n"
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN\n"
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN\n"
                 "  INSERT INTO EMPLOYEE VALUES ('E' || LPAD(:I, 6, '0'), '員工' || :I); I = I + 1; END END^\n"
-                "SET TERM ; ^\n"));
+                "SET TERM ; ^\n")
+                .arg(employees));
     fixture::ConnectionOptions options;
     options.database = path;
     const QString file = QDir(dir).filePath(QStringLiteral("lookup-connections.ini"));
@@ -268,11 +278,11 @@ void lookups(const QString &dir)
     fixture::Channels db;
     db::LookupChannel &lookup = db.lookup;
     QRandomGenerator random(42);
-    auto code = [&] { return QStringLiteral("E%1").arg(random.bounded(100000), 6, 10, QLatin1Char('0')); };
+    auto code = [&] { return QStringLiteral("E%1").arg(random.bounded(employees), 6, 10, QLatin1Char('0')); };
     for (int i = 0; i < 50; ++i)
         rename::lookupEmployee(lookup, code());
     std::vector<double> micros;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < timed; ++i) {
         const QString c = code();
         QElapsedTimer clock;
         clock.start();
@@ -280,9 +290,8 @@ void lookups(const QString &dir)
             throw std::runtime_error("lookup found nothing");
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
-    std::printf(
-        "\nOld-code lookup, embedded, EMPLOYEE of 100,000 rows, 1,000 warm lookups: median %.0f us, p99 %.0f us\n",
-        percentile(micros, 0.5), percentile(micros, 0.99));
+    std::printf("\nOld-code lookup, embedded, EMPLOYEE of %d rows, %d warm lookups: median %.0f us, p99 %.0f us\n",
+                employees, timed, percentile(micros, 0.5), percentile(micros, 0.99));
 }
 
 // The rename over a distance: the shape's tables with few rows each, so that waiting dominates,
@@ -336,6 +345,110 @@ void distance(const QString &dir, const fixture::ShopShape &defaultShape, int ro
                 (summarize(ours[20]).median - summarize(ours[0]).median) / perTrip);
     std::printf("ours/isql-one-commit at 40 ms round trip: %.2f (target: at most 0.15)\n",
                 summarize(ours[20]).median / summarize(isql[20]).median);
+}
+
+// Fresh copies of the master at those paths; each path's database as the relay reaches it.
+QList<Target> freshCopiesBehind(const QString &master, const QStringList &copies, const fixture::TcpRelay &relay)
+{
+    QList<Target> targets;
+    for (const QString &copy : copies) {
+        QFile::remove(copy);
+        if (!QFile::copy(master, copy))
+            throw std::runtime_error("cannot copy the master database");
+        targets.append(
+            {QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(copy), fixture::FirebirdServer::password()});
+    }
+    return targets;
+}
+
+// Counted straight on the server, not through the relay's delay.
+void verifyRenamed(const Target &target, const fixture::FirebirdServer &server, const fixture::ShopShape &shape,
+                   long long oldCodes, const QString &who)
+{
+    const QString path = target.database.mid(target.database.indexOf(u':') + 1);
+    const CodeCounts counts =
+        countCodes({QStringLiteral("127.0.0.1/%1:%2").arg(server.port()).arg(path), target.password}, shape);
+    if (counts.oldCode != 0 || counts.newCode != oldCodes)
+        throw std::runtime_error((who + QStringLiteral(" left %1 old codes").arg(counts.oldCode)).toStdString());
+}
+
+// Shops far away: a chain of many members and a batch of many pairs, every database on the one
+// loopback server behind a relay that delays each direction by 0 and by 20 ms. The round trips on
+// the critical path are the time the delay adds, over the 40 ms round trip: the time with no delay
+// grows with the members by the one server's own work, which real shops, each with its server,
+// do not share.
+void farShops(const QString &dir, int members, int batchPairs, int rounds, bool smoke)
+{
+    fixture::FirebirdServer firebird;
+    if (!firebird.start())
+        throw std::runtime_error("the Firebird server did not start");
+    fixture::ShopShape shop;
+    shop.tables = smoke ? 3 : 30;
+    shop.rows = smoke ? 20 : 100;
+    const QString shopMaster = makeMaster(dir, shop);
+    const long long shopOldCodes = countCodes({shopMaster, QString()}, shop).oldCode;
+    fixture::ShopShape single;
+    single.tables = smoke ? 4 : 200;
+    single.rows = 50;
+    single.oldCodeEvery = 10;
+    fixture::ShopShape batch = single;
+    batch.batchCodes = batchPairs;
+    const QString singleMaster = makeMaster(dir, single);
+    const QString batchMaster = makeMaster(dir, batch);
+    const long long singleOldCodes = countCodes({singleMaster, QString()}, single).oldCode;
+    const long long batchOldCodes = countCodes({batchMaster, QString()}, batch).oldCode;
+    QStringList copies;
+    for (int i = 1; i <= members; ++i)
+        copies << QDir(dir).filePath(QStringLiteral("far%1.fdb").arg(i));
+
+    std::map<int, std::vector<double>> chain, one, singleTimes, batchTimes;
+    std::map<int, long long> batchRequests;
+    for (const int delay : {0, 20}) {
+        fixture::TcpRelay relay(firebird.port(), std::chrono::milliseconds(delay));
+        for (int round = 0; round < rounds; ++round) {
+            QList<Target> targets = freshCopiesBehind(shopMaster, copies, relay);
+            chain[delay].push_back(oursChain(targets, shop));
+            verifyRenamed(targets.first(), firebird, shop, shopOldCodes, QStringLiteral("the chain"));
+            verifyRenamed(targets.last(), firebird, shop, shopOldCodes, QStringLiteral("the chain"));
+            targets = freshCopiesBehind(shopMaster, {copies.first()}, relay);
+            one[delay].push_back(kContenders[0].run(targets.first(), shop));
+            verifyRenamed(targets.first(), firebird, shop, shopOldCodes, QStringLiteral("one member"));
+            targets = freshCopiesBehind(singleMaster, {copies.first()}, relay);
+            singleTimes[delay].push_back(kContenders[0].run(targets.first(), single));
+            verifyRenamed(targets.first(), firebird, single, singleOldCodes, QStringLiteral("the single rename"));
+            targets = freshCopiesBehind(batchMaster, {copies.first()}, relay);
+            const long long before = relay.requests();
+            batchTimes[delay].push_back(kBatchContender.run(targets.first(), batch));
+            batchRequests[delay] = relay.requests() - before;
+            verifyRenamed(targets.first(), firebird, batch, batchOldCodes, QStringLiteral("the batch"));
+        }
+    }
+    for (const QString &copy : copies)
+        QFile::remove(copy);
+    const auto median = [](const std::vector<double> &times) { return summarize(times).median; };
+    const auto roundTrips = [&](std::map<int, std::vector<double>> &times) {
+        return (median(times[20]) - median(times[0])) / 0.040;
+    };
+    std::printf("\nShops far away: every database on one loopback server behind a relay delaying each direction by\n"
+                "0 and 20 ms; a chain of %d members of %d tables x %d rows, one member alone, and one pair against\n"
+                "a batch of %d pairs over %d tables x %d rows; %d rounds, fresh copies each run (verified)\n",
+                members, shop.tables, shop.rows, batchPairs, single.tables, single.rows, rounds);
+    printTimes({{"chain, 0 ms", chain[0]},
+                {"chain, 20 ms each way", chain[20]},
+                {"one member, 0 ms", one[0]},
+                {"one member, 20 ms each way", one[20]},
+                {"one pair, 0 ms", singleTimes[0]},
+                {"one pair, 20 ms each way", singleTimes[20]},
+                {"batch, 0 ms", batchTimes[0]},
+                {"batch, 20 ms each way", batchTimes[20]}});
+    std::printf("chain of %d, round trips on the critical path: %.0f (one member: %.0f)\n", members, roundTrips(chain),
+                roundTrips(one));
+    std::printf("chain of %d / one by one at 40 ms round trip: %.2f (one by one: %d x one member's median)\n", members,
+                median(chain[20]) / (members * median(one[20])), members);
+    std::printf("batch of %d at 40 ms round trip, round trips: %lld (requests through the relay)\n", batchPairs,
+                batchRequests[20]);
+    std::printf("batch of %d / single at 40 ms round trip: %.2f\n", batchPairs,
+                median(batchTimes[20]) / median(singleTimes[20]));
 }
 
 // What deciding from the catalog costs a run, before its first statement: the plan of the
@@ -392,13 +505,18 @@ int main(int argc, char **argv)
                        {"no-batch", "skip the batch against the single rename"},
                        {"no-chain", "skip the distributed rename over several databases"},
                        {"no-distance", "skip the rename over a server behind a delaying relay"},
+                       {"no-far", "skip the chain and the batch of far shops"},
+                       {"far-members", "members of the far chain", "n", "100"},
+                       {"far-pairs", "pairs of the far batch", "n", "1000"},
+                       {"smoke", "every section and contender on tiny shapes, once: that the benchmark runs"},
                        {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
     parser.addHelpOption();
     parser.process(application);
+    const bool smoke = parser.isSet("smoke");
     fixture::ShopShape shape;
-    shape.tables = parser.value("tables").toInt();
-    shape.rows = parser.value("rows").toInt();
-    const int rounds = std::max(1, parser.value("rounds").toInt());
+    shape.tables = smoke ? 2 : parser.value("tables").toInt();
+    shape.rows = smoke ? 20 : parser.value("rows").toInt();
+    const int rounds = smoke ? 1 : std::max(1, parser.value("rounds").toInt());
     if (parser.isSet("contenders")) {
         std::fill(std::begin(enabled), std::end(enabled), false);
         for (const QString &c : parser.value("contenders").split(u','))
@@ -442,10 +560,18 @@ int main(int argc, char **argv)
             else
                 std::printf("\ndistance: skipped (%s)\n", qPrintable(reason));
         }
+        if (!parser.isSet("no-far")) {
+            QString reason;
+            if (fixture::FirebirdServer::available(&reason))
+                farShops(dir, smoke ? 3 : parser.value("far-members").toInt(),
+                         smoke ? 20 : parser.value("far-pairs").toInt(), smoke ? 1 : std::min(rounds, 3), smoke);
+            else
+                std::printf("\nfar shops: skipped (%s)\n", qPrintable(reason));
+        }
         if (!parser.isSet("no-scaling"))
-            scaling(dir, 3);
+            scaling(dir, smoke ? 1 : 3, smoke);
         if (!parser.isSet("no-lookups")) {
-            lookups(dir);
+            lookups(dir, smoke);
             planCost(dir, shape);
         }
         std::printf("\n");

@@ -1,5 +1,6 @@
 #include "contenders.h"
 
+#include "db/at_once.h"
 #include "db/lookup_channel.h"
 #include "db/statement_channel.h"
 #include "db/transaction_scope.h"
@@ -172,13 +173,15 @@ const Contender kContenders[5] = {
     {QStringLiteral("count only (bound)"), lowerBound, false},
 };
 
-double oursChain(const QStringList &databases, const fixture::ShopShape &shape)
+double oursChain(const QList<Target> &databases, const fixture::ShopShape &shape)
 {
     QString sections;
     QStringList names;
     for (qsizetype i = 0; i < databases.size(); ++i) {
         fixture::ConnectionOptions options;
-        options.database = databases[i];
+        options.database = databases[i].database;
+        if (!databases[i].password.isEmpty())
+            options.password = databases[i].password;
         options.section = QStringLiteral("SHOP%1").arg(i + 1);
         sections += fixture::connectionsFileText(options);
         names << options.section;
@@ -198,6 +201,7 @@ double oursChain(const QStringList &databases, const fixture::ShopShape &shape)
     if (!problems.isEmpty())
         throw std::runtime_error(("the chain was refused: " + problems.first().text).toStdString());
     rename::runChainRename(form, members, pairs, QStringLiteral("bench"));
+    db::allAtOnce(members.size(), [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
         throw std::runtime_error(("the chain run said: " + form.messages.join(u'\n')).toStdString());

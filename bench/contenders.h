@@ -28,9 +28,10 @@ constexpr const char *kNewCode = "NEW01";
 extern const Contender kBatchContender;
 QString batchNewCode(int number); // "R0001", ...
 
-// One rename over every database (embedded) in one distributed transaction with its two-phase
-// commit, the checks of every database included; returns the seconds it took.
-double oursChain(const QStringList &databases, const fixture::ShopShape &shape);
+// One rename over every database in one distributed transaction with its two-phase commit, the
+// checks of every database included and every member detached at the end, as the command line
+// does; returns the seconds it took.
+double oursChain(const QList<Target> &databases, const fixture::ShopShape &shape);
 
 // Counts of the old and the new code (the batch's codes, for a batch shape) over every code
 // column of the synthetic tables.
