@@ -9,6 +9,7 @@ namespace vondal::db {
 class LookupChannel {
   public:
     explicit LookupChannel(SqlConnection &connection) : connection_(connection) {}
+    SqlConnection &connection() const { return connection_; }
 
     // Discards the previous result, runs the query and stands on its first row.
     void lookup(const QString &sql, const QStringList &params = {});

@@ -1,6 +1,7 @@
 #include "employee_lookup.h"
 
 #include "db/db_error.h"
+#include "rename_statement.h"
 
 namespace vondal::rename {
 namespace {
@@ -8,43 +9,43 @@ namespace {
 // Ends each code in the list sent to the database; a code that holds it, or that is too long for
 // the list, is asked on its own.
 constexpr QChar kCodeEnd = QChar(1);
-// UTF-16 units of codes per request: the list is one VARCHAR(8191) parameter, which holds at least
-// 8191 bytes in any connection character set, and no character set takes more than three bytes
-// for a UTF-16 unit.
-constexpr qsizetype kUnitsPerRequest = 8191 / 3;
-
 // Splits the list at kCodeEnd and asks for each code as `EMPLOYEE_ID = ?` would: the variable has
 // the column's type and collation, and a code too long for it (the assignment's string truncation)
 // matches nothing. Answers each matching row's position in the list and stored code, then the
 // list's length with no code: a list that did not reach the block whole would otherwise read as
-// codes that no one holds.
-const QString kStoredCodesBlock =
-    QStringLiteral("EXECUTE BLOCK (CODES VARCHAR(8191) = ?)\n"
-                   "RETURNS (POS INTEGER, HELD TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID)\n"
-                   "AS\n"
-                   "DECLARE REST VARCHAR(8191);\n"
-                   "DECLARE CODE_END INTEGER;\n"
-                   "DECLARE CODE TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID;\n"
-                   "DECLARE FITS SMALLINT;\n"
-                   "BEGIN\n"
-                   "  POS = 0;\n"
-                   "  REST = CODES;\n"
-                   "  WHILE (CHAR_LENGTH(REST) > 0) DO\n"
-                   "  BEGIN\n"
-                   "    CODE_END = POSITION(ASCII_CHAR(1) IN REST);\n"
-                   "    FITS = 1;\n"
-                   "    BEGIN\n"
-                   "      CODE = SUBSTRING(REST FROM 1 FOR CODE_END - 1);\n"
-                   "      WHEN SQLCODE -802 DO FITS = 0;\n"
-                   "    END\n"
-                   "    IF (FITS = 1) THEN\n"
-                   "      FOR SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = :CODE INTO :HELD DO SUSPEND;\n"
-                   "    REST = SUBSTRING(REST FROM CODE_END + 1);\n"
-                   "    POS = POS + 1;\n"
-                   "  END\n"
-                   "  HELD = NULL;\n"
-                   "  SUSPEND;\n"
-                   "END");
+// codes that no one holds. The list is in the connection's character set, so that each code
+// reaches the column as a parameter of its own would.
+QString storedCodesBlock(const QByteArray &listType)
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK (CODES %1 = ?)\n"
+               "RETURNS (POS INTEGER, HELD TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID)\n"
+               "AS\n"
+               "DECLARE REST %1;\n"
+               "DECLARE CODE_END INTEGER;\n"
+               "DECLARE CODE TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID;\n"
+               "DECLARE FITS SMALLINT;\n"
+               "BEGIN\n"
+               "  POS = 0;\n"
+               "  REST = CODES;\n"
+               "  WHILE (CHAR_LENGTH(REST) > 0) DO\n"
+               "  BEGIN\n"
+               "    CODE_END = POSITION(ASCII_CHAR(1) IN REST);\n"
+               "    FITS = 1;\n"
+               "    BEGIN\n"
+               "      CODE = SUBSTRING(REST FROM 1 FOR CODE_END - 1);\n"
+               "      WHEN SQLCODE -802 DO FITS = 0;\n"
+               "    END\n"
+               "    IF (FITS = 1) THEN\n"
+               "      FOR SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = :CODE INTO :HELD DO SUSPEND;\n"
+               "    REST = SUBSTRING(REST FROM CODE_END + 1);\n"
+               "    POS = POS + 1;\n"
+               "  END\n"
+               "  HELD = NULL;\n"
+               "  SUSPEND;\n"
+               "END")
+        .arg(QString::fromLatin1(listType));
+}
 
 // Asks for codes[first, first + count) in one request.
 void askTogether(db::LookupChannel &lookup, const QStringList &codes, qsizetype first, qsizetype count,
@@ -53,7 +54,7 @@ void askTogether(db::LookupChannel &lookup, const QStringList &codes, qsizetype 
     QString list;
     for (qsizetype i = first; i < first + count; ++i)
         list += codes[i] + kCodeEnd;
-    lookup.lookup(kStoredCodesBlock, {list});
+    lookup.lookup(storedCodesBlock(codeParameterType(lookup.connection(), list.size())), {list});
     bool whole = false;
     for (; !lookup.eof(); lookup.next()) {
         const qsizetype position = lookup.fieldAsString(0).toLongLong();
@@ -81,10 +82,11 @@ std::optional<QString> lookupEmployee(db::LookupChannel &lookup, const QString &
 QList<std::optional<QString>> storedCodes(db::LookupChannel &lookup, const QStringList &codes)
 {
     QList<std::optional<QString>> stored(codes.size());
+    const qsizetype unitsPerRequest = codeParameterCapacity(lookup.connection());
     qsizetype first = 0, characters = 0;
     for (qsizetype i = 0; i <= codes.size(); ++i) {
-        const bool alone = i < codes.size() && (codes[i].contains(kCodeEnd) || codes[i].size() + 1 > kUnitsPerRequest);
-        const bool full = i < codes.size() && characters + codes[i].size() + 1 > kUnitsPerRequest && i > first;
+        const bool alone = i < codes.size() && (codes[i].contains(kCodeEnd) || codes[i].size() + 1 > unitsPerRequest);
+        const bool full = i < codes.size() && characters + codes[i].size() + 1 > unitsPerRequest && i > first;
         if (i == codes.size() || alone || full) {
             if (i > first)
                 askTogether(lookup, codes, first, i - first, stored);

@@ -12,7 +12,8 @@ namespace vondal::rename {
 std::optional<QString> lookupEmployee(db::LookupChannel &lookup, const QString &code);
 
 // For each code, in order, the code as EMPLOYEE stores it when some row holds it. The codes go to
-// the database together, a request for every few thousand characters of them, not one each:
+// the database together, a request for every 8,191 characters of them (2,047 on a connection
+// without a character set), not one each:
 // over a distance, a batch's checks would otherwise pay a round trip per code. Each code is
 // compared exactly as lookupEmployee compares it (the column's own type and collation); one too
 // long for the column is held by no row.

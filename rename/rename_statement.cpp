@@ -11,17 +11,39 @@ QByteArray quotedIdentifier(const QByteArray &catalogName)
     return '"' + unpaddedCatalogName(catalogName).replace('"', "\"\"") + '"';
 }
 
-QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest)
+namespace {
+
+// The connection's character set when it is a name; empty otherwise.
+QByteArray namedCharSet(const db::SqlConnection &connection)
 {
     // The program opens only connections whose character set it has a converter for, each named
     // by letters, digits and underscores; anything else would not be a name.
     const QByteArray charSet = connection.charSet();
     static const QRegularExpression name(QStringLiteral("^[A-Z0-9_]+$"));
-    const bool named = !charSet.isEmpty() && name.match(QString::fromLatin1(charSet)).hasMatch();
-    // NONE and OCTETS count bytes, not characters: a code of three characters may be six bytes.
-    const bool countsCharacters = named && charSet != "NONE" && charSet != "OCTETS";
-    const qsizetype length = std::max<qsizetype>(longest, 1) * (countsCharacters ? 1 : 4);
-    return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " + (named ? charSet : QByteArray("NONE"));
+    return !charSet.isEmpty() && name.match(QString::fromLatin1(charSet)).hasMatch() ? charSet : QByteArray();
+}
+
+// NONE and OCTETS count bytes, not characters: a code of three characters may be six bytes, and a
+// UTF-16 unit takes at most four.
+qsizetype bytesDeclaredPerUnit(const QByteArray &charSet)
+{
+    return !charSet.isEmpty() && charSet != "NONE" && charSet != "OCTETS" ? 1 : 4;
+}
+
+} // namespace
+
+QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest)
+{
+    const QByteArray charSet = namedCharSet(connection);
+    const qsizetype length = std::max<qsizetype>(longest, 1) * bytesDeclaredPerUnit(charSet);
+    return "VARCHAR(" + QByteArray::number(length) + ") CHARACTER SET " +
+           (charSet.isEmpty() ? QByteArray("NONE") : charSet);
+}
+
+qsizetype codeParameterCapacity(const db::SqlConnection &connection)
+{
+    constexpr qsizetype kMostBytes = 32765, kMostBytesPerCharacter = 4;
+    return kMostBytes / kMostBytesPerCharacter / bytesDeclaredPerUnit(namedCharSet(connection));
 }
 
 } // namespace vondal::rename

@@ -221,9 +221,9 @@ INSERT INTO "SAY ""HI""" VALUES (2, 'K002');
     QCOMPARE(db.rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"M001", "林02"}));
 }
 
-// A batch's checks ask the database about its codes together: 400 pairs take about as many
-// requests as 10 (one statement carries some 2,700 characters of codes), where asking code by
-// code took a statement per code.
+// A batch's checks ask the database about its codes together: 400 pairs take as many requests as
+// 10 (one statement carries 8,191 characters of codes on a connection with a character set),
+// where asking code by code took a statement per code.
 void DistanceTest::batchChecksDoNotPayPerPair()
 {
     constexpr int kMostPairs = 400;
@@ -256,9 +256,9 @@ void DistanceTest::batchChecksDoNotPayPerPair()
     const long long many = requestsToCheck(kMostPairs);
     qInfo("a batch's checks: %lld requests for 10 pairs, %lld for %d", few, many, kMostPairs);
     QVERIFY2(few > 0 && many > 0, "the checks found a problem where there is none");
-    // 800 codes of five characters fill two lists, each one statement's few round trips; code by
-    // code, 400 pairs took some 3,000.
-    QVERIFY2(many <= 2 * few, qPrintable(QStringLiteral("%1 requests, then %2").arg(few).arg(many)));
+    // 800 codes of five characters fit one list: one statement's few round trips, as for 10 pairs;
+    // code by code, 400 pairs took some 3,000.
+    QVERIFY2(many == few, qPrintable(QStringLiteral("%1 requests, then %2").arg(few).arg(many)));
 }
 
 qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
