@@ -72,6 +72,18 @@ void ConsoleReporter::tableBegun(const QString &column, int index, int count, co
     progressShown_ = true;
 }
 
+void ConsoleReporter::membersDone(const QString &phase, int done, int count)
+{
+    const QString line = QCoreApplication::translate("cli", "%1：%2/%3 個資料庫完成").arg(phase).arg(done).arg(count);
+    if (!terminal_) {
+        if (done == count)
+            write(stderr, line + u'\n');
+        return;
+    }
+    write(stderr, QStringLiteral("\r%1 [%2]\x1b[K").arg(line, bar(done, count)));
+    progressShown_ = true;
+}
+
 void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons)
 {
     endProgressLine();

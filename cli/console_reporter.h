@@ -21,6 +21,8 @@ class ConsoleReporter : public rename::RunReporter {
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
+    // On a terminal redrawn as each database is done; otherwise one line once all are.
+    void membersDone(const QString &phase, int done, int count) override;
     void showMessage(const QString &text, rename::MessageKind kind) override;
     // Said yes by --merge: the merges are listed and the run goes on; otherwise the option is named.
     bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;

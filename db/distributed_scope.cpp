@@ -61,7 +61,7 @@ void DistributedScope::leave() noexcept
     }
 }
 
-void DistributedScope::prepare(const QByteArray &description)
+void DistributedScope::prepare(const QByteArray &description, const PartDone &partDone)
 {
     const std::string text = description.toStdString();
     raiseFirstFailure(atOnce(connections_.size(), [&](qsizetype i) {
@@ -70,10 +70,12 @@ void DistributedScope::prepare(const QByteArray &description)
         } catch (const driver::DriverError &error) {
             connections_[i]->failDistributed(error);
         }
+        if (partDone)
+            partDone();
     }));
 }
 
-void DistributedScope::commit()
+void DistributedScope::commit(const PartDone &partDone)
 {
     std::vector<char> abandoned(static_cast<size_t>(connections_.size()), 0);
     // Rolling a part back could split the transaction where another part committed: a part not
@@ -91,6 +93,8 @@ void DistributedScope::commit()
             abandonPart(i);
             connections_[i]->failDistributed(error);
         }
+        if (partDone)
+            partDone();
     };
     std::vector<std::exception_ptr> errors = atOnce(1, commitPart);
     if (errors.front()) {

@@ -14,6 +14,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,11 +30,14 @@ class DistributedScope {
     DistributedScope(const DistributedScope &) = delete;
     DistributedScope &operator=(const DistributedScope &) = delete;
 
+    // Called, from any thread, as each part is done with a phase.
+    using PartDone = std::function<void()>;
+
     // Raises the first failed part's DbError, in the connections' order.
-    void prepare(const QByteArray &description);
+    void prepare(const QByteArray &description, const PartDone &partDone = {});
     // Commits the first connection's part, then the others. After a failure the parts not
     // committed stay prepared, in limbo, for the recovery; raises the first failure's DbError.
-    void commit();
+    void commit(const PartDone &partDone = {});
 
   private:
     void leave() noexcept;

@@ -83,15 +83,37 @@ class MemberReporter : public RunReporter {
     QString name_;
 };
 
+// Tells the reporter how many members are done with a phase, as each is, from the members' threads;
+// under the mutex that every call to the reporter takes while members work at once.
+class PhaseCount {
+  public:
+    PhaseCount(RunReporter &reporter, std::mutex &mutex, QString phase, qsizetype count)
+        : reporter_(reporter), mutex_(mutex), phase_(std::move(phase)), count_(static_cast<int>(count))
+    {
+    }
+    void oneDone()
+    {
+        const std::lock_guard lock(mutex_);
+        reporter_.membersDone(phase_, ++done_, count_);
+    }
+
+  private:
+    RunReporter &reporter_;
+    std::mutex &mutex_;
+    QString phase_;
+    int count_;
+    int done_ = 0;
+};
+
 // Each member's renames on a thread of its own (the client library serves one thread per
 // attachment), so that the databases are worked on at once. The first member to fail stops the
 // others' statements, so none goes on holding its locks or waiting for one; its error is raised
 // once every thread has ended, and `failed` then names its member. A stop on request raises
 // Interrupted.
-void renameEveryMember(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs, RunStop &stop,
-                       QString &failed)
+void renameEveryMember(RunReporter &reporter, std::mutex &mutex, QList<ChainMember> &members,
+                       const QList<CodePair> &pairs, RunStop &stop, QString &failed)
 {
-    std::mutex mutex;
+    PhaseCount renamed(reporter, mutex, QCoreApplication::translate("rename", "更新資料"), members.size());
     std::vector<std::exception_ptr> errors(members.size());
     std::atomic<qsizetype> firstFailed{-1};
     {
@@ -103,6 +125,7 @@ void renameEveryMember(RunReporter &reporter, QList<ChainMember> &members, const
                     const RunStop::Watch watch(stop, connection);
                     MemberReporter memberReporter(reporter, mutex, members[i].name);
                     renameEveryTable(memberReporter, *members[i].channels, pairs, stop);
+                    renamed.oneDone();
                 } catch (...) {
                     errors[i] = std::current_exception();
                     qsizetype none = -1;
@@ -166,7 +189,8 @@ QList<ChainProblem> problemsOfMember(ChainMember &member, const QList<CodePair> 
 }
 
 // Every member asked at once; the problems in the members' order.
-QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QList<CodePair> &pairs, bool askLimbo)
+QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QList<CodePair> &pairs, bool askLimbo,
+                                          PhaseCount *checked = nullptr)
 {
     std::vector<QList<ChainProblem>> ofMember(members.size());
     std::vector<QSet<QString>> heldByMember(members.size());
@@ -174,6 +198,8 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
         if (askLimbo && !runsInLimbo(*members[i].channels).isEmpty())
             ofMember[i].append({members[i].name, messages::recoverLimbo()});
         ofMember[i] += problemsOfMember(members[i], pairs, heldByMember[i]);
+        if (checked)
+            checked->oneDone();
     });
     QList<ChainProblem> problems;
     QSet<QString> oldCodesHeld;
@@ -240,11 +266,13 @@ void answerFailedPrepare(QList<ChainMember> &members, const db::DbError &error)
 
 // Every member's connection, open, all opened at once; an error names its member, the first in
 // the members' order (nothing has started).
-QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members)
+QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members, PhaseCount *opened = nullptr)
 {
     db::allAtOnce(members.size(), [&](qsizetype i) {
         try {
             members[i].channels->connection.open();
+            if (opened)
+                opened->oneDone();
         } catch (const db::OpeningAbandoned &) {
             throw;
         } catch (const db::DbError &error) {
@@ -259,9 +287,11 @@ QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members)
 
 // Checked again inside the transaction: another program may have changed EMPLOYEE since. The
 // witness must still hold what the run's description will say it held.
-void checkInsideTransaction(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs)
+void checkInsideTransaction(RunReporter &reporter, std::mutex &mutex, QList<ChainMember> &members,
+                            const QList<CodePair> &pairs)
 {
-    QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false);
+    PhaseCount checked(reporter, mutex, QCoreApplication::translate("rename", "檢查代號"), members.size());
+    QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false, &checked);
     if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
         problems.append(
             {members.first().name,
@@ -316,7 +346,9 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
 {
     if (pairs.isEmpty())
         refuse(reporter, {{QString(), QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
-    openEveryMember(members);
+    std::mutex reporterMutex; // the members' threads call the reporter one at a time
+    PhaseCount opened(reporter, reporterMutex, QCoreApplication::translate("rename", "開啟連線"), members.size());
+    openEveryMember(members, &opened);
     if (const QList<ChainProblem> twice = sameDatabaseTwice(members); !twice.isEmpty())
         refuse(reporter, twice);
     putWitnessFirst(members, pairs.first());
@@ -327,8 +359,8 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
     try {
         // The witness takes part first, so the coordinator prepares and commits it first.
         transaction.emplace(openEveryMember(members));
-        checkInsideTransaction(reporter, members, pairs);
-        renameEveryMember(reporter, members, pairs, stop, current);
+        checkInsideTransaction(reporter, reporterMutex, members, pairs);
+        renameEveryMember(reporter, reporterMutex, members, pairs, stop, current);
         if (observer)
             observer->renamed();
         stop.throwIfStopped();
@@ -337,7 +369,8 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
             observer->preparing();
         current = QCoreApplication::translate("rename", "準備提交");
         preparing = true;
-        transaction->prepare(describeRun(describe(runId, members, pairs.first())));
+        PhaseCount prepared(reporter, reporterMutex, current, members.size());
+        transaction->prepare(describeRun(describe(runId, members, pairs.first())), [&] { prepared.oneDone(); });
     } catch (const SchemaRefusal &refusal) {
         transaction.reset();
         throw SchemaRefusal(current + QStringLiteral(": ") + refusal.message());
@@ -350,7 +383,8 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
     if (observer)
         observer->prepared();
     try {
-        transaction->commit();
+        PhaseCount committed(reporter, reporterMutex, QCoreApplication::translate("rename", "提交"), members.size());
+        transaction->commit([&] { committed.oneDone(); });
     } catch (const db::DbError &error) {
         throw LeftInLimbo(
             error.message() + u'\n' +

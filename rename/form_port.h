@@ -31,6 +31,9 @@ class RunReporter {
     virtual void tableLeftOut(const QString & /*column*/, const QByteArray & /*table*/, const QStringList & /*reasons*/)
     {
     }
+    // For a run over several databases, each phase of which works on all of them at once: so many
+    // of count databases are done with the phase, named for the operator.
+    virtual void membersDone(const QString & /*phase*/, int /*done*/, int /*count*/) {}
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
     // Rows already hold the new codes: renamed, two employees' histories become one for good.

@@ -218,6 +218,10 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>--connection 缺少它的值..!</source>
         <translation>--connection lacks its value</translation>
     </message>
+    <message>
+        <source>%1：%2/%3 個資料庫完成</source>
+        <translation>%1: %2/%3 databases done</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
@@ -839,6 +843,22 @@ The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/Em
     <message>
         <source>%1,%2 這組代號也在第 %3 行..!</source>
         <translation>the pair %1,%2 is also on line %3</translation>
+    </message>
+    <message>
+        <source>提交</source>
+        <translation>committing</translation>
+    </message>
+    <message>
+        <source>更新資料</source>
+        <translation>renaming</translation>
+    </message>
+    <message>
+        <source>檢查代號</source>
+        <translation>checking the codes</translation>
+    </message>
+    <message>
+        <source>開啟連線</source>
+        <translation>connecting</translation>
     </message>
 </context>
 </TS>
