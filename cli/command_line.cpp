@@ -487,13 +487,18 @@ std::optional<QString> sectionNamedTwice(const QStringList &names)
     return std::nullopt;
 }
 
+// An option's name as typed on the command line: "-h", "--old".
+QString spelled(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 // Whether a text is one of the program's options as typed on the command line.
 bool spellsAnOption(const QString &text)
 {
     for (const OptionHelp &option : commandLineOptions())
         for (const QString &name : option.names) {
-            const QString spelled = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-            if (text == spelled || text.startsWith(spelled + u'='))
+            if (text == spelled(name) || text.startsWith(spelled(name) + u'='))
                 return true;
         }
     return false;
@@ -537,11 +542,6 @@ const QList<Command> &commands()
          false},
     };
     return list;
-}
-
-QString spelled(const QString &name)
-{
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
 // The option's first name, as the commands name it, for any of its names.
@@ -664,8 +664,7 @@ QString parseErrorText(const QCommandLineParser &parser)
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().first();
-        return Text::tr("不認得的選項 %1..!")
-            .arg((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+        return Text::tr("不認得的選項 %1..!").arg(spelled(name));
     }
     return parser.errorText();
 }
