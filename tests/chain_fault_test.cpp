@@ -299,7 +299,10 @@ void ChainFaultTest::lockedRowAndAStop()
                 sawProgress = progress.contains("SALES");
                 stderrSeen = progress;
                 QTest::qWait(500);
-                ::kill(static_cast<pid_t>(process.processId()), signal);
+                // A program that has already ended has no process id: kill(0) would signal
+                // this test's whole process group.
+                if (process.state() == QProcess::Running && process.processId() > 0)
+                    ::kill(static_cast<pid_t>(process.processId()), signal);
             },
             &output);
     }

@@ -402,6 +402,7 @@ void CommandLineTest::interruptedRenameRollsBack()
     while (!progress.contains("SLOW") && process->waitForReadyRead(30000))
         progress += process->readAllStandardError();
     QVERIFY2(progress.contains("第 1 輪 EMPLOYEE_ID 3/3 SLOW"), progress.constData());
+    QVERIFY2(process->state() == QProcess::Running && process->processId() > 0, "the rename ended by itself");
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     const Run result = finish(*process);
     QCOMPARE(result.exitCode, 130);
