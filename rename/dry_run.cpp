@@ -21,6 +21,7 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
 {
     QList<RowsToRename> counts;
     QList<BlockTable> chunk;
+    const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : planRename(channels, pairs, reporter)) {
         const QString name = columnName(pass.column);
         const qsizetype firstCount = counts.size();
@@ -29,7 +30,7 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
                 {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
         for (PassCursor at; at.table < pass.tables.size();) {
             stop.throwIfStopped();
-            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, chunk);
+            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
             if (chunk.isEmpty())
                 continue;
             const QList<quint64> rows = runPassBlock(channels, chunk, pairs, BlockWork::Count);

@@ -8,82 +8,111 @@
 namespace vondal::rename {
 namespace {
 
-// Pairs per joined statement: each adds one branch to the statement's source. The server joins
-// each row to the pairs through a hash table, so a row costs about the same for 100 pairs as for
-// one, where a list of comparisons would cost one per pair on every row.
-constexpr qsizetype kPairsPerStatement = 100;
-
 // A block's text: well within the 64 KB that a statement's text could have in older servers, and
 // small enough that the server compiles it in a moment.
 constexpr qsizetype kBlockBytes = 48 * 1024;
 // The server compiles at most 256 contexts (each table or derived table a statement reads) into
-// one request.
+// one request; a statement over a list takes five (its table, the list's derived table, and the
+// recursive query that reads the list's rows), one over a single pair two.
 constexpr qsizetype kBlockContexts = 250;
+
+qsizetype statementContexts(const BlockTable &table)
+{
+    return table.pairs.size() == 1 ? 2 : 5;
+}
+// A request's parameters are one message, whose format is a record's: at most 64 KB.
+constexpr qsizetype kMessageBytes = 60 * 1024;
+// Answered when a list's length reads otherwise than it was sent: its slots would be misread.
+constexpr char kListMisread[] = "misread";
 
 QByteArray number(qsizetype n)
 {
     return QByteArray::number(n);
 }
 
-// The variables holding pair p's codes in the type of the chunk's t-th distinct type.
-QByteArray oldVariable(qsizetype type, qsizetype pair)
+QByteArray columnType(const BlockTable &table)
 {
-    return "O" + number(type) + "_" + number(pair);
-}
-QByteArray newVariable(qsizetype type, qsizetype pair)
-{
-    return "N" + number(type) + "_" + number(pair);
+    return "TYPE OF COLUMN " + quotedIdentifier(table.table) + '.' + quotedIdentifier(table.column);
 }
 
-// "UPDATE t SET c = :N WHERE c = :O" for one pair; "MERGE INTO t USING (<the pairs>) ON t.c =
-// P.O WHEN MATCHED THEN UPDATE SET c = P.N" for many.
-QByteArray renameStatement(const BlockTable &table, qsizetype type)
+// The variables that hold a single pair's codes in a column's type, assigned once per block: a
+// code read from the list in the statement itself would be read again for every row.
+QByteArray oldVariable(qsizetype k)
+{
+    return "O" + number(k);
+}
+QByteArray newVariable(qsizetype k)
+{
+    return "N" + number(k);
+}
+
+// "MERGE INTO t USING (<the pairs>) ON t.c = P.O WHEN MATCHED THEN UPDATE SET c = P.N", or
+// "SELECT COUNT(*) FROM t JOIN (<the old codes>) ON t.c = P.C"; `list` names the list's variable.
+// A single pair: "UPDATE t SET c = :N WHERE c = :O" or "SELECT COUNT(*) FROM t WHERE c = :O", with
+// the pair's variables `single`.
+QByteArray statementText(const BlockTable &table, BlockWork work, const QByteArray &list, const CodeList &codes,
+                         qsizetype single)
 {
     const QByteArray target = quotedIdentifier(table.table), column = quotedIdentifier(table.column);
+    if (table.pairs.size() == 1 && work == BlockWork::Rename)
+        return "UPDATE " + target + " SET " + column + " = :" + newVariable(single) + " WHERE " + column +
+               " = :" + oldVariable(single) + "; R = ROW_COUNT; ";
     if (table.pairs.size() == 1)
-        return "UPDATE " + target + " SET " + column + " = :" + newVariable(type, table.pairs.first()) + " WHERE " +
-               column + " = :" + oldVariable(type, table.pairs.first()) + "; ";
-    QByteArray sql = "MERGE INTO " + target + " T USING (";
-    for (qsizetype i = 0; i < table.pairs.size(); ++i)
-        sql += (i ? " UNION ALL SELECT :" : "SELECT :") + oldVariable(type, table.pairs[i]) +
-               " OLD_CODE, :" + newVariable(type, table.pairs[i]) + " NEW_CODE FROM RDB$DATABASE";
-    return sql + ") P ON T." + column + " = P.OLD_CODE WHEN MATCHED THEN UPDATE SET " + column + " = P.NEW_CODE; ";
+        return "SELECT COUNT(*) FROM " + target + " WHERE " + column + " = :" + oldVariable(single) + " INTO :R; ";
+    if (work == BlockWork::Rename)
+        return "MERGE INTO " + target + " T USING " + codeListSource(list, codes, columnType(table), true) +
+               " P ON T." + column + " = P.O WHEN MATCHED THEN UPDATE SET " + column + " = P.N; R = ROW_COUNT; ";
+    return "SELECT COUNT(*) FROM " + target + " T JOIN " + codeListSource(list, codes, columnType(table), false) +
+           " P ON T." + column + " = P.C INTO :R; ";
 }
 
-// "SELECT COUNT(*) FROM t WHERE c IN (:O, ...)": the rows holding any of the old codes.
-QByteArray countStatement(const BlockTable &table, qsizetype type)
-{
-    QByteArray codes;
-    for (qsizetype pair : table.pairs)
-        codes += (codes.isEmpty() ? ":" : ", :") + oldVariable(type, pair);
-    return "SELECT COUNT(*) FROM " + quotedIdentifier(table.table) + " WHERE " + quotedIdentifier(table.column) +
-           " IN (" + codes + ") INTO :R; ";
-}
-
-// About how many bytes of the block's text a statement takes: its own text, and the declaration
-// and assignment of its pairs' variables (shared with other statements of the same type, counted
-// for each: generous).
+// The statement's text with the longest numbers its list could have, and its share of the rest:
+// for a single pair, its variables' declarations and assignments.
 qsizetype statementBytes(const BlockTable &table, BlockWork work)
 {
-    const qsizetype names = quotedIdentifier(table.table).size() + quotedIdentifier(table.column).size();
-    const qsizetype text =
-        work == BlockWork::Rename ? renameStatement(table, 0).size() : countStatement(table, 0).size();
-    return text + 60 + table.pairs.size() * 2 * (names + 60);
-}
-// Contexts, as Firebird 3 counts them: an UPDATE or a SELECT COUNT takes two (128 of them
-// compile, 129 do not), a MERGE of 100 pairs 104 (one for each branch of its source, and four).
-qsizetype statementContexts(const BlockTable &table, BlockWork work)
-{
-    return work == BlockWork::Count || table.pairs.size() == 1 ? 2 : table.pairs.size() + 4;
+    const CodeList widest{{}, 99999, 9999};
+    const qsizetype text = statementText(table, work, ":L999", widest, 9999).size() + 80;
+    if (table.pairs.size() > 1)
+        return text;
+    return text + 2 * (quotedIdentifier(table.table).size() + quotedIdentifier(table.column).size() + 150);
 }
 
 } // namespace
 
-PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, QList<BlockTable> &chunk)
+CodeListLimits blockListLimits(const db::SqlConnection &connection, const QList<CodePair> &pairs, BlockWork work)
+{
+    QStringList codes;
+    for (const CodePair &pair : pairs) {
+        codes << pair.oldCode;
+        if (work == BlockWork::Rename)
+            codes << pair.newCode;
+    }
+    return codeListLimits(connection, codes, work == BlockWork::Rename ? 2 : 1);
+}
+
+bool BlockBudget::take(const BlockTable &statement)
+{
+    const qsizetype size = statementBytes(statement, work_);
+    const qsizetype message =
+        lists_.contains(statement.pairs) ? 0 : statement.pairs.size() * limits_.messageBytesPerRow;
+    const qsizetype contexts = statementContexts(statement);
+    if (statements_ > 0 && (bytes_ + size > kBlockBytes || contexts_ + contexts > kBlockContexts ||
+                            messageBytes_ + message > kMessageBytes))
+        return false;
+    ++statements_;
+    bytes_ += size;
+    contexts_ += contexts;
+    messageBytes_ += message;
+    lists_.insert(statement.pairs);
+    return true;
+}
+
+PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
+                     QList<BlockTable> &chunk)
 {
     chunk.clear();
     const QByteArray column = columnName(pass.column).toLatin1();
-    qsizetype bytes = 0, contexts = 0;
+    BlockBudget budget(work, limits);
     while (at.table < pass.tables.size() && chunk.size() < most) {
         const PlannedTable &planned = pass.tables[at.table];
         if (at.pair >= planned.pairs.size()) {
@@ -91,12 +120,9 @@ PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, Blo
             continue;
         }
         const BlockTable statement{at.table, planned.table, column, planned.type,
-                                   planned.pairs.mid(at.pair, kPairsPerStatement)};
-        const qsizetype size = statementBytes(statement, work), reads = statementContexts(statement, work);
-        if (!chunk.isEmpty() && (bytes + size > kBlockBytes || contexts + reads > kBlockContexts))
+                                   planned.pairs.mid(at.pair, limits.rowsPerList)};
+        if (!budget.take(statement))
             break;
-        bytes += size;
-        contexts += reads;
         chunk << statement;
         at.pair += statement.pairs.size();
     }
@@ -107,102 +133,69 @@ PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, Blo
     return at;
 }
 
-db::EncodedSql passBlock(const QList<BlockTable> &tables, const QList<CodePair> &pairs, BlockWork work,
-                         const QByteArray &codeType)
-{
-    // One set of variables per distinct column type, declared after its first column, holding
-    // the codes of the pairs its tables use.
-    QList<const BlockTable *> typeColumns;
-    QHash<ColumnType, qsizetype> typeIndex;
-    QList<QList<bool>> used;
-    for (const BlockTable &table : tables) {
-        if (!typeIndex.contains(table.type)) {
-            typeIndex.insert(table.type, typeColumns.size());
-            typeColumns << &table;
-            used.append(QList<bool>(pairs.size(), false));
-        }
-        for (qsizetype pair : table.pairs)
-            used[typeIndex[table.type]][pair] = true;
-    }
-    QByteArray sql = "EXECUTE BLOCK (";
-    for (qsizetype p = 0; p < pairs.size(); ++p)
-        sql += (p ? ", PO" : "PO") + number(p) + ' ' + codeType + " = ?, PN" + number(p) + ' ' + codeType + " = ?";
-    sql += ") RETURNS (ROWS_CHANGED VARCHAR(" + number(tables.size() * 21 + 1) +
-           ") CHARACTER SET ASCII) AS DECLARE R BIGINT; ";
-    QByteArray assignments;
-    for (qsizetype t = 0; t < typeColumns.size(); ++t) {
-        const QByteArray type = "TYPE OF COLUMN " + quotedIdentifier(typeColumns[t]->table) + '.' +
-                                quotedIdentifier(typeColumns[t]->column) + "; ";
-        for (qsizetype p = 0; p < pairs.size(); ++p) {
-            if (!used[t][p])
-                continue;
-            sql += "DECLARE " + oldVariable(t, p) + ' ' + type;
-            assignments += oldVariable(t, p) + " = :PO" + number(p) + "; ";
-            if (work == BlockWork::Rename) {
-                sql += "DECLARE " + newVariable(t, p) + ' ' + type;
-                assignments += newVariable(t, p) + " = :PN" + number(p) + "; ";
-            }
-        }
-    }
-    sql += "BEGIN ROWS_CHANGED = ''; " + assignments;
-    for (const BlockTable &table : tables) {
-        const qsizetype type = typeIndex[table.type];
-        sql +=
-            work == BlockWork::Rename ? renameStatement(table, type) + "R = ROW_COUNT; " : countStatement(table, type);
-        sql += "ROWS_CHANGED = ROWS_CHANGED || R || ','; ";
-    }
-    return {sql + "SUSPEND; END"};
-}
-
-QList<quint64> runPassStatements(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs)
-{
-    QList<quint64> rows;
-    for (const BlockTable &table : tables) {
-        const QByteArray target = quotedIdentifier(table.table), column = quotedIdentifier(table.column);
-        const QByteArray typed = "CAST(? AS TYPE OF COLUMN " + target + "." + column + ")";
-        QByteArray sql = "MERGE INTO " + target + " T USING (";
-        QStringList params;
-        for (qsizetype i = 0; i < table.pairs.size(); ++i) {
-            sql +=
-                (i ? " UNION ALL SELECT " : "SELECT ") + typed + " OLD_CODE, " + typed + " NEW_CODE FROM RDB$DATABASE";
-            params << pairs[table.pairs[i]].oldCode << pairs[table.pairs[i]].newCode;
-        }
-        sql += ") P ON T." + column + " = P.OLD_CODE WHEN MATCHED THEN UPDATE SET " + column + " = P.NEW_CODE";
-        rows << channels.statements.execute(db::EncodedSql{sql}, params);
-    }
-    return rows;
-}
-
 QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
                             BlockWork work)
 {
-    // Only the pairs that the chunk's tables use become its parameters.
-    QHash<qsizetype, qsizetype> slotOf;
-    QList<CodePair> used;
-    QList<BlockTable> chunk = tables;
-    qsizetype longest = 0;
-    for (BlockTable &table : chunk)
-        for (qsizetype &pair : table.pairs) {
-            if (!slotOf.contains(pair)) {
-                slotOf.insert(pair, used.size());
-                used << pairs[pair];
-                longest = std::max({longest, pairs[pair].oldCode.size(), pairs[pair].newCode.size()});
+    // One list per distinct set of pairs: the tables of a pass mostly share one.
+    QHash<QList<qsizetype>, qsizetype> listOf;
+    QList<CodeList> lists;
+    // A single pair's variables, one set per column type and list.
+    QHash<std::pair<ColumnType, qsizetype>, qsizetype> singleOf;
+    QByteArray parameters, checks, declarations, assignments, statements;
+    for (const BlockTable &table : tables) {
+        if (!listOf.contains(table.pairs)) {
+            QStringList codes;
+            for (qsizetype pair : table.pairs) {
+                codes << pairs[pair].oldCode;
+                if (work == BlockWork::Rename)
+                    codes << pairs[pair].newCode;
             }
-            pair = slotOf[pair];
+            const QByteArray name = "L" + number(lists.size());
+            listOf.insert(table.pairs, lists.size());
+            lists << encodedCodeList(channels.connection, codes);
+            parameters += (parameters.isEmpty() ? "" : ", ") + name + ' ' +
+                          codeListType(channels.connection, lists.last()) + " = ?";
+            checks +=
+                (checks.isEmpty() ? "" : " OR ") + ("CHAR_LENGTH(:" + name + ") <> ") + number(lists.last().units);
         }
-    channels.lookup.lookupOneRow(passBlock(chunk, used, work, codeParameterType(channels.connection, longest)), [&] {
-        QStringList params;
-        for (const CodePair &pair : used)
-            params << pair.oldCode << pair.newCode;
-        return params;
-    }());
-    const QStringList answers = channels.lookup.fieldAsString(0).split(u',', Qt::SkipEmptyParts);
+        const qsizetype list = listOf[table.pairs];
+        const QByteArray name = ":L" + number(list);
+        qsizetype single = -1;
+        if (table.pairs.size() == 1) {
+            const std::pair<ColumnType, qsizetype> key{table.type, list};
+            if (!singleOf.contains(key)) {
+                const qsizetype k = singleOf.size();
+                singleOf.insert(key, k);
+                declarations += "DECLARE " + oldVariable(k) + ' ' + columnType(table) + "; ";
+                assignments += oldVariable(k) + " = " + listedCode(name, lists[list], 0) + "; ";
+                if (work == BlockWork::Rename) {
+                    declarations += "DECLARE " + newVariable(k) + ' ' + columnType(table) + "; ";
+                    assignments += newVariable(k) + " = " + listedCode(name, lists[list], 1) + "; ";
+                }
+            }
+            single = singleOf[key];
+        }
+        statements +=
+            statementText(table, work, name, lists[list], single) + "ROWS_CHANGED = ROWS_CHANGED || R || ','; ";
+    }
+    const QByteArray sql = "EXECUTE BLOCK (" + parameters + ") RETURNS (ROWS_CHANGED VARCHAR(" +
+                           number(tables.size() * 21 + 1) + ") CHARACTER SET ASCII) AS DECLARE R BIGINT; " +
+                           declarations + "BEGIN IF (" + checks + ") THEN BEGIN ROWS_CHANGED = '" + kListMisread +
+                           "'; SUSPEND; EXIT; END ROWS_CHANGED = ''; " + assignments + statements + "SUSPEND; END";
+    QStringList texts;
+    for (const CodeList &list : lists)
+        texts << list.text;
+    channels.lookup.lookupOneRow(db::EncodedSql{sql}, texts);
+    const QString answer = channels.lookup.fieldAsString(0);
+    if (answer == QLatin1String(kListMisread))
+        throw db::DbError(QStringLiteral("The server read a list of codes at another length than it was sent"));
+    const QStringList answers = answer.split(u',', Qt::SkipEmptyParts);
     if (answers.size() != tables.size())
         throw db::DbError(
             QStringLiteral("The server answered %1 row counts for %2 tables").arg(answers.size()).arg(tables.size()));
     QList<quint64> rows;
-    for (const QString &answer : answers)
-        rows << answer.toULongLong();
+    for (const QString &count : answers)
+        rows << count.toULongLong();
     return rows;
 }
 

@@ -11,9 +11,6 @@
 namespace vondal::rename {
 namespace {
 
-// A round trip shorter than this is a local one: embedded, or a server on this machine.
-constexpr double kLocalRoundTripMs = 1.0;
-
 // How many tables the next block takes, so that the progress moves about twice a second however
 // far the server is: learned from the blocks so far, with the connection's round trips taken
 // out. A block costs two round trips (its preparation and its execution) and its tables' work.
@@ -38,7 +35,7 @@ class ChunkSizer {
 };
 
 void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                ChunkSizer &sizer, const RunStop &stop)
+                CodeListLimits limits, ChunkSizer &sizer, const RunStop &stop)
 {
     if (pass.tables.isEmpty())
         return;
@@ -47,15 +44,11 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
     int begun = 0;
     reporter.setGaugeValue(begun);
     const QString name = columnName(pass.column);
-    // Where a request costs next to nothing, a batch's joined statements run faster one by one
-    // than inside blocks (measured embedded: 100 pairs over 200 tables of 5,000 rows took about a
-    // fifth longer in blocks); a rename of one pair runs faster in blocks everywhere.
-    const bool joinedOneByOne = pairs.size() > 1 && channels.connection.roundTripMs() < kLocalRoundTripMs;
     QList<BlockTable> chunk;
     QList<quint64> rows(pass.tables.size(), 0);
     PassCursor at;
     while (at.table < pass.tables.size()) {
-        const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, chunk);
+        const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, limits, chunk);
         // Every table of the block begins together: the server works on them in one request.
         for (; begun < end.table + (end.pair > 0 ? 1 : 0); ++begun) {
             const PlannedTable &table = pass.tables[begun];
@@ -72,8 +65,7 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
             clock.start();
             QList<quint64> changed;
             try {
-                changed = joinedOneByOne ? runPassStatements(channels, chunk, pairs)
-                                         : runPassBlock(channels, chunk, pairs, BlockWork::Rename);
+                changed = runPassBlock(channels, chunk, pairs, BlockWork::Rename);
             } catch (const db::DbError &error) {
                 throw explainedForeignKeyError(error);
             }
@@ -95,8 +87,9 @@ void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList
 {
     const QList<PlannedPass> passes = planRename(channels, pairs, &reporter);
     ChunkSizer sizer(channels.connection.roundTripMs());
+    const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     for (const PlannedPass &pass : passes)
-        renamePass(reporter, channels, pass, pairs, sizer, stop);
+        renamePass(reporter, channels, pass, pairs, limits, sizer, stop);
 }
 
 } // namespace vondal::rename

@@ -81,7 +81,9 @@ class BatchRenameTest : public QObject {
     Q_OBJECT
   private slots:
     void init();
+    void everyPairLandsOnItsOwnRows_data();
     void everyPairLandsOnItsOwnRows();
+    void pairsBeyondOneListLandOnTheirRows();
     void aPairOneColumnCannotTakeChangesNothing();
     void aPairLeftOutOfOneColumnIsRenamedElsewhere();
     void oldCodesTheDatabaseHoldsAsOneAreRefused();
@@ -91,16 +93,27 @@ class BatchRenameTest : public QObject {
     rename::Batch checkedBatch(const QByteArray &file);
     QStringList sortedRows();
 
+    void reconnect(const QString &charSet);
+
     std::unique_ptr<Workspace> ws_;
     std::unique_ptr<Channels> db_;
+    QString database_;
 };
 
 void BatchRenameTest::init()
 {
     db_.reset();
     ws_ = std::make_unique<Workspace>();
+    database_ = ws_->makeDatabase(kShop);
+    reconnect(QString());
+}
+
+void BatchRenameTest::reconnect(const QString &charSet)
+{
+    db_.reset();
     ConnectionOptions options;
-    options.database = ws_->makeDatabase(kShop);
+    options.database = database_;
+    options.serverCharSet = charSet;
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
 }
@@ -119,12 +132,24 @@ QStringList BatchRenameTest::sortedRows()
     return rows;
 }
 
+// The codes travel to the server as lists of slots whose lengths are counted as the server counts
+// them: bytes without a character set (陳01 is four in Big5), characters with one. (The shop's
+// columns hold Big5 without a character set of their own, which a UTF8 connection cannot read.)
+void BatchRenameTest::everyPairLandsOnItsOwnRows_data()
+{
+    QTest::addColumn<QString>("charSet");
+    QTest::newRow("no character set") << QString();
+    QTest::newRow("BIG_5") << QStringLiteral("BIG_5");
+}
+
 void BatchRenameTest::everyPairLandsOnItsOwnRows()
 {
+    QFETCH(QString, charSet);
+    reconnect(charSet);
     // SHORT_LOG's four characters hold M007 as well as K007.
     const rename::Batch batch = checkedBatch(batchFile(QStringLiteral("M")));
     QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
-    QCOMPARE(batch.pairs.size(), 301); // more than one statement's worth of pairs
+    QCOMPARE(batch.pairs.size(), 301);
     QHash<QString, QString> renames;
     for (const rename::CodePair &pair : batch.pairs)
         renames.insert(pair.oldCode, pair.newCode);
@@ -139,6 +164,54 @@ void BatchRenameTest::everyPairLandsOnItsOwnRows()
 
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     QCOMPARE(sortedRows(), expected);
+}
+
+// 1,500 pairs over a UTF8 connection: more than one list holds (each at most 32 KB, a thousand
+// rows), and more than one request's message; each pair must still land on its own rows.
+void BatchRenameTest::pairsBeyondOneListLandOnTheirRows()
+{
+    constexpr int kPairs = 1500;
+    database_ = ws_->path(QStringLiteral("long.fdb"));
+    DatabaseOptions utf8;
+    utf8.connectionCharSet = QStringLiteral("UTF8");
+    createDatabase(
+        database_,
+        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY, "
+                       "EMPLOYEE_NAME VARCHAR(40));\nCREATE TABLE SALE (ID INTEGER, EMPLOYEE_ID VARCHAR(8) CHARACTER "
+                       "SET UTF8, CHG_USER VARCHAR(8) CHARACTER SET UTF8);\nCOMMIT;\nSET TERM ^ ;\n"
+                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN\n"
+                       "  INSERT INTO EMPLOYEE VALUES ('店' || LPAD(:I, 4, '0'), 'x');\n"
+                       "  INSERT INTO SALE VALUES (:I, '店' || LPAD(:I, 4, '0'), '店' || LPAD(MOD(:I * 7, %1) + 1, 4, "
+                       "'0'));\n"
+                       "  I = I + 1; END END^\nSET TERM ; ^\n")
+            .arg(kPairs),
+        utf8);
+    reconnect(QStringLiteral("UTF8"));
+    QByteArray file;
+    QHash<QString, QString> renames;
+    for (int i = 1; i <= kPairs; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        // New codes of differing lengths, so that slots are padded.
+        const QString newCode = QStringLiteral("新") + QString::number(i * 3);
+        renames.insert(u'店' + number, newCode);
+        file += (u'店' + number + u',' + newCode + u'\n').toUtf8();
+    }
+    const rename::Batch batch = checkedBatch(file);
+    QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));
+    const QString rows = QStringLiteral("SELECT ID, EMPLOYEE_ID, CHG_USER FROM SALE ORDER BY ID");
+    QStringList expected;
+    for (const QString &row : db_->rows(rows)) {
+        const QStringList fields = row.split(u'|');
+        expected << fields[0] + u'|' + renames.value(fields[1]) + u'|' + renames.value(fields[2]);
+    }
+    RecordingForm form;
+    try {
+        rename::runBatchRename(form, *db_, batch.pairs);
+    } catch (const db::DbError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
+    QCOMPARE(db_->rows(rows), expected);
 }
 
 void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()

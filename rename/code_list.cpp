@@ -1,0 +1,119 @@
+#include "code_list.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vondal::rename {
+namespace {
+
+// A slot leads with its code's length in this many digits.
+constexpr qsizetype kLengthDigits = 4;
+// A VARCHAR parameter's most bytes.
+constexpr qsizetype kMostBytes = 32765;
+// The server follows a recursive query at most 1,024 levels deep; the list is read one row a level.
+constexpr qsizetype kMostRows = 1000;
+
+QByteArray charSetOf(const db::SqlConnection &connection)
+{
+    const QByteArray charSet = connection.charSet();
+    return charSet.isEmpty() ? QByteArray("NONE") : charSet;
+}
+
+// A code's length as the server counts it: without a character set bytes, as the driver sends
+// them; otherwise characters, which are code points in every character set it has.
+class ServerUnits {
+  public:
+    explicit ServerUnits(const db::SqlConnection &connection)
+    {
+        if (charSetOf(connection) == "NONE")
+            codec_ = db::TextCodec::forServerCharSet(connection.charSet());
+    }
+    qsizetype of(const QString &code) const { return codec_ ? codec_->encode(code).size() : code.toUcs4().size(); }
+
+  private:
+    std::optional<db::TextCodec> codec_;
+};
+
+// The most bytes a unit takes in a message.
+qsizetype bytesPerUnit(const QByteArray &charSet)
+{
+    if (charSet == "NONE" || charSet == "ASCII" || charSet.startsWith("WIN125") || charSet.startsWith("ISO8859_") ||
+        charSet.startsWith("DOS"))
+        return 1;
+    if (charSet == "BIG_5" || charSet == "GBK" || charSet == "GB_2312" || charSet == "SJIS_0208" ||
+        charSet == "KSC_5601" || charSet == "EUCJ_0208" || charSet == "CP943C")
+        return 2;
+    return 4;
+}
+
+qsizetype slotWidth(const ServerUnits &units, const QStringList &codes)
+{
+    qsizetype longest = 0;
+    for (const QString &code : codes)
+        longest = std::max(longest, units.of(code));
+    return kLengthDigits + longest;
+}
+
+QByteArray number(qsizetype n)
+{
+    return QByteArray::number(n);
+}
+
+// The code in the slot that starts at `start`, an expression.
+QByteArray slotText(const QByteArray &variable, const QByteArray &start)
+{
+    return "SUBSTRING(" + variable + " FROM " + start + " + " + number(kLengthDigits) + " FOR CAST(SUBSTRING(" +
+           variable + " FROM " + start + " FOR " + number(kLengthDigits) + ") AS INTEGER))";
+}
+
+// The code in the slot `offset` units after the row's start B, cast to the column's type.
+QByteArray slotCode(const QByteArray &variable, qsizetype offset, const QByteArray &columnType)
+{
+    return "CAST(" + slotText(variable, "B + " + number(offset)) + " AS " + columnType + ")";
+}
+
+} // namespace
+
+CodeListLimits codeListLimits(const db::SqlConnection &connection, const QStringList &codes, qsizetype codesPerRow)
+{
+    const qsizetype rowUnits = slotWidth(ServerUnits(connection), codes) * codesPerRow;
+    const qsizetype unitBytes = bytesPerUnit(charSetOf(connection));
+    return {std::clamp<qsizetype>(kMostBytes / unitBytes / rowUnits, 1, kMostRows), rowUnits * unitBytes};
+}
+
+CodeList encodedCodeList(const db::SqlConnection &connection, const QStringList &codes)
+{
+    const ServerUnits serverUnits(connection);
+    CodeList list;
+    list.width = slotWidth(serverUnits, codes);
+    for (const QString &code : codes) {
+        const qsizetype units = serverUnits.of(code);
+        list.text += QString::number(units).rightJustified(kLengthDigits, u'0') + code +
+                     QString(list.width - kLengthDigits - units, u' ');
+    }
+    list.units = list.width * codes.size();
+    return list;
+}
+
+QByteArray codeListType(const db::SqlConnection &connection, const CodeList &list)
+{
+    return "VARCHAR(" + number(std::max<qsizetype>(list.units, 1)) + ") CHARACTER SET " + charSetOf(connection);
+}
+
+QByteArray listedCode(const QByteArray &variable, const CodeList &list, qsizetype index)
+{
+    return slotText(variable, number(1 + index * list.width));
+}
+
+QByteArray codeListSource(const QByteArray &variable, const CodeList &list, const QByteArray &columnType, bool asPairs)
+{
+    const qsizetype step = list.width * (asPairs ? 2 : 1);
+    const QByteArray rows = "WITH RECURSIVE S (B) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT B + " + number(step) +
+                            " FROM S WHERE B + " + number(step) + " <= " + number(list.units) + ") ";
+    if (asPairs)
+        return "(" + rows + "SELECT " + slotCode(variable, 0, columnType) + " O, " +
+               slotCode(variable, list.width, columnType) + " N FROM S)";
+    return "(" + rows + "SELECT DISTINCT " + slotCode(variable, 0, columnType) + " C FROM S)";
+}
+
+} // namespace vondal::rename
