@@ -75,6 +75,24 @@ void DistributedScope::prepare(const QByteArray &description, const PartDone &pa
     }));
 }
 
+void DistributedScope::rollBack()
+{
+    std::vector<std::exception_ptr> errors = atOnce(connections_.size(), [&](qsizetype i) {
+        try {
+            parts_[i]->rollback();
+            parts_[i].reset();
+        } catch (const driver::DriverError &error) {
+            parts_[i]->abandon();
+            parts_[i].reset();
+            connections_[i]->failDistributed(error);
+        }
+    });
+    leave();
+    for (SqlConnection *connection : connections_)
+        connection->dropIfLost();
+    raiseFirstFailure(errors);
+}
+
 void DistributedScope::commit(const PartDone &partDone)
 {
     std::vector<char> abandoned(static_cast<size_t>(connections_.size()), 0);

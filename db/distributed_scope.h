@@ -35,6 +35,10 @@ class DistributedScope {
 
     // Raises the first failed part's DbError, in the connections' order.
     void prepare(const QByteArray &description, const PartDone &partDone = {});
+    // Rolls every part back at once, prepared or not. A part whose rollback fails stays prepared, in
+    // limbo, for the recovery (which finds no commit and rolls it back); raises the first failure's
+    // DbError.
+    void rollBack();
     // Commits the first connection's part, then the others. After a failure the parts not
     // committed stay prepared, in limbo, for the recovery; raises the first failure's DbError.
     void commit(const PartDone &partDone = {});

@@ -14,6 +14,7 @@
 #include "run_description.h"
 #include "run_stop.h"
 #include "silent_abort.h"
+#include "stop_request.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -341,6 +342,21 @@ QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair
     return problems;
 }
 
+// Asked to stop while the members prepared: the commit has not begun, so every member's prepared
+// part is rolled back and the run ends as stopped. A part that cannot be rolled back waits in limbo,
+// where the recovery, finding no commit, rolls it back.
+[[noreturn]] void rollBackPrepared(db::DistributedScope &transaction)
+{
+    try {
+        transaction.rollBack();
+    } catch (const db::DbError &error) {
+        throw LeftInLimbo(
+            error.message() + u'\n' +
+            QCoreApplication::translate("rename", "已要求中止，但有資料庫的更新未能撤銷，請執行 EmpCode --recover..!"));
+    }
+    throw Interrupted();
+}
+
 void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
                     const QString &runId, ChainObserver *observer)
 {
@@ -380,6 +396,8 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
             answerFailedPrepare(members, error);
         throw rolledBack(error, current);
     }
+    if (stop.stopped())
+        rollBackPrepared(*transaction);
     if (observer)
         observer->prepared();
     try {

@@ -19,21 +19,6 @@ QByteArray charSetOf(const db::SqlConnection &connection)
     return charSet.isEmpty() ? QByteArray("NONE") : charSet;
 }
 
-// A code's length as the server counts it: without a character set bytes, as the driver sends
-// them; otherwise characters, which are code points in every character set it has.
-class ServerUnits {
-  public:
-    explicit ServerUnits(const db::SqlConnection &connection)
-    {
-        if (charSetOf(connection) == "NONE")
-            codec_ = db::TextCodec::forServerCharSet(connection.charSet());
-    }
-    qsizetype of(const QString &code) const { return codec_ ? codec_->encode(code).size() : code.toUcs4().size(); }
-
-  private:
-    std::optional<db::TextCodec> codec_;
-};
-
 // The most bytes a unit takes in a message.
 qsizetype bytesPerUnit(const QByteArray &charSet)
 {
@@ -45,6 +30,32 @@ qsizetype bytesPerUnit(const QByteArray &charSet)
         return 2;
     return 4;
 }
+
+} // namespace
+
+ServerUnits::ServerUnits(const db::SqlConnection &connection)
+    : charSet_(charSetOf(connection)), unitBytes_(bytesPerUnit(charSet_))
+{
+    if (charSet_ == "NONE")
+        codec_ = db::TextCodec::forServerCharSet(connection.charSet());
+}
+
+qsizetype ServerUnits::of(const QString &text) const
+{
+    return codec_ ? codec_->encode(text).size() : text.toUcs4().size();
+}
+
+qsizetype ServerUnits::capacity() const
+{
+    return kMostBytes / unitBytes_;
+}
+
+QByteArray ServerUnits::parameterType(qsizetype units) const
+{
+    return "VARCHAR(" + QByteArray::number(std::max<qsizetype>(units, 1)) + ") CHARACTER SET " + charSet_;
+}
+
+namespace {
 
 qsizetype slotWidth(const ServerUnits &units, const QStringList &codes)
 {
@@ -76,9 +87,9 @@ QByteArray slotCode(const QByteArray &variable, qsizetype offset, const QByteArr
 
 CodeListLimits codeListLimits(const db::SqlConnection &connection, const QStringList &codes, qsizetype codesPerRow)
 {
-    const qsizetype rowUnits = slotWidth(ServerUnits(connection), codes) * codesPerRow;
-    const qsizetype unitBytes = bytesPerUnit(charSetOf(connection));
-    return {std::clamp<qsizetype>(kMostBytes / unitBytes / rowUnits, 1, kMostRows), rowUnits * unitBytes};
+    const ServerUnits units(connection);
+    const qsizetype rowUnits = slotWidth(units, codes) * codesPerRow;
+    return {std::clamp<qsizetype>(units.capacity() / rowUnits, 1, kMostRows), rowUnits * units.unitBytes()};
 }
 
 CodeList encodedCodeList(const db::SqlConnection &connection, const QStringList &codes)
@@ -97,7 +108,7 @@ CodeList encodedCodeList(const db::SqlConnection &connection, const QStringList 
 
 QByteArray codeListType(const db::SqlConnection &connection, const CodeList &list)
 {
-    return "VARCHAR(" + number(std::max<qsizetype>(list.units, 1)) + ") CHARACTER SET " + charSetOf(connection);
+    return ServerUnits(connection).parameterType(list.units);
 }
 
 QByteArray listedCode(const QByteArray &variable, const CodeList &list, qsizetype index)

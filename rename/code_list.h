@@ -8,7 +8,30 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <optional>
+
 namespace vondal::rename {
+
+// Text's length as the server counts it for a connection: without a character set bytes, as the
+// driver sends them; otherwise characters, which are code points in every character set it has.
+class ServerUnits {
+  public:
+    // The connection must be open: its character set is settled then.
+    explicit ServerUnits(const db::SqlConnection &connection);
+    // Raises DbError for text the connection's code page cannot represent.
+    qsizetype of(const QString &text) const;
+    // The most units a VARCHAR parameter holds, 32,765 bytes, whatever its characters.
+    qsizetype capacity() const;
+    // The most bytes a unit takes in a request's message.
+    qsizetype unitBytes() const { return unitBytes_; }
+    // "VARCHAR(units) CHARACTER SET ..." in the connection's character set.
+    QByteArray parameterType(qsizetype units) const;
+
+  private:
+    QByteArray charSet_;
+    qsizetype unitBytes_;
+    std::optional<db::TextCodec> codec_;
+};
 
 // How many rows of `codesPerRow` codes (1, or 2 for pairs) a list of some codes holds, and what a
 // row costs a request's message: lists are cut so that each stays within a parameter's size and

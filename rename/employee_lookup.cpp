@@ -1,5 +1,6 @@
 #include "employee_lookup.h"
 
+#include "code_list.h"
 #include "db/db_error.h"
 #include "rename_statement.h"
 
@@ -47,14 +48,14 @@ QString storedCodesBlock(const QByteArray &listType)
         .arg(QString::fromLatin1(listType));
 }
 
-// Asks for codes[first, first + count) in one request.
-void askTogether(db::LookupChannel &lookup, const QStringList &codes, qsizetype first, qsizetype count,
-                 QList<std::optional<QString>> &stored)
+// Asks for codes[first, first + count), a list of `units` in all, in one request.
+void askTogether(db::LookupChannel &lookup, const ServerUnits &serverUnits, const QStringList &codes, qsizetype first,
+                 qsizetype count, qsizetype units, QList<std::optional<QString>> &stored)
 {
     QString list;
     for (qsizetype i = first; i < first + count; ++i)
         list += codes[i] + kCodeEnd;
-    lookup.lookup(storedCodesBlock(codeParameterType(lookup.connection(), list.size())), {list});
+    lookup.lookup(storedCodesBlock(serverUnits.parameterType(units)), {list});
     bool whole = false;
     for (; !lookup.eof(); lookup.next()) {
         const qsizetype position = lookup.fieldAsString(0).toLongLong();
@@ -82,16 +83,21 @@ std::optional<QString> lookupEmployee(db::LookupChannel &lookup, const QString &
 QList<std::optional<QString>> storedCodes(db::LookupChannel &lookup, const QStringList &codes)
 {
     QList<std::optional<QString>> stored(codes.size());
-    const qsizetype unitsPerRequest = codeParameterCapacity(lookup.connection());
-    qsizetype first = 0, characters = 0;
+    // Each code and its end, in the units the list's parameter is declared in: the connection's
+    // character set is known once it is open.
+    lookup.connection().open();
+    const ServerUnits serverUnits(lookup.connection());
+    const qsizetype capacity = serverUnits.capacity();
+    qsizetype first = 0, units = 0;
     for (qsizetype i = 0; i <= codes.size(); ++i) {
-        const bool alone = i < codes.size() && (codes[i].contains(kCodeEnd) || codes[i].size() + 1 > unitsPerRequest);
-        const bool full = i < codes.size() && characters + codes[i].size() + 1 > unitsPerRequest && i > first;
+        const qsizetype size = i < codes.size() ? serverUnits.of(codes[i]) + 1 : 0;
+        const bool alone = i < codes.size() && (codes[i].contains(kCodeEnd) || size > capacity);
+        const bool full = i < codes.size() && units + size > capacity && i > first;
         if (i == codes.size() || alone || full) {
             if (i > first)
-                askTogether(lookup, codes, first, i - first, stored);
+                askTogether(lookup, serverUnits, codes, first, i - first, units, stored);
             first = i;
-            characters = 0;
+            units = 0;
         }
         if (alone) {
             lookup.lookup(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID = ?"), {codes[i]});
@@ -100,8 +106,7 @@ QList<std::optional<QString>> storedCodes(db::LookupChannel &lookup, const QStri
             first = i + 1;
             continue;
         }
-        if (i < codes.size())
-            characters += codes[i].size() + 1;
+        units += size;
     }
     return stored;
 }

@@ -73,6 +73,7 @@ class Recorder : public RunReporter {
         changeOf(column, table).rows = rows;
         reporter_.tableRenamed(column, table, rows);
     }
+    void membersDone(const QString &phase, int done, int count) override { reporter_.membersDone(phase, done, count); }
     // What the operator allowed, and each merge under the database it was found in.
     bool allowHistoryMerge(const QList<HistoryMerge> &merges) override
     {

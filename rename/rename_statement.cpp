@@ -40,10 +40,4 @@ QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype long
            (charSet.isEmpty() ? QByteArray("NONE") : charSet);
 }
 
-qsizetype codeParameterCapacity(const db::SqlConnection &connection)
-{
-    constexpr qsizetype kMostBytes = 32765, kMostBytesPerCharacter = 4;
-    return kMostBytes / kMostBytesPerCharacter / bytesDeclaredPerUnit(namedCharSet(connection));
-}
-
 } // namespace vondal::rename

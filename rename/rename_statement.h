@@ -18,8 +18,5 @@ QByteArray quotedIdentifier(const QByteArray &catalogName);
 // parameters do (converted into a column of another character set, their bytes as they are into
 // one of NONE); NONE without a connection character set (a UTF-16 unit takes at most four bytes).
 QByteArray codeParameterType(const db::SqlConnection &connection, qsizetype longest);
-// The most UTF-16 units that such a parameter can be declared for: a VARCHAR holds at most 32,765
-// bytes.
-qsizetype codeParameterCapacity(const db::SqlConnection &connection);
 
 } // namespace vondal::rename

@@ -1,17 +1,22 @@
 // Runs a rename over several databases without a window, for tests that must end it at a point
 // of the two-phase commit as a crash would:
 //   chain_driver OLD NEW RUN_ID [--die-after-prepare] [--pause-before-prepare]
-//                [--pause-at-prepare] [--pause-after-prepare] SECTION...
+//                [--pause-at-prepare] [--pause-after-prepare] [--stop-at-prepare]
+//                [--stop-after-prepare] SECTION...
 // Configuration comes from the per-user settings, as for the program. Prints "renamed" once every
 // database's statements ran and "prepared" once every database has promised the commit, then
 // "done", "in limbo: TEXT" (exit 4) or "error: TEXT" (exit 1). --pause-at-prepare pauses after
 // "preparing", once every database has answered and right before the prepare is sent. With --die-after-prepare the
 // process ends at once after "prepared", with no cleanup of any kind; a pause waits for a line
-// on standard input after the point's line.
+// on standard input after the point's line. --stop-at-prepare asks the run to stop (as a signal
+// does) right before the prepare, so that the request meets the prepare under way;
+// --stop-after-prepare once every database has prepared, as the commit begins. A run that stopped
+// prints "stopped" (exit 5).
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/chain_rename.h"
+#include "rename/stop_request.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +42,7 @@ void waitForALine()
 }
 
 struct FaultPoints : rename::ChainObserver {
-    bool die = false, pauseBefore = false, pauseAt = false, pauseAfter = false;
+    bool die = false, pauseBefore = false, pauseAt = false, pauseAfter = false, stopAt = false, stopAfter = false;
     void renamed() override
     {
         say("renamed");
@@ -49,6 +54,8 @@ struct FaultPoints : rename::ChainObserver {
         say("preparing");
         if (pauseAt)
             waitForALine();
+        if (stopAt)
+            rename::requestStop();
     }
     void prepared() override
     {
@@ -57,6 +64,8 @@ struct FaultPoints : rename::ChainObserver {
             std::_Exit(9);
         if (pauseAfter)
             waitForALine();
+        if (stopAfter)
+            rename::requestStop();
     }
 };
 
@@ -74,6 +83,8 @@ int main(int argc, char **argv)
     observer.pauseBefore = args.removeAll(QStringLiteral("--pause-before-prepare")) > 0;
     observer.pauseAt = args.removeAll(QStringLiteral("--pause-at-prepare")) > 0;
     observer.pauseAfter = args.removeAll(QStringLiteral("--pause-after-prepare")) > 0;
+    observer.stopAt = args.removeAll(QStringLiteral("--stop-at-prepare")) > 0;
+    observer.stopAfter = args.removeAll(QStringLiteral("--stop-after-prepare")) > 0;
     std::deque<fixture::Channels> channels;
     QList<rename::ChainMember> members;
     for (const QString &section : args)
@@ -87,6 +98,9 @@ int main(int argc, char **argv)
     } catch (const db::DbError &error) {
         std::printf("error: %s\n", qPrintable(error.message()));
         return 1;
+    } catch (const rename::Interrupted &) {
+        say("stopped");
+        return 5;
     }
     std::printf("done\n");
     return 0;

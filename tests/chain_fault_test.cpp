@@ -93,6 +93,9 @@ class ChainFaultTest : public QObject {
     void serverLostAt_data();
     void serverLostAt();
     void prepareAnswerLost();
+    void stopAroundThePrepare_data();
+    void stopAroundThePrepare();
+    void signalDuringThePrepare();
     void lockedRowAndAStop_data();
     void lockedRowAndAStop();
 
@@ -251,6 +254,69 @@ void ChainFaultTest::prepareAnswerLost()
              0);
     QVERIFY2(said.contains(QStringLiteral("prepare：交易")) && said.contains(QStringLiteral("已撤銷")),
              qPrintable(said));
+    QVERIFY(limbo().isEmpty());
+    QCOMPARE(codes(), before);
+}
+
+// A stop asked while the databases prepare, before the commit begins, rolls every prepared part
+// back; asked once the commit has begun, it lets the commit finish everywhere. Either way every
+// database ends the same, and nothing is left in limbo.
+void ChainFaultTest::stopAroundThePrepare_data()
+{
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("during the prepare") << "--stop-at-prepare" << 5 << QByteArray("stopped") << false;
+    QTest::newRow("as the commit begins") << "--stop-after-prepare" << 0 << QByteArray("done") << true;
+}
+
+void ChainFaultTest::stopAroundThePrepare()
+{
+    QFETCH(QString, point);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    QFETCH(bool, committed);
+    const QStringList before = codes();
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"),
+                 QStringList{"A002", "A009", "run-9", point} + kNames);
+    QVERIFY(driver.waitForFinished(60000));
+    const QByteArray output = driver.readAll();
+    QVERIFY2(driver.exitCode() == exitCode && output.contains(said), output.constData());
+    QVERIFY(limbo().isEmpty());
+    QStringList expected = before;
+    if (committed)
+        expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
+    QCOMPARE(codes(), sortedCodes(expected));
+}
+
+// The real program, sent SIGTERM a moment after every database has renamed its rows: the pings
+// take milliseconds and the served database's prepare a second, so the signal meets the prepare,
+// and the run must roll back everywhere.
+void ChainFaultTest::signalDuringThePrepare()
+{
+    const QStringList before = codes();
+    QStringList arguments{"--old", "A002", "--new", "A009"};
+    for (const QString &section : kNames)
+        arguments << QStringLiteral("--connection") << section;
+    QByteArray progress;
+    QString output;
+    const int code = empCode(
+        arguments,
+        [&](QProcess &process) {
+            process.setReadChannel(QProcess::StandardError);
+            // The line that says every database has renamed its rows.
+            const QByteArray renamed = QStringLiteral("更新資料：3/3").toUtf8();
+            while (!progress.contains(renamed) && process.waitForReadyRead(20000))
+                progress += process.readAllStandardError();
+            QTest::qWait(300);
+            if (progress.contains(renamed) && process.state() == QProcess::Running && process.processId() > 0)
+                ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        },
+        &output);
+    QVERIFY2(code == 143, qPrintable(QStringLiteral("exit %1\n").arg(code) + QString::fromUtf8(progress) + output));
     QVERIFY(limbo().isEmpty());
     QCOMPARE(codes(), before);
 }
