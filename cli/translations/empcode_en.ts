@@ -862,7 +862,7 @@ The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/Em
     </message>
     <message>
         <source>已要求中止，但有資料庫的更新未能撤銷，請執行 EmpCode --recover..!</source>
-        <translation>Stopped as asked, but a database's changes could not be rolled back; run EmpCode --recover.</translation>
+        <translation>Stopped as asked, but a database&apos;s changes could not be rolled back; run EmpCode --recover.</translation>
     </message>
 </context>
 </TS>
