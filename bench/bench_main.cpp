@@ -441,13 +441,16 @@ void farShops(const QString &dir, int members, int batchPairs, int rounds, bool 
                 {"one pair, 20 ms each way", singleTimes[20]},
                 {"batch, 0 ms", batchTimes[0]},
                 {"batch, 20 ms each way", batchTimes[20]}});
-    std::printf("chain of %d, round trips on the critical path: %.0f (one member: %.0f)\n", members, roundTrips(chain),
-                roundTrips(one));
-    std::printf("chain of %d / one by one at 40 ms round trip: %.2f (one by one: %d x one member's median)\n", members,
-                median(chain[20]) / (members * median(one[20])), members);
-    std::printf("batch of %d at 40 ms round trip, round trips: %lld (requests through the relay)\n", batchPairs,
-                batchRequests[20]);
-    std::printf("batch of %d / single at 40 ms round trip: %.2f\n", batchPairs,
+    std::printf("chain of %d, round trips on the critical path: %.0f (one member: %.0f; target: at most twice one "
+                "member's)\n",
+                members, roundTrips(chain), roundTrips(one));
+    std::printf("chain of %d / one by one at 40 ms round trip: %.2f (one by one: %d x one member's median; target: at "
+                "most 0.15)\n",
+                members, median(chain[20]) / (members * median(one[20])), members);
+    std::printf(
+        "batch of %d at 40 ms round trip, round trips: %lld (requests through the relay; target: at most 100)\n",
+        batchPairs, batchRequests[20]);
+    std::printf("batch of %d / single at 40 ms round trip: %.2f (target: at most 3)\n", batchPairs,
                 median(batchTimes[20]) / median(singleTimes[20]));
 }
 
@@ -583,7 +586,7 @@ int main(int argc, char **argv)
         if (!server.empty())
             std::printf("ours/isql-one-commit server: %.2f\n", server[0] / server[1]);
         if (batch > 0)
-            std::printf("batch-%d/single embedded: %.2f (target: at most 1.5)\n", kBatchPairs, batch);
+            std::printf("batch-%d/single embedded: %.2f (target: at most 1.3)\n", kBatchPairs, batch);
         if (chain > 0)
             std::printf("chain-%d/sequential embedded: %.2f (target: at most 1.1)\n", kChainSize, chain);
     } catch (const std::exception &error) {
