@@ -28,6 +28,7 @@
 #include "rename/run_description.h"
 #include "rename/stop_request.h"
 #include "rename/stoppable.h"
+#include "run_report.h"
 #include "terminal_output.h"
 
 #include <QCommandLineParser>
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <unistd.h>
@@ -106,12 +108,18 @@ bool namesSection(const QList<rename::JournalRecord> &attempt, const SectionName
     return false;
 }
 
-// The journal's last attempts as a table, of the given sections only when there are any.
-int printHistory(int count, const QStringList &sections)
+QList<SectionNames> namesOf(const QStringList &sections)
 {
     QList<SectionNames> wanted;
     for (const QString &section : sections)
         wanted.append({section, db::ConnectionConfig(QStringLiteral("SQLConnection1"), section).configuredDatabase()});
+    return wanted;
+}
+
+// The journal's last attempts as a table, of the given sections only when there are any.
+int printHistory(int count, const QStringList &sections)
+{
+    const QList<SectionNames> wanted = namesOf(sections);
     rename::JournalFromEnd journal;
     const QList<HistoryLine> lines =
         recentHistoryLines(journal, count, [&](const QList<rename::JournalRecord> &attempt) {
@@ -120,6 +128,34 @@ int printHistory(int count, const QStringList &sections)
                    });
         });
     writeText(stdout, historyTable(lines));
+    return kShown;
+}
+
+// One attempt whole, by its id or the id's beginning, of the given sections only when there are any.
+int printRun(const QString &prefix, const QStringList &sections)
+{
+    const QList<SectionNames> wanted = namesOf(sections);
+    QList<QList<rename::JournalRecord>> found = attemptsWithId(rename::journalRecords(), prefix);
+    found.removeIf([&](const QList<rename::JournalRecord> &attempt) {
+        return !wanted.isEmpty() && std::none_of(wanted.begin(), wanted.end(), [&](const SectionNames &names) {
+            return namesSection(attempt, names);
+        });
+    });
+    if (found.isEmpty()) {
+        printUsage(Text::tr("日誌中沒有執行 %1..!").arg(printable(prefix)));
+        return kUsage;
+    }
+    if (found.size() > 1) {
+        QStringList ids;
+        for (const QList<rename::JournalRecord> &attempt : found)
+            ids << attemptId(attempt);
+        printUsage(Text::tr("%1 符合 %2 次執行（%3），請多給幾個字..!")
+                       .arg(printable(prefix))
+                       .arg(found.size())
+                       .arg(ids.join(QStringLiteral(", "))));
+        return kUsage;
+    }
+    writeText(stdout, runReport(found.first()));
     return kShown;
 }
 
@@ -627,16 +663,28 @@ int runRename(const QString &command, const QCommandLineParser &parser, const QS
     return runOne(request, section);
 }
 
-std::optional<int> historyCount(const QCommandLineParser &parser)
+// What --history is asked for: the last `count` attempts, or the attempt whose id begins with `run`.
+struct HistoryRequest {
+    int count = 20;
+    QString run;
+};
+
+// A count is a number of up to six digits; a run is given by its id, as the table shows it, or the
+// id's beginning.
+std::optional<HistoryRequest> historyRequest(const QCommandLineParser &parser)
 {
-    const QStringList count = parser.positionalArguments();
-    bool ok = true;
-    const int n = count.isEmpty() ? 20 : count.first().toInt(&ok);
-    if (!ok || n <= 0 || count.size() > 1) {
-        printUsage(Text::tr("--history 只接受一個正整數..!"));
-        return std::nullopt;
-    }
-    return n;
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty())
+        return HistoryRequest{};
+    static const QRegularExpression count(QStringLiteral("^[0-9]{1,6}$"));
+    static const QRegularExpression run(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    const QString argument = arguments.first();
+    if (arguments.size() == 1 && count.match(argument).hasMatch() && argument.toInt() > 0)
+        return HistoryRequest{argument.toInt(), {}};
+    if (arguments.size() == 1 && !count.match(argument).hasMatch() && run.match(argument).hasMatch())
+        return HistoryRequest{0, argument};
+    printUsage(Text::tr("--history 只接受一個正整數，或一次執行的代號..!"));
+    return std::nullopt;
 }
 
 // The command's work, once its options are known to agree.
@@ -648,8 +696,10 @@ int runCommand(const Command &command, const QCommandLineParser &parser, const Q
         return kShown;
     }
     if (command.option == QLatin1String("history")) {
-        const std::optional<int> count = historyCount(parser);
-        return count ? printHistory(*count, connections) : kUsage;
+        const std::optional<HistoryRequest> request = historyRequest(parser);
+        if (!request)
+            return kUsage;
+        return request->run.isEmpty() ? printHistory(request->count, connections) : printRun(request->run, connections);
     }
     const StopOnSignals stopping;
     if (command.option == QLatin1String("check"))

@@ -40,7 +40,7 @@ const char *const kUsage[] = {
     QT_TRANSLATE_NOOP("help", "--batch 檔案 [--connection 名稱]... [--dry-run] [--merge]"),
     QT_TRANSLATE_NOOP("help", "--recover [--connection 名稱]... [--dry-run]"),
     QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."),
-    QT_TRANSLATE_NOOP("help", "--history [N] [--connection 名稱]..."),
+    QT_TRANSLATE_NOOP("help", "--history [N | 執行] [--connection 名稱]..."),
 };
 
 QString spelledNames(const OptionHelp &option)
@@ -131,7 +131,8 @@ const QList<ManSection> kManSections{
                                "EmpCode --batch pairs.txt\n"
                                "EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009\n"
                                "EmpCode --recover\n"
-                               "EmpCode --history 50")},
+                               "EmpCode --history 50\n"
+                               "EmpCode --history 5f0c2d1e")},
 };
 
 QString manParagraphs(const QString &body, bool literal)
@@ -180,7 +181,9 @@ const QList<OptionHelp> &commandLineOptions()
                                    "能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。")},
         {{QStringLiteral("history")},
          QString(),
-         QT_TRANSLATE_NOOP("help", "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。")},
+         QT_TRANSLATE_NOOP("help", "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。"
+                                   "給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，"
+                                   "完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。")},
         {{QStringLiteral("list-connections")},
          QString(),
          QT_TRANSLATE_NOOP("help", "列出連線設定檔的各節名稱，每行一個（供命令列補全使用）。")},

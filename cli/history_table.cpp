@@ -16,7 +16,8 @@ struct Text {
     Q_DECLARE_TR_FUNCTIONS(history)
 };
 
-// The journal keeps its words in English; the table shows them in the operator's language.
+} // namespace
+
 QString outcomeShown(const QString &word)
 {
     static const QList<std::pair<const char *, const char *>> words{
@@ -35,6 +36,8 @@ QString outcomeShown(const QString &word)
     return word;
 }
 
+namespace {
+
 QString codesShown(const QList<JournalRecord::Pair> &pairs)
 {
     if (pairs.isEmpty())
@@ -45,7 +48,8 @@ QString codesShown(const QList<JournalRecord::Pair> &pairs)
     return Text::tr("%1（共 %2 組）").arg(first).arg(pairs.size());
 }
 
-// The records of one attempt: a run over several databases leaves several under its id.
+} // namespace
+
 QList<QList<JournalRecord>> attempts(const QList<JournalRecord> &records)
 {
     QList<QList<JournalRecord>> grouped;
@@ -62,6 +66,8 @@ QList<QList<JournalRecord>> attempts(const QList<JournalRecord> &records)
     return grouped;
 }
 
+namespace {
+
 quint64 rowsOf(const JournalRecord &record)
 {
     quint64 rows = 0;
@@ -73,14 +79,9 @@ quint64 rowsOf(const JournalRecord &record)
 HistoryLine lineOf(const QList<JournalRecord> &attempt)
 {
     const JournalRecord &first = attempt.first();
-    HistoryLine line{first.time.toString(Qt::ISODate),
-                     first.user,
-                     outcomeShown(attempt.last().outcome),
-                     0,
-                     0,
-                     QString(),
-                     first.run.left(8),
-                     QString()};
+    HistoryLine line{
+        first.time.toString(Qt::ISODate), first.user, outcomeShown(attempt.last().outcome), 0, 0, QString(),
+        attemptId(attempt).left(8),       QString()};
     QStringList databases;
     for (const JournalRecord &record : attempt) {
         // The run's rows are those of its record that renamed; its work's time the longest one's.
@@ -96,9 +97,8 @@ HistoryLine lineOf(const QList<JournalRecord> &attempt)
     return line;
 }
 
-// A journal's text as a terminal may show it: control characters, which could clear the screen,
-// colour it or break a line of the table, and the marks that turn a line's direction, are shown as
-// escapes instead of being sent.
+} // namespace
+
 QString printable(const QString &text)
 {
     QString shown;
@@ -123,6 +123,8 @@ QString printable(const QString &text)
     return shown;
 }
 
+namespace {
+
 QString padded(const QString &text, int width)
 {
     return text + QString(qMax(0, width - displayWidth(text)), u' ');
@@ -134,6 +136,11 @@ QString paddedLeft(const QString &text, int width)
 }
 
 } // namespace
+
+QString attemptId(const QList<JournalRecord> &attempt)
+{
+    return attempt.first().id.isEmpty() ? attempt.first().run : attempt.first().id;
+}
 
 int displayWidth(const QString &text)
 {

@@ -23,6 +23,19 @@ struct HistoryLine {
     QString database;
 };
 
+// The records of each attempt, oldest first: a run over several databases leaves several under its
+// id.
+QList<QList<rename::JournalRecord>> attempts(const QList<rename::JournalRecord> &records);
+// The attempt's id as --history shows it: its own, or its run's in records of older versions; empty
+// for an attempt in one database recorded before attempts had ids.
+QString attemptId(const QList<rename::JournalRecord> &attempt);
+// The journal keeps its words in English; the table shows them in the operator's language.
+QString outcomeShown(const QString &word);
+// A journal's text as a terminal may show it: control characters, which could clear the screen,
+// colour it or break a line of the table, and the marks that turn a line's direction, are shown as
+// escapes instead of being sent.
+QString printable(const QString &text);
+
 // The attempts of the records (oldest first), the records of one run over several databases
 // taken together. `belongs` keeps an attempt by its records; the last `count` attempts are kept.
 QList<HistoryLine> historyLines(const QList<rename::JournalRecord> &records, int count,

@@ -49,6 +49,8 @@ QJsonObject toJson(const JournalRecord &record)
         json.insert(QStringLiteral("detail"), record.detail);
     if (!record.run.isEmpty())
         json.insert(QStringLiteral("run"), record.run);
+    if (!record.id.isEmpty())
+        json.insert(QStringLiteral("id"), record.id);
     if (!record.connection.isEmpty())
         json.insert(QStringLiteral("connection"), record.connection);
     if (record.mergeAllowed)
@@ -80,6 +82,7 @@ JournalRecord fromJson(const QJsonObject &json)
     record.outcome = json.value(QStringLiteral("outcome")).toString();
     record.detail = json.value(QStringLiteral("detail")).toString();
     record.run = json.value(QStringLiteral("run")).toString();
+    record.id = json.value(QStringLiteral("id")).toString();
     record.connection = json.value(QStringLiteral("connection")).toString();
     const auto strings = [](const QJsonValue &array) {
         QStringList list;

@@ -41,6 +41,7 @@ struct JournalRecord {
     QString database;   // as configured; never the login (for a run over several: their sections)
     QString connection; // the connections file's section of a run in one database; empty in older records
     QString run;        // a run over several databases: its id, as in its transaction's description
+    QString id;         // every run's own id (a run over several databases: its run id); empty in older records
     QList<Pair> pairs;
     // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
     // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"

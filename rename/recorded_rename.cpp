@@ -34,6 +34,7 @@ JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, c
     record.user = operatingSystemUser();
     record.database = database;
     record.connection = connection;
+    record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     for (const CodePair &pair : pairs)
         record.pairs.append({pair.oldCode, pair.newCode});
     return record;
@@ -202,7 +203,7 @@ void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, 
     for (const ChainMember &member : members)
         names << member.name;
     JournalRecord record = newRecord(names.join(u','), pairs);
-    record.run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.run = record.id;
     Recorder recorder(reporter);
     PreparedRecorder prepared(record, observer);
     runRecorded(record, recorder, [&] { runChainRename(recorder, members, pairs, record.run, &prepared); });
@@ -224,6 +225,7 @@ void RecoveryRecorder::record(const RecoveryStep &step)
     JournalRecord record = newRecord(step.database, {});
     if (const std::optional<RunDescription> run = parseRunDescription(step.description)) {
         record.run = run->runId;
+        record.id = run->runId; // the recovery's steps belong to the run they resolve
         record.pairs = pairsOf(*run);
     }
     record.outcome = step.action == RecoveryStep::Action::Committed    ? QStringLiteral("recovered: committed")

@@ -94,6 +94,9 @@ class CommandLineTest : public QObject {
     void journalBeginsEachRecordOnItsOwnLine();
     void programsAppendingAtOnceNeverInterleave();
     void historyShowsControlCharactersEscaped();
+    void historyShowsOneRunWhole_data();
+    void historyShowsOneRunWhole();
+    void historyOfARunJustMade();
     void historyReadsFromTheEnd();
     void demoMakerKeepsWhatExists();
 
@@ -604,6 +607,89 @@ void CommandLineTest::historyShowsEachAttemptOnce()
     const Run result = run(arguments, language);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, table.replace(QStringLiteral("%D"), ws_->path(QStringLiteral("shop.fdb"))));
+}
+
+// Two runs whose ids begin alike, one of them with triggers and a column left out.
+const QString kRunsWithIds = QStringLiteral(
+    R"json({"time":"2026-12-05T08:00:00.000+08:00","user":"ann","database":"/srv/a.fdb","connection":"Vondal","id":"77aa0000-1111-2222-3333-444455556666","pairs":[{"old":"A020","new":"A021"}],"outcome":"renamed","changes":[{"column":"EMPLOYEE_ID","table":"EMPLOYEE","rows":1},{"column":"CHG_USER","table":"SALES","rows":2,"triggers":["STAMP (before)"],"leftOut":["VARCHAR(3) 容不下新員工代號 A021，略過..!"]}],"durationMs":80}
+{"time":"2026-12-05T09:00:00.000+08:00","user":"ann","database":"/srv/a.fdb","connection":"Vondal","id":"77ab0000-1111-2222-3333-444455556666","pairs":[{"old":"A030","new":"A031"}],"outcome":"refused","detail":"新員工代號已存在於目前資料中..!","changes":[],"durationMs":9}
+)json");
+
+void CommandLineTest::historyShowsOneRunWhole_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said"); // lines of standard output, or of standard error
+    QTest::newRow("a run over two databases, by its id's beginning")
+        << QStringList{"--history", "5F0C2D1E"} << 0
+        << QStringList{"執行：5f0c2d1e-aaaa-bbbb-cccc-0123456789ab",
+                       "資料庫：SHOP1,SHOP2",
+                       "  B102 -> B900",
+                       "  2026-12-02T10:00:00+08:00 已準備",
+                       "  2026-12-02T10:00:01+08:00 未決：lost",
+                       "  2026-12-02T10:30:00+08:00 補救：已提交 SHOP1：transaction 7: SHOP1 shows it committed",
+                       "  SHOP1 EMPLOYEE.EMPLOYEE_ID：1 筆",
+                       "  SHOP2 SALES.CHG_USER：3 筆"};
+    QTest::newRow("a run with triggers and a column left out")
+        << QStringList{"--history", "77aa"} << 0
+        << QStringList{"執行：77aa0000-1111-2222-3333-444455556666",
+                       "連線設定：Vondal",
+                       "  A020 -> A021",
+                       "  2026-12-05T08:00:00+08:00 已更新",
+                       "  EMPLOYEE.EMPLOYEE_ID：1 筆",
+                       "  SALES.CHG_USER：2 筆；觸發程序：STAMP (before)；VARCHAR(3) 容不下新員工代號 A021，略過..!"};
+    QTest::newRow("a refused run") << QStringList{"--history", "77ab0000"} << 0
+                                   << QStringList{"  2026-12-05T09:00:00+08:00 已拒絕：新員工代號已存在於目前資料中..!",
+                                                  "更新：無"};
+    QTest::newRow("a beginning two runs share")
+        << QStringList{"--history", "77a"} << 64
+        << QStringList{"EmpCode: 77a 符合 2 次執行（77aa0000-1111-2222-3333-444455556666, "
+                       "77ab0000-1111-2222-3333-444455556666），請多給幾個字..!"};
+    QTest::newRow("an id the journal does not have")
+        << QStringList{"--history", "abcdef"} << 64 << QStringList{"EmpCode: 日誌中沒有執行 abcdef..!"};
+    QTest::newRow("a run of another section") << QStringList{"--history", "5f0c", "--connection", "Branch"} << 64
+                                              << QStringList{"EmpCode: 日誌中沒有執行 5f0c..!"};
+    QTest::newRow("neither a count nor an id")
+        << QStringList{"--history", "X002"} << 64
+        << QStringList{"EmpCode: --history 只接受一個正整數，或一次執行的代號..!"};
+    QTest::newRow("a count of seven digits is an id")
+        << QStringList{"--history", "1234567"} << 64 << QStringList{"EmpCode: 日誌中沒有執行 1234567..!"};
+}
+
+void CommandLineTest::historyShowsOneRunWhole()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    const QString path = ws_->path(QStringLiteral("state/EmpCode/renames.jsonl"));
+    writeJournal(path, ws_->path(QStringLiteral("shop.fdb")));
+    QFile journal(path);
+    QVERIFY(journal.open(QIODevice::Append));
+    journal.write(kRunsWithIds.toUtf8());
+    journal.close();
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    const QStringList lines = (exitCode == 0 ? result.out : result.err).split(u'\n');
+    for (const QString &line : said)
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral("\n---\n") + result.out + result.err));
+}
+
+// Every run now has an id: the table shows its beginning, and --history takes it back whole.
+void CommandLineTest::historyOfARunJustMade()
+{
+    QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
+    const QList<QJsonObject> records = journal();
+    QCOMPARE(records.size(), 1);
+    const QString id = records.first().value("id").toString();
+    QCOMPARE(id.size(), 36);
+    const Run table = run({"--history"});
+    QVERIFY2(table.out.contains(id.left(8)), qPrintable(table.out));
+    const Run whole = run({"--history", id.left(8)});
+    QCOMPARE(whole.exitCode, 0);
+    const QStringList lines = whole.out.split(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("執行：") + id) && lines.contains(QStringLiteral("  A002 -> A009")) &&
+                 lines.contains(QStringLiteral("  EMPLOYEE.EMPLOYEE_ID：1 筆")),
+             qPrintable(whole.out));
 }
 
 void CommandLineTest::checkSaysWhetherARenameCanRun_data()

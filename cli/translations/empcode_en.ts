@@ -167,10 +167,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>unknown option %1</translation>
     </message>
     <message>
-        <source>--history 只接受一個正整數..!</source>
-        <translation>--history takes one positive number</translation>
-    </message>
-    <message>
         <source>多餘的參數「%1」..!</source>
         <translation>unexpected argument &apos;%1&apos;</translation>
     </message>
@@ -221,6 +217,18 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>%1：%2/%3 個資料庫完成</source>
         <translation>%1: %2/%3 databases done</translation>
+    </message>
+    <message>
+        <source>日誌中沒有執行 %1..!</source>
+        <translation>The journal has no run %1.</translation>
+    </message>
+    <message>
+        <source>%1 符合 %2 次執行（%3），請多給幾個字..!</source>
+        <translation>%1 matches %2 runs (%3); give more of the id.</translation>
+    </message>
+    <message>
+        <source>--history 只接受一個正整數，或一次執行的代號..!</source>
+        <translation>--history takes one positive whole number, or a run&apos;s id.</translation>
     </message>
 </context>
 <context>
@@ -324,10 +332,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>Resolve what an interrupted run over several databases left in limbo, in the databases given with --connection (default: every section); with --dry-run, only say what it would do.</translation>
     </message>
     <message>
-        <source>列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。</source>
-        <translation>Print the journal&apos;s last N attempts (default 20): EmpCode --history [N].</translation>
-    </message>
-    <message>
         <source>顯示這段說明。</source>
         <translation>Show this help.</translation>
     </message>
@@ -346,10 +350,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>--check [--connection 名稱]...</source>
         <translation>--check [--connection NAME]...</translation>
-    </message>
-    <message>
-        <source>--history [N] [--connection 名稱]...</source>
-        <translation>--history [N] [--connection NAME]...</translation>
     </message>
     <message>
         <source>員工代號更新：在資料庫的每個資料表中，將員工的原代號改為新代號。</source>
@@ -382,22 +382,6 @@ If the program, its machine or a connection is lost between the prepare and the 
     <message>
         <source>範例</source>
         <translation>EXAMPLES</translation>
-    </message>
-    <message>
-        <source>EmpCode --check
-EmpCode --old A002 --new A009 --dry-run
-EmpCode --old A002 --new A009
-EmpCode --batch pairs.txt
-EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009
-EmpCode --recover
-EmpCode --history 50</source>
-        <translation>EmpCode --check
-EmpCode --old A002 --new A009 --dry-run
-EmpCode --old A002 --new A009
-EmpCode --batch pairs.txt
-EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009
-EmpCode --recover
-EmpCode --history 50</translation>
     </message>
     <message>
         <source>不變更任何資料：檢查 --connection 給的每一節（預設：每一節）能否更新：能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。</source>
@@ -495,6 +479,32 @@ The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/Em
         <source>每次更新（包括被檢查拒絕的）在結果確定時、顯示任何訊息之前，以一行 JSON 記入紀錄檔：時間、使用者、資料庫、連線、代號、結果、每個資料表與欄位的筆數、所花的時間。每筆紀錄從新的一行開始，同時寫入的程式依序寫入。--history 從檔尾讀起，以表格列出最後幾次，控制字元以跳脫形式顯示；跨資料庫的一次更新只列一行，顯示它最後的結果。</source>
         <translation>Every rename attempt, refusals by the checks included, is recorded as one line of JSON as soon as its outcome is known, before any message shows: time, user, database, section, codes, outcome, rows per table and column, and the work&apos;s time. Each record begins a line of its own, and programs writing at once take turns. --history reads from the journal&apos;s end and prints the last ones as a table, control characters shown as escapes; a run over several databases shows once, with how it finally ended.</translation>
     </message>
+    <message>
+        <source>--history [N | 執行] [--connection 名稱]...</source>
+        <translation>--history [N | RUN] [--connection NAME]...</translation>
+    </message>
+    <message>
+        <source>EmpCode --check
+EmpCode --old A002 --new A009 --dry-run
+EmpCode --old A002 --new A009
+EmpCode --batch pairs.txt
+EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009
+EmpCode --recover
+EmpCode --history 50
+EmpCode --history 5f0c2d1e</source>
+        <translation>EmpCode --check
+EmpCode --old A002 --new A009 --dry-run
+EmpCode --old A002 --new A009
+EmpCode --batch pairs.txt
+EmpCode --connection NorthShop --connection SouthShop --old A002 --new A009
+EmpCode --recover
+EmpCode --history 50
+EmpCode --history 5f0c2d1e</translation>
+    </message>
+    <message>
+        <source>列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。</source>
+        <translation>Print the journal&apos;s last N attempts (default 20): EmpCode --history [N]. Given a run&apos;s id (the table&apos;s run column, or its beginning; at least seven digits when it has only digits), print that run whole: its codes, databases, every outcome, the rows per table and column, the triggers and why pairs were left out.</translation>
+    </message>
 </context>
 <context>
     <name>history</name>
@@ -565,6 +575,42 @@ The journal: $XDG_STATE_HOME/EmpCode/renames.jsonl (by default ~/.local/state/Em
     <message>
         <source>資料庫</source>
         <translation>database</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>%1 筆</source>
+        <translation>%1 rows</translation>
+    </message>
+    <message>
+        <source>；觸發程序：%1</source>
+        <translation>; triggers: %1</translation>
+    </message>
+    <message>
+        <source>；%1</source>
+        <translation>; %1</translation>
+    </message>
+    <message>
+        <source>連線設定</source>
+        <translation>section</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>changes</translation>
+    </message>
+    <message>
+        <source>無</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>合併</source>
+        <translation>merged</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 原有的 %2 筆資料併入 %3</source>
+        <translation>%2 rows that held the new code %1 joined %3</translation>
     </message>
 </context>
 <context>
