@@ -30,6 +30,7 @@
 #include "rename/stoppable.h"
 #include "run_report.h"
 #include "terminal_output.h"
+#include "undo_plan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -131,11 +132,13 @@ int printHistory(int count, const QStringList &sections)
     return kShown;
 }
 
-// One attempt whole, by its id or the id's beginning, of the given sections only when there are any.
-int printRun(const QString &prefix, const QStringList &sections)
+// The one attempt whose id begins with `prefix`, of the given sections only when there are any;
+// none, said as a usage error, when no attempt or several have such an id.
+std::optional<QList<rename::JournalRecord>> attemptById(const QList<rename::JournalRecord> &records,
+                                                        const QString &prefix, const QStringList &sections)
 {
     const QList<SectionNames> wanted = namesOf(sections);
-    QList<QList<rename::JournalRecord>> found = attemptsWithId(rename::journalRecords(), prefix);
+    QList<QList<rename::JournalRecord>> found = attemptsWithId(records, prefix);
     found.removeIf([&](const QList<rename::JournalRecord> &attempt) {
         return !wanted.isEmpty() && std::none_of(wanted.begin(), wanted.end(), [&](const SectionNames &names) {
             return namesSection(attempt, names);
@@ -143,7 +146,7 @@ int printRun(const QString &prefix, const QStringList &sections)
     });
     if (found.isEmpty()) {
         printUsage(Text::tr("日誌中沒有執行 %1..!").arg(printable(prefix)));
-        return kUsage;
+        return std::nullopt;
     }
     if (found.size() > 1) {
         QStringList ids;
@@ -153,9 +156,18 @@ int printRun(const QString &prefix, const QStringList &sections)
                        .arg(printable(prefix))
                        .arg(found.size())
                        .arg(ids.join(QStringLiteral(", "))));
-        return kUsage;
+        return std::nullopt;
     }
-    writeText(stdout, runReport(found.first()));
+    return found.first();
+}
+
+// One attempt whole, by its id or the id's beginning.
+int printRun(const QString &prefix, const QStringList &sections)
+{
+    const std::optional<QList<rename::JournalRecord>> attempt = attemptById(rename::journalRecords(), prefix, sections);
+    if (!attempt)
+        return kUsage;
+    writeText(stdout, runReport(*attempt));
     return kShown;
 }
 
@@ -204,8 +216,27 @@ struct PairsRequest {
     QList<rename::PairProblem> problems; // of the codes alone
     QString path;                        // the batch file, to locate its problems
     bool dryRun = false;
-    bool merge = false; // histories may be merged (--merge)
+    bool merge = false;             // histories may be merged (--merge)
+    const UndoPlan *undo = nullptr; // the run this one takes back (--undo)
 };
+
+// An undo's word on the rows it moves beyond those the run it takes back changed.
+void sayLaterRows(ConsoleReporter &console, const PairsRequest &request, const QList<RowsMoved> &moved)
+{
+    if (!request.undo)
+        return;
+    for (const QString &line : laterRowLines(*request.undo, moved))
+        console.say(line);
+}
+
+QList<RowsMoved> movedBy(const QList<rename::RowsToRename> &counts, const QString &database = QString())
+{
+    QList<RowsMoved> moved;
+    for (const rename::RowsToRename &count : counts)
+        moved.append({database, count.column, rename::readableCatalogName(count.table),
+                      static_cast<quint64>(std::max<qint64>(count.rows, 0))});
+    return moved;
+}
 
 // Records a rename that ended before it began; a dry run is no attempt to rename.
 void recordNotStarted(const PairsRequest &request, rename::NotStarted run, rename::Outcome outcome)
@@ -243,10 +274,14 @@ int runOne(const PairsRequest &request, const QString &section)
         return *refused;
     db::Channels channels(section);
     return exitCodeOf(console, [&] {
-        if (request.dryRun)
-            return printDryRun(console, rename::countRowsToRename(console, channels, pair));
+        if (request.dryRun) {
+            const QList<rename::RowsToRename> counts = rename::countRowsToRename(console, channels, pair);
+            sayLaterRows(console, request, movedBy(counts));
+            return printDryRun(console, counts);
+        }
         rename::runRecordedRename(console, channels, pair);
         console.sayWhatChanged();
+        sayLaterRows(console, request, console.moved());
         return kRenamed;
     });
 }
@@ -304,10 +339,14 @@ int runBatch(const PairsRequest &request, const QString &section)
                              rename::Outcome::Refused);
             return kRefused;
         }
-        if (request.dryRun)
-            return printDryRun(console, rename::countRowsToRename(channels, batch.pairs, &console));
+        if (request.dryRun) {
+            const QList<rename::RowsToRename> counts = rename::countRowsToRename(channels, batch.pairs, &console);
+            sayLaterRows(console, request, movedBy(counts));
+            return printDryRun(console, counts);
+        }
         rename::runRecordedBatchRename(console, channels, batch.pairs);
         console.sayWhatChanged();
+        sayLaterRows(console, request, console.moved());
         return kRenamed;
     });
 }
@@ -400,14 +439,20 @@ int runChain(const PairsRequest &request, const QStringList &names)
             return kRefused;
         }
         if (request.dryRun) {
+            QList<RowsMoved> moved;
             for (rename::ChainMember &member : chain.members) {
                 console.say(QStringLiteral("[%1]").arg(member.name));
-                printDryRun(console, rename::countRowsToRename(*member.channels, request.pairs, &console));
+                const QList<rename::RowsToRename> counts =
+                    rename::countRowsToRename(*member.channels, request.pairs, &console);
+                moved += movedBy(counts, member.name);
+                printDryRun(console, counts);
             }
+            sayLaterRows(console, request, moved);
             return kRenamed;
         }
         rename::runRecordedChainRename(console, chain.members, request.pairs);
         console.sayWhatChanged();
+        sayLaterRows(console, request, console.moved());
         return kRenamed;
     });
 }
@@ -569,6 +614,7 @@ const QList<Command> &commands()
         {QStringLiteral("check"), {QStringLiteral("connection")}, false},
         {QStringLiteral("history"), {QStringLiteral("connection")}, true},
         {QStringLiteral("recover"), {QStringLiteral("connection"), QStringLiteral("dry-run")}, false},
+        {QStringLiteral("undo"), {QStringLiteral("dry-run"), QStringLiteral("merge")}, false},
         {QStringLiteral("batch"),
          {QStringLiteral("connection"), QStringLiteral("dry-run"), QStringLiteral("merge")},
          false},
@@ -635,6 +681,33 @@ class StopOnSignals {
   private:
     rename::StopRelay relay_;
 };
+
+// Takes a run back: its pairs reversed, in its databases, through the rename's own runners.
+int runUndo(const QString &prefix, bool dryRun, bool merge)
+{
+    const QList<rename::JournalRecord> records = rename::journalRecords();
+    const std::optional<QList<rename::JournalRecord>> attempt = attemptById(records, prefix, {});
+    if (!attempt)
+        return kUsage;
+    const std::variant<UndoPlan, QString> planned = planUndo(records, *attempt);
+    if (const QString *refusal = std::get_if<QString>(&planned)) {
+        writeText(stdout, printable(*refusal) + u'\n');
+        return kRefused;
+    }
+    const UndoPlan &plan = std::get<UndoPlan>(planned);
+    for (const QString &line : triggerLines(plan))
+        writeText(stdout, printable(line) + u'\n');
+    PairsRequest request;
+    request.pairs = plan.pairs;
+    request.problems = rename::checkPairs(request.pairs);
+    request.dryRun = dryRun;
+    request.merge = merge;
+    request.undo = &plan;
+    const rename::UndoingRun undoing(plan.id);
+    if (plan.sections.size() > 1)
+        return runChain(request, plan.sections);
+    return plan.pairs.size() > 1 ? runBatch(request, plan.sections.first()) : runOne(request, plan.sections.first());
+}
 
 int runRename(const QString &command, const QCommandLineParser &parser, const QStringList &connections)
 {
@@ -706,6 +779,9 @@ int runCommand(const Command &command, const QCommandLineParser &parser, const Q
         return checkSections(connections.isEmpty() ? everySection() : connections);
     if (command.option == QLatin1String("recover"))
         return recover(connections.isEmpty() ? everySection() : connections, parser.isSet(QStringLiteral("dry-run")));
+    if (command.option == QLatin1String("undo"))
+        return runUndo(parser.value(QStringLiteral("undo")), parser.isSet(QStringLiteral("dry-run")),
+                       parser.isSet(QStringLiteral("merge")));
     return runRename(command.option, parser, connections);
 }
 

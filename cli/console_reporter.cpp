@@ -93,8 +93,9 @@ void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &tabl
         write(stderr, where + reason + u'\n');
 }
 
-void ConsoleReporter::tableRenamed(const QString &, const QByteArray &table, quint64 rows)
+void ConsoleReporter::tableRenamed(const QString &column, const QByteArray &table, quint64 rows)
 {
+    moved_.append({database_, column, rename::readableCatalogName(table), rows});
     rowsChanged_ += rows;
     if (rows > 0)
         tablesChanged_.insert(database_ + u'\n' + rename::readableCatalogName(table));

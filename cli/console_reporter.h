@@ -3,6 +3,8 @@
 // one plain line per table.
 #pragma once
 
+#include "undo_plan.h"
+
 #include "rename/form_port.h"
 
 #include <QHash>
@@ -31,6 +33,8 @@ class ConsoleReporter : public rename::RunReporter {
     // How many rows the run changed, in how many tables (a table counts once, whichever of its
     // columns changed).
     void sayWhatChanged();
+    // Each table's rows as the run renamed them, under its database in a run over several.
+    const QList<RowsMoved> &moved() const { return moved_; }
 
     // A message of the program's own, such as an error's text.
     void say(const QString &text);
@@ -49,6 +53,7 @@ class ConsoleReporter : public rename::RunReporter {
     QHash<QString, Passes> passes_; // by database (one, unnamed, for a single database)
     quint64 rowsChanged_ = 0;
     QSet<QString> tablesChanged_; // database and table
+    QList<RowsMoved> moved_;
 };
 
 } // namespace vondal::cli

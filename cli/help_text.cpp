@@ -159,6 +159,12 @@ const QList<OptionHelp> &commandLineOptions()
         {{QStringLiteral("batch")},
          QStringLiteral(QT_TRANSLATE_NOOP("help", "檔案")),
          QT_TRANSLATE_NOOP("help", "在一個交易中更新檔案（UTF-8）中每一行「原代號,新代號」。")},
+        {{QStringLiteral("undo")},
+         QStringLiteral(QT_TRANSLATE_NOOP("help", "執行")),
+         QT_TRANSLATE_NOOP("help", "撤回一次更新（--history 的「執行」一欄，或它的開頭）：在它更新過的資料庫中，"
+                                   "以同樣的檢查把每組代號改回來。之後又有更新動到它的代號、它沒有更新成功、"
+                                   "它本身是撤回，都會拒絕。先說明觸發程序寫入而不會還原的資料，"
+                                   "以及之後才使用新代號、也會一併改回的筆數；可與 --dry-run 同用。")},
         {{QStringLiteral("dry-run")},
          QString(),
          QT_TRANSLATE_NOOP("help", "不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數；"
@@ -181,9 +187,10 @@ const QList<OptionHelp> &commandLineOptions()
                                    "能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。")},
         {{QStringLiteral("history")},
          QString(),
-         QT_TRANSLATE_NOOP("help", "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。"
-                                   "給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，"
-                                   "完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。")},
+         QT_TRANSLATE_NOOP("help",
+                           "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。"
+                           "給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，"
+                           "完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。")},
         {{QStringLiteral("list-connections")},
          QString(),
          QT_TRANSLATE_NOOP("help", "列出連線設定檔的各節名稱，每行一個（供命令列補全使用）。")},

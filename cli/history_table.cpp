@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -158,10 +159,23 @@ int displayWidth(const QString &text)
 QList<HistoryLine> historyLines(const QList<JournalRecord> &records, int count,
                                 const std::function<bool(const QList<JournalRecord> &)> &belongs)
 {
+    const QList<QList<JournalRecord>> all = attempts(records);
+    // The runs taken back by an undo that renamed.
+    QSet<QString> undone;
+    for (const QList<JournalRecord> &attempt : all)
+        if (!attempt.first().undoes.isEmpty() && attempt.last().outcome == QLatin1String("renamed"))
+            undone.insert(attempt.first().undoes);
     QList<HistoryLine> lines;
-    for (const QList<JournalRecord> &attempt : attempts(records))
-        if (belongs(attempt))
-            lines.append(lineOf(attempt));
+    for (const QList<JournalRecord> &attempt : all) {
+        if (!belongs(attempt))
+            continue;
+        HistoryLine line = lineOf(attempt);
+        if (undone.contains(attemptId(attempt)))
+            line.outcome += Text::tr("（已撤回）");
+        if (!attempt.first().undoes.isEmpty())
+            line.outcome += Text::tr("（撤回 %1）").arg(attempt.first().undoes.left(8));
+        lines.append(line);
+    }
     return lines.mid(qMax<qsizetype>(0, lines.size() - count));
 }
 

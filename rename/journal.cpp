@@ -51,6 +51,8 @@ QJsonObject toJson(const JournalRecord &record)
         json.insert(QStringLiteral("run"), record.run);
     if (!record.id.isEmpty())
         json.insert(QStringLiteral("id"), record.id);
+    if (!record.undoes.isEmpty())
+        json.insert(QStringLiteral("undoes"), record.undoes);
     if (!record.connection.isEmpty())
         json.insert(QStringLiteral("connection"), record.connection);
     if (record.mergeAllowed)
@@ -83,6 +85,7 @@ JournalRecord fromJson(const QJsonObject &json)
     record.detail = json.value(QStringLiteral("detail")).toString();
     record.run = json.value(QStringLiteral("run")).toString();
     record.id = json.value(QStringLiteral("id")).toString();
+    record.undoes = json.value(QStringLiteral("undoes")).toString();
     record.connection = json.value(QStringLiteral("connection")).toString();
     const auto strings = [](const QJsonValue &array) {
         QStringList list;
@@ -114,6 +117,29 @@ void complain(const QString &path, const QString &why)
 }
 
 } // namespace
+
+namespace {
+QString &undoneRun()
+{
+    static QString id;
+    return id;
+}
+} // namespace
+
+UndoingRun::UndoingRun(const QString &id)
+{
+    undoneRun() = id;
+}
+
+UndoingRun::~UndoingRun()
+{
+    undoneRun().clear();
+}
+
+QString UndoingRun::undone()
+{
+    return undoneRun();
+}
 
 QString journalPath()
 {

@@ -42,6 +42,7 @@ struct JournalRecord {
     QString connection; // the connections file's section of a run in one database; empty in older records
     QString run;        // a run over several databases: its id, as in its transaction's description
     QString id;         // every run's own id (a run over several databases: its run id); empty in older records
+    QString undoes;     // a run that took another back (--undo): that run's id
     QList<Pair> pairs;
     // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
     // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
@@ -51,6 +52,19 @@ struct JournalRecord {
     bool mergeAllowed = false; // the operator allowed histories to be merged (--merge, or the window's Yes)
     QList<Merge> merged;
     qint64 durationMs = 0;
+};
+
+// While one lives, every record made is of a run that takes back the run `id` (--undo): the
+// command line runs one command per process, and the undo goes through the same runners as any
+// rename.
+class UndoingRun {
+  public:
+    explicit UndoingRun(const QString &id);
+    ~UndoingRun();
+    UndoingRun(const UndoingRun &) = delete;
+    UndoingRun &operator=(const UndoingRun &) = delete;
+    // The run being taken back; empty when none is.
+    static QString undone();
 };
 
 QString journalPath();

@@ -35,6 +35,7 @@ JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, c
     record.database = database;
     record.connection = connection;
     record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.undoes = UndoingRun::undone();
     for (const CodePair &pair : pairs)
         record.pairs.append({pair.oldCode, pair.newCode});
     return record;

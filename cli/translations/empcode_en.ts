@@ -230,6 +230,34 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>--history 只接受一個正整數，或一次執行的代號..!</source>
         <translation>--history takes one positive whole number, or a run&apos;s id.</translation>
     </message>
+    <message>
+        <source>執行 %1 是一次撤回，不能再撤回；請改為再更新一次..!</source>
+        <translation>Run %1 is an undo and cannot be taken back; rename again instead.</translation>
+    </message>
+    <message>
+        <source>執行 %1 的結果是「%2」，沒有可撤回的更新..!</source>
+        <translation>Run %1 ended &quot;%2&quot;: it renamed nothing to take back.</translation>
+    </message>
+    <message>
+        <source>執行 %1 的紀錄沒有記下連線設定的節名，無法撤回..!</source>
+        <translation>The record of run %1 does not name its section; it cannot be taken back.</translation>
+    </message>
+    <message>
+        <source>執行 %1 已由執行 %2 撤回..!</source>
+        <translation>Run %1 was taken back by run %2.</translation>
+    </message>
+    <message>
+        <source>執行 %1 之後，執行 %2 又更新了 %3 -&gt; %4，不能撤回..!</source>
+        <translation>After run %1, run %2 renamed %3 -&gt; %4; it cannot be taken back.</translation>
+    </message>
+    <message>
+        <source>原更新在 %1 引發了觸發程序 %2；它們寫入的資料不會還原..!</source>
+        <translation>The rename set off the triggers %2 in %1; what they wrote is not restored.</translation>
+    </message>
+    <message>
+        <source>%1 有 %2 筆資料是原更新之後才使用新員工代號的，也一併改回..!</source>
+        <translation>%1 has %2 rows that took the new code after the rename; they are renamed back too.</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
@@ -505,6 +533,14 @@ EmpCode --history 5f0c2d1e</translation>
         <source>列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。</source>
         <translation>Print the journal&apos;s last N attempts (default 20): EmpCode --history [N]. Given a run&apos;s id (the table&apos;s run column, or its beginning; at least seven digits when it has only digits), print that run whole: its codes, databases, every outcome, the rows per table and column, the triggers and why pairs were left out.</translation>
     </message>
+    <message>
+        <source>執行</source>
+        <translation>RUN</translation>
+    </message>
+    <message>
+        <source>撤回一次更新（--history 的「執行」一欄，或它的開頭）：在它更新過的資料庫中，以同樣的檢查把每組代號改回來。之後又有更新動到它的代號、它沒有更新成功、它本身是撤回，都會拒絕。先說明觸發程序寫入而不會還原的資料，以及之後才使用新代號、也會一併改回的筆數；可與 --dry-run 同用。</source>
+        <translation>Take a rename back (the run column of --history, or its beginning): every pair renamed back in the databases it changed, with the same checks. Refused when a later rename touched its codes, when it did not end renamed, or when it is an undo itself. It first names the triggers whose writes are not restored, and counts the rows that took the new code later, which are renamed back too; goes with --dry-run.</translation>
+    </message>
 </context>
 <context>
     <name>history</name>
@@ -611,6 +647,14 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>新員工代號 %1 原有的 %2 筆資料併入 %3</source>
         <translation>%2 rows that held the new code %1 joined %3</translation>
+    </message>
+    <message>
+        <source>（已撤回）</source>
+        <translation> (taken back)</translation>
+    </message>
+    <message>
+        <source>（撤回 %1）</source>
+        <translation> (undoes %1)</translation>
     </message>
 </context>
 <context>

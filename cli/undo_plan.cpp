@@ -1,0 +1,120 @@
+#include "undo_plan.h"
+
+#include "history_table.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace vondal::cli {
+namespace {
+
+using rename::JournalRecord;
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(cli)
+};
+
+bool endedRenamed(const QList<JournalRecord> &attempt)
+{
+    const QString &outcome = attempt.last().outcome;
+    return outcome == QLatin1String("renamed") || outcome == QLatin1String("recovered: committed");
+}
+
+// The sections an attempt ran in: its own, or its chain's members.
+QStringList sectionsOf(const QList<JournalRecord> &attempt)
+{
+    const JournalRecord &first = attempt.first();
+    if (!first.run.isEmpty())
+        return first.database.split(u',', Qt::SkipEmptyParts);
+    return first.connection.isEmpty() ? QStringList() : QStringList{first.connection};
+}
+
+bool shareASection(const QStringList &a, const QStringList &b)
+{
+    for (const QString &section : a)
+        if (b.contains(section, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The changes of the attempt's record that holds them (a chain's last renamed or in-limbo record).
+QList<JournalRecord::Change> changesOf(const QList<JournalRecord> &attempt)
+{
+    QList<JournalRecord::Change> changes;
+    for (const JournalRecord &record : attempt)
+        if (!record.changes.isEmpty())
+            changes = record.changes;
+    return changes;
+}
+
+QString place(const QString &database, const QString &table, const QString &column)
+{
+    return (database.isEmpty() ? QString() : database + u' ') + table + u'.' + column;
+}
+
+} // namespace
+
+std::variant<UndoPlan, QString> planUndo(const QList<JournalRecord> &records, const QList<JournalRecord> &attempt)
+{
+    const QString id = attemptId(attempt);
+    const JournalRecord &first = attempt.first();
+    if (!first.undoes.isEmpty())
+        return Text::tr("執行 %1 是一次撤回，不能再撤回；請改為再更新一次..!").arg(id);
+    if (!endedRenamed(attempt))
+        return Text::tr("執行 %1 的結果是「%2」，沒有可撤回的更新..!").arg(id, outcomeShown(attempt.last().outcome));
+    const QStringList sections = sectionsOf(attempt);
+    if (sections.isEmpty())
+        return Text::tr("執行 %1 的紀錄沒有記下連線設定的節名，無法撤回..!").arg(id);
+    QSet<QString> codes;
+    for (const JournalRecord::Pair &pair : first.pairs)
+        codes << pair.oldCode << pair.newCode;
+    // The attempts after this one's start, in the journal's order.
+    bool after = false;
+    for (const QList<JournalRecord> &later : attempts(records)) {
+        if (attemptId(later) == id) {
+            after = true;
+            continue;
+        }
+        if (!after || !endedRenamed(later) || !shareASection(sectionsOf(later), sections))
+            continue;
+        if (later.first().undoes == id)
+            return Text::tr("執行 %1 已由執行 %2 撤回..!").arg(id, attemptId(later));
+        for (const JournalRecord::Pair &pair : later.first().pairs)
+            if (codes.contains(pair.oldCode) || codes.contains(pair.newCode))
+                return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能撤回..!")
+                    .arg(id, attemptId(later), pair.oldCode, pair.newCode);
+    }
+    UndoPlan plan{id, sections, {}, changesOf(attempt)};
+    for (const JournalRecord::Pair &pair : first.pairs)
+        plan.pairs.append({0, pair.newCode, pair.oldCode});
+    return plan;
+}
+
+QStringList triggerLines(const UndoPlan &plan)
+{
+    QStringList lines;
+    for (const JournalRecord::Change &change : plan.originalChanges)
+        if (!change.triggers.isEmpty() && change.rows > 0)
+            lines << Text::tr("原更新在 %1 引發了觸發程序 %2；它們寫入的資料不會還原..!")
+                         .arg(place(change.database, change.table, change.column),
+                              change.triggers.join(QStringLiteral(", ")));
+    return lines;
+}
+
+QStringList laterRowLines(const UndoPlan &plan, const QList<RowsMoved> &moved)
+{
+    QStringList lines;
+    for (const RowsMoved &rows : moved) {
+        quint64 changed = 0;
+        for (const JournalRecord::Change &change : plan.originalChanges)
+            if (change.database == rows.database && change.column == rows.column && change.table == rows.table)
+                changed += change.rows;
+        if (rows.rows > changed)
+            lines << Text::tr("%1 有 %2 筆資料是原更新之後才使用新員工代號的，也一併改回..!")
+                         .arg(place(rows.database, rows.table, rows.column))
+                         .arg(rows.rows - changed);
+    }
+    return lines;
+}
+
+} // namespace vondal::cli
