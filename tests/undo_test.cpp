@@ -5,6 +5,7 @@
 #include "fixture/channels.h"
 #include "workspace.h"
 
+#include <QDir>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -211,7 +212,20 @@ void UndoTest::refusalsChangeNothing_data()
         << QStringList{"--connection SHOP1 --old A002 --new A001"} << "%ID" << 2 << "沒有可撤回的更新..!";
     QTest::newRow("an undo") << QStringList{rename.join(u' '), "--undo %ID"} << "%LAST" << 2
                              << "是一次撤回，不能再撤回；請改為再更新一次..!";
+    QTest::newRow("a run that rolled back")
+        << QStringList{"RECORD {\"time\":\"2026-12-05T08:00:00.000+08:00\",\"user\":\"ann\",\"database\":\"x\","
+                       "\"connection\":\"SHOP1\",\"id\":\"b0000000-0000-0000-0000-000000000001\",\"pairs\":[{\"old\":"
+                       "\"A002\",\"new\":\"A009\"}],\"outcome\":\"rolled back\",\"changes\":[],\"durationMs\":5}"}
+        << "b0000000" << 2 << "沒有可撤回的更新..!";
     QTest::newRow("an id the journal does not have") << QStringList{rename.join(u' ')} << "abcdef01" << 64 << "";
+    QTest::newRow("a beginning two runs share")
+        << QStringList{"RECORD {\"time\":\"2026-12-05T08:00:00.000+08:00\",\"user\":\"ann\",\"database\":\"x\","
+                       "\"connection\":\"SHOP1\",\"id\":\"c1000000-0000-0000-0000-000000000001\",\"pairs\":[{\"old\":"
+                       "\"A002\",\"new\":\"A009\"}],\"outcome\":\"renamed\",\"changes\":[],\"durationMs\":5}",
+                       "RECORD {\"time\":\"2026-12-05T08:00:00.000+08:00\",\"user\":\"ann\",\"database\":\"x\","
+                       "\"connection\":\"SHOP1\",\"id\":\"c1100000-0000-0000-0000-000000000002\",\"pairs\":[{\"old\":"
+                       "\"A002\",\"new\":\"A009\"}],\"outcome\":\"renamed\",\"changes\":[],\"durationMs\":5}"}
+        << "c1" << 64 << "c1 符合 2 次執行";
     QTest::newRow("a member out of reach")
         << QStringList{"--connection SHOP1 --connection SHOP2 --old A002 --new A009", "GONE SHOP2"} << "%ID" << 1 << "";
 }
@@ -224,6 +238,12 @@ void UndoTest::refusalsChangeNothing()
     QFETCH(QString, said);
     QString first;
     for (const QString &line : before) {
+        if (line.startsWith(QStringLiteral("RECORD "))) {
+            QFile journal(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
+            QVERIFY(QDir().mkpath(ws_->path(QStringLiteral("state/EmpCode"))) && journal.open(QIODevice::Append));
+            journal.write(line.mid(7).toUtf8() + '\n');
+            continue;
+        }
         if (line.startsWith(QStringLiteral("GONE "))) {
             const QString section = line.mid(5);
             QVERIFY(QFile::rename(ws_->path(section + QStringLiteral(".fdb")),
@@ -244,7 +264,7 @@ void UndoTest::refusalsChangeNothing()
     QVERIFY2(refused.exitCode == exitCode, qPrintable(refused.out + refused.err));
     QCOMPARE(dry.exitCode, exitCode);
     if (!said.isEmpty())
-        QVERIFY2(refused.out.contains(said), qPrintable(refused.out + refused.err));
+        QVERIFY2((refused.out + refused.err).contains(said), qPrintable(refused.out + refused.err));
     QCOMPARE(rows(), rowsBefore);
     // Nothing was attempted on a database, or only what a run that changed nothing records.
     for (const QJsonObject &record : ws_->journal().mid(records))
