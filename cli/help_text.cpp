@@ -41,6 +41,7 @@ const char *const kUsage[] = {
     QT_TRANSLATE_NOOP("help", "--recover [--connection 名稱]... [--dry-run]"),
     QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."),
     QT_TRANSLATE_NOOP("help", "--history [N | 執行] [--connection 名稱]..."),
+    QT_TRANSLATE_NOOP("help", "--undo 執行 [--dry-run] [--merge]"),
 };
 
 QString spelledNames(const OptionHelp &option)

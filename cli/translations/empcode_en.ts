@@ -541,6 +541,10 @@ EmpCode --history 5f0c2d1e</translation>
         <source>撤回一次更新（--history 的「執行」一欄，或它的開頭）：在它更新過的資料庫中，以同樣的檢查把每組代號改回來。之後又有更新動到它的代號、它沒有更新成功、它本身是撤回，都會拒絕。先說明觸發程序寫入而不會還原的資料，以及之後才使用新代號、也會一併改回的筆數；可與 --dry-run 同用。</source>
         <translation>Take a rename back (the run column of --history, or its beginning): every pair renamed back in the databases it changed, with the same checks. Refused when a later rename touched its codes, when it did not end renamed, or when it is an undo itself. It first names the triggers whose writes are not restored, and counts the rows that took the new code later, which are renamed back too; goes with --dry-run.</translation>
     </message>
+    <message>
+        <source>--undo 執行 [--dry-run] [--merge]</source>
+        <translation>--undo RUN [--dry-run] [--merge]</translation>
+    </message>
 </context>
 <context>
     <name>history</name>
