@@ -138,6 +138,15 @@ QString paddedLeft(const QString &text, int width)
 
 } // namespace
 
+QList<JournalRecord::Change> attemptChanges(const QList<JournalRecord> &attempt)
+{
+    QList<JournalRecord::Change> changes;
+    for (const JournalRecord &record : attempt)
+        if (!record.changes.isEmpty())
+            changes = record.changes;
+    return changes;
+}
+
 QString attemptId(const QList<JournalRecord> &attempt)
 {
     return attempt.first().id.isEmpty() ? attempt.first().run : attempt.first().id;

@@ -29,6 +29,9 @@ QList<QList<rename::JournalRecord>> attempts(const QList<rename::JournalRecord> 
 // The attempt's id as --history shows it: its own, or its run's in records of older versions; empty
 // for an attempt in one database recorded before attempts had ids.
 QString attemptId(const QList<rename::JournalRecord> &attempt);
+// What the attempt changed: its last record that changed rows holds them all (a chain's renamed or
+// in-limbo record).
+QList<rename::JournalRecord::Change> attemptChanges(const QList<rename::JournalRecord> &attempt);
 // The journal keeps its words in English; the table shows them in the operator's language.
 QString outcomeShown(const QString &word);
 // A journal's text as a terminal may show it: control characters, which could clear the screen,

@@ -75,12 +75,10 @@ QString runReport(const QList<JournalRecord> &attempt)
     report += Text::tr("結果") + Text::tr("：") + u'\n';
     for (const JournalRecord &record : attempt)
         report += outcomeLine(record);
-    QList<JournalRecord::Change> changes;
+    const QList<JournalRecord::Change> changes = attemptChanges(attempt);
     QList<JournalRecord::Merge> merged;
     qint64 durationMs = 0;
     for (const JournalRecord &record : attempt) {
-        if (!record.changes.isEmpty())
-            changes = record.changes; // a run's last record that changed rows holds them all
         if (!record.merged.isEmpty())
             merged = record.merged;
         durationMs = qMax(durationMs, record.durationMs);

@@ -37,16 +37,6 @@ bool shareASection(const QStringList &a, const QStringList &b)
     return false;
 }
 
-// The changes of the attempt's record that holds them (a chain's last renamed or in-limbo record).
-QList<JournalRecord::Change> changesOf(const QList<JournalRecord> &attempt)
-{
-    QList<JournalRecord::Change> changes;
-    for (const JournalRecord &record : attempt)
-        if (!record.changes.isEmpty())
-            changes = record.changes;
-    return changes;
-}
-
 QString place(const QString &database, const QString &table, const QString &column)
 {
     return (database.isEmpty() ? QString() : database + u' ') + table + u'.' + column;
@@ -84,7 +74,7 @@ std::variant<UndoPlan, QString> planUndo(const QList<JournalRecord> &records, co
                 return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能撤回..!")
                     .arg(id, attemptId(later), pair.oldCode, pair.newCode);
     }
-    UndoPlan plan{id, sections, {}, changesOf(attempt)};
+    UndoPlan plan{id, sections, {}, attemptChanges(attempt)};
     for (const JournalRecord::Pair &pair : first.pairs)
         plan.pairs.append({0, pair.newCode, pair.oldCode});
     return plan;

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <numeric>
+
 namespace vondal::rename {
 namespace {
 
@@ -77,17 +79,26 @@ qsizetype statementBytes(const BlockTable &table, BlockWork work)
     return text + 2 * (quotedIdentifier(table.table).size() + quotedIdentifier(table.column).size() + 150);
 }
 
+// The codes a statement's list holds for its pairs: old and new code of each to rename, the old
+// codes to count.
+QStringList listedCodes(const QList<CodePair> &pairs, const QList<qsizetype> &indices, BlockWork work)
+{
+    QStringList codes;
+    for (qsizetype index : indices) {
+        codes << pairs[index].oldCode;
+        if (work == BlockWork::Rename)
+            codes << pairs[index].newCode;
+    }
+    return codes;
+}
+
 } // namespace
 
 CodeListLimits blockListLimits(const db::SqlConnection &connection, const QList<CodePair> &pairs, BlockWork work)
 {
-    QStringList codes;
-    for (const CodePair &pair : pairs) {
-        codes << pair.oldCode;
-        if (work == BlockWork::Rename)
-            codes << pair.newCode;
-    }
-    return codeListLimits(connection, codes, work == BlockWork::Rename ? 2 : 1);
+    QList<qsizetype> every(pairs.size());
+    std::iota(every.begin(), every.end(), 0);
+    return codeListLimits(connection, listedCodes(pairs, every, work), work == BlockWork::Rename ? 2 : 1);
 }
 
 bool BlockBudget::take(const BlockTable &statement)
@@ -144,12 +155,7 @@ QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tab
     QByteArray parameters, checks, declarations, assignments, statements;
     for (const BlockTable &table : tables) {
         if (!listOf.contains(table.pairs)) {
-            QStringList codes;
-            for (qsizetype pair : table.pairs) {
-                codes << pairs[pair].oldCode;
-                if (work == BlockWork::Rename)
-                    codes << pairs[pair].newCode;
-            }
+            const QStringList codes = listedCodes(pairs, table.pairs, work);
             const QByteArray name = "L" + number(lists.size());
             listOf.insert(table.pairs, lists.size());
             lists << encodedCodeList(channels.connection, codes);
