@@ -126,7 +126,9 @@ void ChainFaultTest::init()
         ConnectionOptions options;
         options.section = name;
         const bool served = name == QStringLiteral("prepare");
-        const QString path = ws_->makeDatabase(served ? kShop + kSlowPrepare : kShop, name + QStringLiteral(".fdb"));
+        const QString fileName = name + QStringLiteral(".fdb");
+        const QString path = served ? ws_->makeServedDatabase(server_, kShop + kSlowPrepare, fileName)
+                                    : ws_->makeDatabase(kShop, fileName);
         if (served) {
             options.database = QStringLiteral("127.0.0.1/%1:%2").arg(relay_->port()).arg(path);
             options.password = FirebirdServer::password();

@@ -115,7 +115,8 @@ void CommitLossTest::init()
     if (!server_.running())
         QVERIFY(server_.start());
     const char *tag = QTest::currentDataTag() ? QTest::currentDataTag() : QTest::currentTestFunction();
-    database_ = ws_.makeDatabase(kShop, QStringLiteral("%1.fdb").arg(QLatin1String(tag)).replace(u' ', u'-'));
+    database_ =
+        ws_.makeServedDatabase(server_, kShop, QStringLiteral("%1.fdb").arg(QLatin1String(tag)).replace(u' ', u'-'));
     relay_ = std::make_unique<TcpRelay>(server_.port());
     ConnectionOptions options;
     options.database = QStringLiteral("127.0.0.1/%1:%2").arg(relay_->port()).arg(database_);

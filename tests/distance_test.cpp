@@ -96,8 +96,8 @@ long long DistanceTest::runOver(const QString &mode, int tables)
         options.section = name;
         options.database = QStringLiteral("127.0.0.1/%1:%2")
                                .arg(relay.port())
-                               .arg(ws_.makeDatabase(syntheticShopScript(shape),
-                                                     QStringLiteral("%1-%2-%3.fdb").arg(mode, name).arg(tables)));
+                               .arg(ws_.makeServedDatabase(server_, syntheticShopScript(shape),
+                                                           QStringLiteral("%1-%2-%3.fdb").arg(mode, name).arg(tables)));
         options.password = FirebirdServer::password();
         options.serverCharSet = QStringLiteral("BIG_5");
         file += connectionsFileText(options);
@@ -189,7 +189,7 @@ void DistanceTest::batchKeepsEachColumnsComparisons()
     ConnectionOptions options;
     options.database = QStringLiteral("127.0.0.1/%1:%2")
                            .arg(relay.port())
-                           .arg(ws_.makeDatabase(QStringLiteral(R"(
+                           .arg(ws_.makeServedDatabase(server_, QStringLiteral(R"(
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
 CREATE TABLE LEDGER (ID INTEGER, EMPLOYEE_ID CHAR(10), CHG_USER VARCHAR(10) CHARACTER SET BIG_5);
 CREATE TABLE "SAY ""HI""" (ID INTEGER, EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI);
@@ -202,7 +202,7 @@ INSERT INTO LEDGER VALUES (3, 'K002', 'K0011');
 INSERT INTO "SAY ""HI""" VALUES (1, 'k001');
 INSERT INTO "SAY ""HI""" VALUES (2, 'K002');
 )"),
-                                                 QStringLiteral("comparisons.fdb")));
+                                                       QStringLiteral("comparisons.fdb")));
     options.password = FirebirdServer::password();
     options.serverCharSet = QStringLiteral("BIG_5");
     ws_.useConnection(options);
@@ -235,7 +235,7 @@ void DistanceTest::batchChecksDoNotPayPerPair()
     ConnectionOptions options;
     options.database = QStringLiteral("127.0.0.1/%1:%2")
                            .arg(relay.port())
-                           .arg(ws_.makeDatabase(script, QStringLiteral("many-pairs.fdb")));
+                           .arg(ws_.makeServedDatabase(server_, script, QStringLiteral("many-pairs.fdb")));
     options.password = FirebirdServer::password();
     options.serverCharSet = QStringLiteral("BIG_5");
     ws_.useConnection(options);
@@ -273,11 +273,11 @@ qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
     for (int i = 1; i <= count; ++i) {
         ConnectionOptions options;
         options.section = QStringLiteral("SHOP%1").arg(i);
-        options.database =
-            QStringLiteral("127.0.0.1/%1:%2")
-                .arg(relay.port())
-                .arg(ws_.makeDatabase(syntheticShopScript(shape),
-                                      QStringLiteral("chain-%1-of-%2-%3.fdb").arg(i).arg(count).arg(delay.count())));
+        options.database = QStringLiteral("127.0.0.1/%1:%2")
+                               .arg(relay.port())
+                               .arg(ws_.makeServedDatabase(
+                                   server_, syntheticShopScript(shape),
+                                   QStringLiteral("chain-%1-of-%2-%3.fdb").arg(i).arg(count).arg(delay.count())));
         options.password = FirebirdServer::password();
         file += connectionsFileText(options);
         names << options.section;

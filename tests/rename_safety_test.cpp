@@ -366,7 +366,7 @@ void RenameSafetyTest::everyCharacterSetRenamesNonAsciiCodes()
                                 ", CHG_USER VARCHAR(10)" + text +
                                 ");\nCOMMIT;\nINSERT INTO EMPLOYEE VALUES ('店01', '陳大文');\n"
                                 "INSERT INTO SALES VALUES ('店01', '店01');\n",
-                            {8192, unicodeColumns ? QStringLiteral("UTF8") : QString()});
+                            {8192, unicodeColumns ? QStringLiteral("UTF8") : QString(), QString()});
     // Read back in the character set the rows were written in.
     fixture::ConnectionOptions reader = connection;
     reader.section = QStringLiteral("Reader");

@@ -38,11 +38,11 @@ class ServerConnectionTest : public QObject {
 
 void ServerConnectionTest::initTestCase()
 {
-    database_ =
-        ws_.makeDatabase(QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
-                                        "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
-                                        "INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾');"));
     QVERIFY(server_.start());
+    database_ = ws_.makeServedDatabase(
+        server_, QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                                "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');"
+                                "INSERT INTO EMPLOYEE VALUES ('O''NEIL', '歐尼爾');"));
 }
 
 void ServerConnectionTest::useServer(const QString &password)

@@ -54,8 +54,8 @@ void ServerFaultTest::initTestCase()
     shape_.tables = 30;
     shape_.rows = 2000;
     shape_.oldCodeEvery = 20;
-    const QString database = ws_.makeDatabase(fixture::syntheticShopScript(shape_));
     QVERIFY(server_.start());
+    const QString database = ws_.makeServedDatabase(server_, fixture::syntheticShopScript(shape_));
     fixture::ConnectionOptions options;
     options.database = server_.url(database);
     options.password = fixture::FirebirdServer::password();

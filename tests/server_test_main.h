@@ -18,6 +18,8 @@
             std::fprintf(stderr, "SKIP: %s\n", qPrintable(reason));                                                    \
             return 77;                                                                                                 \
         }                                                                                                              \
+        std::fprintf(stderr, "against %s\n",                                                                           \
+                     qPrintable(vondal::fixture::serverName(vondal::fixture::testedServer())));                        \
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }

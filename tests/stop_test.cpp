@@ -110,7 +110,7 @@ void StopTest::initTestCase()
     shape.rows = 40;
     shape.oldCodeEvery = 4;
     for (const QString &section : kSections)
-        files_ << ws_.makeDatabase(syntheticShopScript(shape), section + QStringLiteral(".fdb"));
+        files_ << ws_.makeServedDatabase(server_, syntheticShopScript(shape), section + QStringLiteral(".fdb"));
     fixture::writeFile(ws_.path(QStringLiteral("pairs.txt")), "OLD01,NEW01\n");
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fixture/database_fixture.h"
+#include "fixture/firebird_server.h"
 #include "fixture/settings_fixture.h"
 
 #include <QFile>
@@ -31,6 +32,16 @@ class Workspace {
     {
         const QString file = path(name);
         fixture::createDatabase(file, script);
+        return file;
+    }
+
+    // A database for the server to serve, made the way that server can open it (through it, for a
+    // server of another engine version than the embedded one).
+    QString makeServedDatabase(const fixture::FirebirdServer &server, const QString &script,
+                               const QString &name = QStringLiteral("shop.fdb")) const
+    {
+        const QString file = path(name);
+        server.createDatabase(file, script);
         return file;
     }
 
