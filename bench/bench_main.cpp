@@ -38,20 +38,44 @@ bool enabled[5] = {true, true, true, true, true};
 
 constexpr int kBatchPairs = 100;
 
-QString makeMaster(const QString &dir, const fixture::ShopShape &shape)
+bool ownStructure(const fixture::FirebirdServer *server)
+{
+    return server && server->version() != fixture::ServerVersion::Firebird3;
+}
+
+// The master the embedded engine makes, or, for a server of another engine version, the one that
+// server makes (it must be running).
+QString makeMaster(const QString &dir, const fixture::ShopShape &shape, const fixture::FirebirdServer *server = nullptr)
 {
     const QString batch = shape.batchCodes > 0 ? QStringLiteral("-batch%1").arg(shape.batchCodes) : QString();
+    const QString engine = ownStructure(server) ? QStringLiteral("-fb4") : QString();
     const QString path =
-        QDir(dir).filePath(QStringLiteral("master-%1x%2%3.fdb").arg(shape.tables).arg(shape.rows).arg(batch));
+        QDir(dir).filePath(QStringLiteral("master-%1x%2%3%4.fdb").arg(shape.tables).arg(shape.rows).arg(batch, engine));
     if (!QFile::exists(path)) {
         QElapsedTimer clock;
         clock.start();
-        fixture::createDatabase(path, fixture::syntheticShopScript(shape));
+        if (server)
+            server->createDatabase(path, fixture::syntheticShopScript(shape));
+        else
+            fixture::createDatabase(path, fixture::syntheticShopScript(shape));
         std::printf("  (generated %d tables x %d rows in %.1f s, %.0f MB)\n", shape.tables, shape.rows,
                     clock.elapsed() / 1000.0, QFileInfo(path).size() / 1048576.0);
         std::fflush(stdout);
     }
     return path;
+}
+
+// A master as it can be read: a server's own through that server, else by the embedded engine.
+Target masterTarget(const QString &master, const fixture::FirebirdServer *server)
+{
+    if (!ownStructure(server))
+        return {master, QString()};
+    return {server->url(master), fixture::FirebirdServer::password(server->version())};
+}
+
+QString passwordOf(const fixture::FirebirdServer &server)
+{
+    return fixture::FirebirdServer::password(server.version());
 }
 
 // The same installation with forced writes off, as many Linux installations run it.
@@ -73,7 +97,7 @@ double timeOnCopy(const Contender &contender, const QString &master, const QStri
     QFile::remove(copy);
     if (!QFile::copy(master, copy))
         throw std::runtime_error("cannot copy the master database");
-    const Target target{server ? server->url(copy) : copy, server ? fixture::FirebirdServer::password() : QString()};
+    const Target target{server ? server->url(copy) : copy, server ? passwordOf(*server) : QString()};
     const double seconds = contender.run(target, shape);
     const CodeCounts counts = countCodes(target, shape);
     const bool right = contender.renames ? counts.oldCode == 0 && counts.newCode == oldCodes
@@ -93,7 +117,7 @@ double timeOnCopy(const Contender &contender, const QString &master, const QStri
 std::vector<double> compare(const QString &title, const QString &dir, const QString &master,
                             const fixture::ShopShape &shape, int rounds, const fixture::FirebirdServer *server)
 {
-    const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
+    const long long oldCodes = countCodes(masterTarget(master, server), shape).oldCode;
     std::vector<std::vector<double>> times(5);
     for (int round = 0; round < rounds; ++round)
         for (int i = 0; i < 5; ++i) {
@@ -294,6 +318,24 @@ void lookups(const QString &dir, bool smoke)
                 employees, timed, percentile(micros, 0.5), percentile(micros, 0.99));
 }
 
+const fixture::ServerVersion kServers[] = {fixture::ServerVersion::Firebird3, fixture::ServerVersion::Firebird4};
+
+// The contenders over a loopback server of that version; no medians when this machine has none.
+std::vector<double> overServer(fixture::ServerVersion version, const QString &dir, const fixture::ShopShape &shape,
+                               int rounds)
+{
+    QString reason;
+    if (!fixture::FirebirdServer::available(&reason, version)) {
+        std::printf("\nserver, %s: skipped (%s)\n", qPrintable(fixture::serverName(version)), qPrintable(reason));
+        return {};
+    }
+    fixture::FirebirdServer firebird(version);
+    if (!firebird.start())
+        throw std::runtime_error("the Firebird server did not start");
+    return compare(QStringLiteral("Rename, %1 server on loopback").arg(fixture::serverName(version)), dir,
+                   makeMaster(dir, shape, &firebird), shape, rounds, &firebird);
+}
+
 // The rename over a distance: the shape's tables with few rows each, so that waiting dominates,
 // on a server behind a relay that delays each direction by 0 and by 20 ms; ours against isql
 // with one commit. Prints the round trips ours pays per rename, from the relay's count and from
@@ -303,11 +345,11 @@ void distance(const QString &dir, const fixture::ShopShape &defaultShape, int ro
     fixture::ShopShape shape = defaultShape;
     shape.rows = 200;
     shape.oldCodeEvery = 50;
-    const QString master = makeMaster(dir, shape);
-    const long long oldCodes = countCodes({master, QString()}, shape).oldCode;
     fixture::FirebirdServer firebird;
     if (!firebird.start())
         throw std::runtime_error("the Firebird server did not start");
+    const QString master = makeMaster(dir, shape, &firebird);
+    const long long oldCodes = countCodes(masterTarget(master, &firebird), shape).oldCode;
     const QString copy = QDir(dir).filePath(QStringLiteral("run.fdb"));
     std::map<int, std::vector<double>> ours, isql;
     std::map<int, long long> requests;
@@ -319,7 +361,7 @@ void distance(const QString &dir, const fixture::ShopShape &defaultShape, int ro
                 if (!QFile::copy(master, copy))
                     throw std::runtime_error("cannot copy the master database");
                 const Target target{QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(copy),
-                                    fixture::FirebirdServer::password()};
+                                    passwordOf(firebird)};
                 const long long before = relay.requests();
                 const double seconds = kContenders[c].run(target, shape);
                 if (c == 0)
@@ -348,15 +390,15 @@ void distance(const QString &dir, const fixture::ShopShape &defaultShape, int ro
 }
 
 // Fresh copies of the master at those paths; each path's database as the relay reaches it.
-QList<Target> freshCopiesBehind(const QString &master, const QStringList &copies, const fixture::TcpRelay &relay)
+QList<Target> freshCopiesBehind(const QString &master, const QStringList &copies, const fixture::TcpRelay &relay,
+                                const fixture::FirebirdServer &server)
 {
     QList<Target> targets;
     for (const QString &copy : copies) {
         QFile::remove(copy);
         if (!QFile::copy(master, copy))
             throw std::runtime_error("cannot copy the master database");
-        targets.append(
-            {QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(copy), fixture::FirebirdServer::password()});
+        targets.append({QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(copy), passwordOf(server)});
     }
     return targets;
 }
@@ -385,18 +427,18 @@ void farShops(const QString &dir, int members, int batchPairs, int rounds, bool 
     fixture::ShopShape shop;
     shop.tables = smoke ? 3 : 30;
     shop.rows = smoke ? 20 : 100;
-    const QString shopMaster = makeMaster(dir, shop);
-    const long long shopOldCodes = countCodes({shopMaster, QString()}, shop).oldCode;
+    const QString shopMaster = makeMaster(dir, shop, &firebird);
+    const long long shopOldCodes = countCodes(masterTarget(shopMaster, &firebird), shop).oldCode;
     fixture::ShopShape single;
     single.tables = smoke ? 4 : 200;
     single.rows = 50;
     single.oldCodeEvery = 10;
     fixture::ShopShape batch = single;
     batch.batchCodes = batchPairs;
-    const QString singleMaster = makeMaster(dir, single);
-    const QString batchMaster = makeMaster(dir, batch);
-    const long long singleOldCodes = countCodes({singleMaster, QString()}, single).oldCode;
-    const long long batchOldCodes = countCodes({batchMaster, QString()}, batch).oldCode;
+    const QString singleMaster = makeMaster(dir, single, &firebird);
+    const QString batchMaster = makeMaster(dir, batch, &firebird);
+    const long long singleOldCodes = countCodes(masterTarget(singleMaster, &firebird), single).oldCode;
+    const long long batchOldCodes = countCodes(masterTarget(batchMaster, &firebird), batch).oldCode;
     QStringList copies;
     for (int i = 1; i <= members; ++i)
         copies << QDir(dir).filePath(QStringLiteral("far%1.fdb").arg(i));
@@ -406,17 +448,17 @@ void farShops(const QString &dir, int members, int batchPairs, int rounds, bool 
     for (const int delay : {0, 20}) {
         fixture::TcpRelay relay(firebird.port(), std::chrono::milliseconds(delay));
         for (int round = 0; round < rounds; ++round) {
-            QList<Target> targets = freshCopiesBehind(shopMaster, copies, relay);
+            QList<Target> targets = freshCopiesBehind(shopMaster, copies, relay, firebird);
             chain[delay].push_back(oursChain(targets, shop));
             verifyRenamed(targets.first(), firebird, shop, shopOldCodes, QStringLiteral("the chain"));
             verifyRenamed(targets.last(), firebird, shop, shopOldCodes, QStringLiteral("the chain"));
-            targets = freshCopiesBehind(shopMaster, {copies.first()}, relay);
+            targets = freshCopiesBehind(shopMaster, {copies.first()}, relay, firebird);
             one[delay].push_back(kContenders[0].run(targets.first(), shop));
             verifyRenamed(targets.first(), firebird, shop, shopOldCodes, QStringLiteral("one member"));
-            targets = freshCopiesBehind(singleMaster, {copies.first()}, relay);
+            targets = freshCopiesBehind(singleMaster, {copies.first()}, relay, firebird);
             singleTimes[delay].push_back(kContenders[0].run(targets.first(), single));
             verifyRenamed(targets.first(), firebird, single, singleOldCodes, QStringLiteral("the single rename"));
-            targets = freshCopiesBehind(batchMaster, {copies.first()}, relay);
+            targets = freshCopiesBehind(batchMaster, {copies.first()}, relay, firebird);
             const long long before = relay.requests();
             batchTimes[delay].push_back(kBatchContender.run(targets.first(), batch));
             batchRequests[delay] = relay.requests() - before;
@@ -531,7 +573,8 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
 
     try {
-        std::vector<double> embedded, unforced, server;
+        std::vector<double> embedded, unforced;
+        std::map<fixture::ServerVersion, std::vector<double>> servers;
         double batch = 0;
         if (!parser.isSet("no-embedded"))
             embedded =
@@ -544,18 +587,9 @@ int main(int argc, char **argv)
         double chain = 0;
         if (!parser.isSet("no-chain"))
             chain = chainAgainstSequential(dir, shape, std::min(rounds, 3));
-        if (!parser.isSet("no-server")) {
-            QString reason;
-            if (!fixture::FirebirdServer::available(&reason)) {
-                std::printf("\nserver: skipped (%s)\n", qPrintable(reason));
-            } else {
-                fixture::FirebirdServer firebird;
-                if (!firebird.start())
-                    throw std::runtime_error("the Firebird server did not start");
-                server = compare(QStringLiteral("Rename, server on loopback"), dir, makeMaster(dir, shape), shape,
-                                 rounds, &firebird);
-            }
-        }
+        if (!parser.isSet("no-server"))
+            for (const fixture::ServerVersion version : kServers)
+                servers[version] = overServer(version, dir, shape, rounds);
         if (!parser.isSet("no-distance")) {
             QString reason;
             if (fixture::FirebirdServer::available(&reason))
@@ -583,8 +617,10 @@ int main(int argc, char **argv)
         if (!unforced.empty())
             std::printf("ours/isql-one-commit embedded, forced writes off: %.2f (target: at most 1.0)\n",
                         unforced[0] / unforced[1]);
-        if (!server.empty())
-            std::printf("ours/isql-one-commit server: %.2f\n", server[0] / server[1]);
+        for (const auto &[version, medians] : servers)
+            if (!medians.empty())
+                std::printf("ours/isql-one-commit server, %s: %.2f\n", qPrintable(fixture::serverName(version)),
+                            medians[0] / medians[1]);
         if (batch > 0)
             std::printf("batch-%d/single embedded: %.2f (target: at most 1.3)\n", kBatchPairs, batch);
         if (chain > 0)

@@ -15,7 +15,12 @@ enum : int {
     kChar = 14,
     kBigint = 16,
     kBoolean = 23,
+    kDecfloat16 = 24, // Firebird 4's new types from here
+    kDecfloat34 = 25,
+    kInt128 = 26,
     kDouble = 27,
+    kTimeWithZone = 28,
+    kTimestampWithZone = 29,
     kTimestamp = 35,
     kVarchar = 37,
     kCstring = 40,
@@ -48,6 +53,12 @@ QString ColumnType::declared() const
         return exactNumeric(*this, "INTEGER");
     case kBigint:
         return exactNumeric(*this, "BIGINT");
+    case kInt128:
+        return exactNumeric(*this, "INT128");
+    case kDecfloat16:
+        return QStringLiteral("DECFLOAT(16)");
+    case kDecfloat34:
+        return QStringLiteral("DECFLOAT(34)");
     case kFloat:
         return QStringLiteral("FLOAT");
     case kDouble:
@@ -58,6 +69,10 @@ QString ColumnType::declared() const
         return QStringLiteral("TIME");
     case kTimestamp:
         return QStringLiteral("TIMESTAMP");
+    case kTimeWithZone:
+        return QStringLiteral("TIME WITH TIME ZONE");
+    case kTimestampWithZone:
+        return QStringLiteral("TIMESTAMP WITH TIME ZONE");
     case kBoolean:
         return QStringLiteral("BOOLEAN");
     case kBlob:

@@ -95,16 +95,17 @@ class BatchRenameTest : public QObject {
 
     void reconnect(const QString &charSet);
 
+    std::unique_ptr<FirebirdServer> server_ = serverForTestedEngine();
     std::unique_ptr<Workspace> ws_;
     std::unique_ptr<Channels> db_;
-    QString database_;
+    ConnectionOptions place_; // where the database is: its name and password
 };
 
 void BatchRenameTest::init()
 {
     db_.reset();
     ws_ = std::make_unique<Workspace>();
-    database_ = ws_->makeDatabase(kShop);
+    ws_->placeDatabase(place_, server_.get(), kShop);
     reconnect(QString());
 }
 
@@ -112,7 +113,8 @@ void BatchRenameTest::reconnect(const QString &charSet)
 {
     db_.reset();
     ConnectionOptions options;
-    options.database = database_;
+    options.database = place_.database;
+    options.password = place_.password;
     options.serverCharSet = charSet;
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
@@ -171,11 +173,10 @@ void BatchRenameTest::everyPairLandsOnItsOwnRows()
 void BatchRenameTest::pairsBeyondOneListLandOnTheirRows()
 {
     constexpr int kPairs = 1500;
-    database_ = ws_->path(QStringLiteral("long.fdb"));
     DatabaseOptions utf8;
     utf8.connectionCharSet = QStringLiteral("UTF8");
-    createDatabase(
-        database_,
+    ws_->placeDatabase(
+        place_, server_.get(),
         QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY, "
                        "EMPLOYEE_NAME VARCHAR(40));\nCREATE TABLE SALE (ID INTEGER, EMPLOYEE_ID VARCHAR(8) CHARACTER "
                        "SET UTF8, CHG_USER VARCHAR(8) CHARACTER SET UTF8);\nCOMMIT;\nSET TERM ^ ;\n"
@@ -185,7 +186,7 @@ void BatchRenameTest::pairsBeyondOneListLandOnTheirRows()
                        "'0'));\n"
                        "  I = I + 1; END END^\nSET TERM ; ^\n")
             .arg(kPairs),
-        utf8);
+        QStringLiteral("long.fdb"), utf8);
     reconnect(QStringLiteral("UTF8"));
     QByteArray file;
     QHash<QString, QString> renames;
@@ -269,11 +270,11 @@ void BatchRenameTest::oldCodesTheDatabaseHoldsAsOneAreRefused()
 {
     db_.reset();
     ConnectionOptions options;
-    options.database = ws_->makeDatabase(
-        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 NOT NULL PRIMARY KEY "
-                       "COLLATE UNICODE_CI, EMPLOYEE_NAME VARCHAR(40));\n"
-                       "COMMIT;\nINSERT INTO EMPLOYEE VALUES ('A002', 'x');\n"),
-        QStringLiteral("ci.fdb"));
+    ws_->placeDatabase(options, server_.get(),
+                       QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 NOT NULL "
+                                      "PRIMARY KEY COLLATE UNICODE_CI, EMPLOYEE_NAME VARCHAR(40));\n"
+                                      "COMMIT;\nINSERT INTO EMPLOYEE VALUES ('A002', 'x');\n"),
+                       QStringLiteral("ci.fdb"));
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
     const rename::Batch batch = checkedBatch("A002,N002\na002,N003\n");
@@ -297,7 +298,7 @@ void BatchRenameTest::manyPairsAreEachAskedAsTheColumnCompares()
         script += QStringLiteral("INSERT INTO EMPLOYEE VALUES ('E%1', 'x');\n").arg(i, 4, 10, QChar(u'0'));
     script += QStringLiteral("INSERT INTO EMPLOYEE VALUES ('X0999', 'y');\n");
     ConnectionOptions options;
-    options.database = ws_->makeDatabase(script, QStringLiteral("many.fdb"));
+    ws_->placeDatabase(options, server_.get(), script, QStringLiteral("many.fdb"));
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
 

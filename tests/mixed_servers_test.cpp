@@ -1,9 +1,12 @@
 // A chain whose shops run different servers: one database on Firebird 3 and one on Firebird 4,
 // each served by its own server on loopback. The real program checks both and renames in both in
 // one two-phase commit; a server lost after both prepared leaves its part in limbo, and --recover
-// brings it to the witness's outcome, whichever version the witness or the lost one runs.
+// brings it to the witness's outcome, whichever version the witness or the lost one runs. The
+// programs load the tested client library (Firebird 3's, or Firebird 4's with VONDAL_TEST_CLIENT=4).
 #include "fixture/channels.h"
+#include "fixture/client_library.h"
 #include "fixture/firebird_server.h"
+#include "program_run.h"
 #include "workspace.h"
 
 #include <QCoreApplication>
@@ -47,7 +50,6 @@ class MixedServersTest : public QObject {
   private:
     FirebirdServer &serverOf(const QString &section) { return section == QStringLiteral("FB3") ? fb3_ : fb4_; }
     QString codesOf(const QString &section) { return Channels(section).rows(kCodes).join(u','); }
-    int empCode(const QStringList &arguments, QString *output);
 
     FirebirdServer fb3_{ServerVersion::Firebird3};
     FirebirdServer fb4_{ServerVersion::Firebird4};
@@ -76,29 +78,16 @@ void MixedServersTest::init()
         text += connectionsFileText(options) + u'\n';
     }
     writeFile(ws_->connectionsFile(), text.toUtf8());
-    pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile());
-}
-
-int MixedServersTest::empCode(const QStringList &arguments, QString *output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
-    const bool ended = process.waitForFinished(60000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    *output = QString::fromUtf8(process.readAll());
-    return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile(),
+                    driversFileForTestedClient(ws_->path(QString())));
 }
 
 // Each server's own version and on-disk structure, read from the server, not assumed.
 void MixedServersTest::checkNamesEachServer()
 {
     for (const auto &[section, version, ods] : {std::tuple{"FB3", "3.0.", "12.0"}, std::tuple{"FB4", "4.0.", "13.0"}}) {
-        QString said;
-        QCOMPARE(empCode({"--check", "--connection", section}, &said), 0);
+        const auto [exitCode, said] = runEmpCode({"--check", "--connection", section});
+        QCOMPARE(exitCode, 0);
         QVERIFY2(
             said.contains(QRegularExpression(QStringLiteral("伺服器版本\\S*\\s+%1\\d").arg(QLatin1String(version)))),
             qPrintable(said));
@@ -111,8 +100,8 @@ void MixedServersTest::chainRenamesOnBoth()
 {
     QCOMPARE(codesOf(QStringLiteral("FB3")), kBefore);
     QCOMPARE(codesOf(QStringLiteral("FB4")), kBefore);
-    QString said;
-    QCOMPARE(empCode({"--connection", "FB3", "--connection", "FB4", "--old", "A002", "--new", "A009"}, &said), 0);
+    const ProgramRun run = runEmpCode({"--connection", "FB3", "--connection", "FB4", "--old", "A002", "--new", "A009"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     QCOMPARE(codesOf(QStringLiteral("FB3")), kAfter);
     QCOMPARE(codesOf(QStringLiteral("FB4")), kAfter);
     QVERIFY(Channels(QStringLiteral("FB3")).connection.limboTransactions().empty());
@@ -134,8 +123,9 @@ void MixedServersTest::serverLostAfterThePrepare()
     const QString lost = members.last();
     QProcess driver;
     driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"),
-                 QStringList{"A002", "A009", "run-mixed", "--pause-after-prepare"} + members);
+    const Launch launch = withTestedClient(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"),
+                                           QStringList{"A002", "A009", "run-mixed", "--pause-after-prepare"} + members);
+    driver.start(launch.program, launch.arguments);
     QByteArray output;
     while (!output.contains("prepared") && driver.waitForReadyRead(30000))
         output += driver.readAll();
@@ -149,8 +139,8 @@ void MixedServersTest::serverLostAfterThePrepare()
     QVERIFY(serverOf(lost).start());
     QVERIFY(!Channels(lost).connection.limboTransactions().empty());
 
-    QString said;
-    QCOMPARE(empCode({"--recover", "--connection", "FB3", "--connection", "FB4"}, &said), 0);
+    const auto [exitCode, said] = runEmpCode({"--recover", "--connection", "FB3", "--connection", "FB4"});
+    QCOMPARE(exitCode, 0);
     QVERIFY2(said.contains(lost + QStringLiteral("：交易")), qPrintable(said));
     for (const QString &section : members) {
         QVERIFY(Channels(section).connection.limboTransactions().empty());

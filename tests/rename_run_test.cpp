@@ -95,6 +95,7 @@ class RenameRunTest : public QObject {
   private:
     QStringList snapshot();
     void run(RecordingForm &form);
+    std::unique_ptr<FirebirdServer> server_ = serverForTestedEngine();
     std::unique_ptr<Workspace> ws_;
     std::unique_ptr<Channels> db_;
 };
@@ -104,7 +105,7 @@ void RenameRunTest::init()
     db_.reset();
     ws_ = std::make_unique<Workspace>();
     fixture::ConnectionOptions options;
-    options.database = ws_->makeDatabase(kShop);
+    ws_->placeDatabase(options, server_.get(), kShop);
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
 }
@@ -183,12 +184,12 @@ void RenameRunTest::withoutChangedByTablesGaugeKeepsFirstPass()
 {
     db_.reset();
     fixture::ConnectionOptions options;
-    options.database =
-        ws_->makeDatabase(QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
-                                         "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));"
-                                         "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');"
-                                         "INSERT INTO SALES VALUES ('A002');"),
-                          QStringLiteral("plain.fdb"));
+    ws_->placeDatabase(options, server_.get(),
+                       QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                                      "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));"
+                                      "INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');"
+                                      "INSERT INTO SALES VALUES ('A002');"),
+                       QStringLiteral("plain.fdb"));
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
     RecordingForm form;
@@ -458,7 +459,7 @@ void RenameRunTest::tablesThatCannotTakeAnUpdateAreLeftOut()
     // table are left out (the external file may not even be reachable: the engine refuses it).
     db_.reset();
     fixture::ConnectionOptions options;
-    options.database = ws_->makeDatabase(QStringLiteral(R"(
+    ws_->placeDatabase(options, server_.get(), QStringLiteral(R"(
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));
 CREATE TABLE "SAY ""HI""" (EMPLOYEE_ID VARCHAR(10));
 CREATE GLOBAL TEMPORARY TABLE SCRATCH (EMPLOYEE_ID VARCHAR(10)) ON COMMIT PRESERVE ROWS;
@@ -467,7 +468,7 @@ COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A002', 'Lin');
 INSERT INTO "SAY ""HI""" VALUES ('A002');
 )"),
-                                         QStringLiteral("odd.fdb"));
+                       QStringLiteral("odd.fdb"));
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();
     QList<QByteArray> found = rename::findTablesHavingColumn(db_->lookup, rename::CodeColumn::EmployeeId);
@@ -500,8 +501,7 @@ void RenameRunTest::catalogNamesReachTheStatementUnchanged()
     fixture::DatabaseOptions unicodeNames;
     unicodeNames.connectionCharSet = QStringLiteral("UTF8");
     fixture::ConnectionOptions options;
-    options.database = ws_->path(QStringLiteral("unicode-names.fdb"));
-    fixture::createDatabase(options.database, QStringLiteral(R"(
+    ws_->placeDatabase(options, server_.get(), QStringLiteral(R"(
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));
 CREATE TABLE "銷售明細" (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
 COMMIT;
@@ -509,7 +509,7 @@ INSERT INTO EMPLOYEE VALUES ('A002', 'Lin');
 INSERT INTO "銷售明細" VALUES (1, 'A002', 'A002');
 INSERT INTO "銷售明細" VALUES (2, 'B001', 'A002');
 )"),
-                            unicodeNames);
+                       QStringLiteral("unicode-names.fdb"), unicodeNames);
     options.serverCharSet = serverCharSet;
     ws_->useConnection(options);
     db_ = std::make_unique<Channels>();

@@ -133,6 +133,7 @@ class SchemaFeaturesTest : public QObject {
   private:
     void useShops(const QStringList &extras);
 
+    std::unique_ptr<FirebirdServer> server_ = serverForTestedEngine();
     std::unique_ptr<Workspace> ws_;
     std::deque<Channels> channels_;
 };
@@ -151,7 +152,7 @@ void SchemaFeaturesTest::useShops(const QStringList &extras)
     for (qsizetype i = 0; i < extras.size(); ++i) {
         const QString name = QStringLiteral("SHOP%1").arg(i + 1);
         ConnectionOptions options;
-        options.database = ws_->makeDatabase(kShop + extras[i], name + QStringLiteral(".fdb"));
+        ws_->placeDatabase(options, server_.get(), kShop + extras[i], name + QStringLiteral(".fdb"));
         options.section = name;
         file += connectionsFileText(options);
         if (i == 0) {
@@ -409,7 +410,7 @@ void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
     shape.rows = 4;
     shape.oldCodeEvery = 2;
     ConnectionOptions options;
-    options.database = ws_->makeDatabase(syntheticShopScript(shape), QStringLiteral("many.fdb"));
+    ws_->placeDatabase(options, server_.get(), syntheticShopScript(shape), QStringLiteral("many.fdb"));
     ws_->useConnection(options);
     Channels &db = channels_.emplace_back();
     const rename::CodePair pair{0, shape.oldCode, QStringLiteral("NEW01")};

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <stdexcept>
 
 namespace vondal::testing {
@@ -38,11 +40,27 @@ class Workspace {
     // A database for the server to serve, made the way that server can open it (through it, for a
     // server of another engine version than the embedded one).
     QString makeServedDatabase(const fixture::FirebirdServer &server, const QString &script,
-                               const QString &name = QStringLiteral("shop.fdb")) const
+                               const QString &name = QStringLiteral("shop.fdb"),
+                               const fixture::DatabaseOptions &options = {}) const
     {
         const QString file = path(name);
-        server.createDatabase(file, script);
+        server.createDatabase(file, script, options);
         return file;
+    }
+
+    // Makes a database where the tested engine keeps it and points the connection at it: a file the
+    // embedded engine opens, or, given a server, one made through it and reached by its url.
+    void placeDatabase(fixture::ConnectionOptions &connection, const fixture::FirebirdServer *server,
+                       const QString &script, const QString &name = QStringLiteral("shop.fdb"),
+                       const fixture::DatabaseOptions &options = {}) const
+    {
+        if (!server) {
+            connection.database = path(name);
+            fixture::createDatabase(connection.database, script, options);
+            return;
+        }
+        connection.database = server->url(makeServedDatabase(*server, script, name, options));
+        connection.password = fixture::FirebirdServer::password(server->version());
     }
 
     // Writes the connections file and points the per-user settings at it (drivers file: the
@@ -68,5 +86,18 @@ class Workspace {
   private:
     QTemporaryDir dir_;
 };
+
+// The server a test's databases live on: none, each a file the embedded engine opens, unless
+// VONDAL_TEST_FIREBIRD asks for Firebird 4, which cannot open the embedded engine's files; then
+// one started for the test.
+inline std::unique_ptr<fixture::FirebirdServer> serverForTestedEngine()
+{
+    if (fixture::testedServer() == fixture::ServerVersion::Firebird3)
+        return nullptr;
+    auto server = std::make_unique<fixture::FirebirdServer>();
+    if (!server->start())
+        throw std::runtime_error("the Firebird 4 server did not start");
+    return server;
+}
 
 } // namespace vondal::testing

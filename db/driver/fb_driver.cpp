@@ -9,6 +9,18 @@
 #include <exception>
 
 namespace vondal::driver::fb {
+namespace {
+
+// Firebird 4's DPB item that sets how a session describes types (SET BIND); older servers and
+// client libraries have no name for it and pass it by.
+constexpr int kDpbSetBind = 93;
+// The types Firebird 4 added, described as text: a Firebird 3 client library cannot describe them
+// at all (a statement merely naming such a column failed with "Data type unknown"), and every value
+// travels as text in this driver anyway, so nothing is lost.
+constexpr const char *kTypesAsText = "int128 to varchar; decfloat to varchar; numeric(38) to varchar; "
+                                     "time with time zone to varchar; timestamp with time zone to varchar";
+
+} // namespace
 
 std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
 {
@@ -24,6 +36,7 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
             if (!params.charSet.empty())
                 dpb->insertString(&status, isc_dpb_lc_ctype, params.charSet.c_str());
             dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+            dpb->insertString(&status, kDpbSetBind, kTypesAsText);
             if (params.connectTimeoutSeconds > 0)
                 dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeoutSeconds);
             if (!params.engineConfig.empty())
