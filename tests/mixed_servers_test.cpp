@@ -42,6 +42,7 @@ class MixedServersTest : public QObject {
   private slots:
     void initTestCase();
     void init();
+    void programsLoadTheTestedClient();
     void checkNamesEachServer();
     void chainRenamesOnBoth();
     void serverLostAfterThePrepare_data();
@@ -80,6 +81,28 @@ void MixedServersTest::init()
     writeFile(ws_->connectionsFile(), text.toUtf8());
     pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile(),
                     driversFileForTestedClient(ws_->path(QString())));
+}
+
+// The loader's own account of the client library the program initialised: the system's, or
+// Firebird 4's from its install.
+void MixedServersTest::programsLoadTheTestedClient()
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    process.setProcessEnvironment(environment);
+    const Launch launch = withTestedClient(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"),
+                                           {"--check", "--connection", "FB4"});
+    process.start(launch.program, launch.arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(process.readAll());
+    const QRegularExpression client(QStringLiteral("calling init: (\\S*/libfbclient\\.so\\.2)"));
+    const QRegularExpressionMatch match = client.match(said);
+    QVERIFY2(match.hasMatch(), qPrintable(said.right(2000)));
+    QVERIFY2(testsFirebird4Client() == match.captured(1).startsWith(QStringLiteral("/opt/empcode-firebird4/")),
+             qPrintable(match.captured(1)));
+    QVERIFY2(said.contains(QStringLiteral("可以更新\t是")), qPrintable(said.right(2000)));
 }
 
 // Each server's own version and on-disk structure, read from the server, not assumed.
