@@ -11,7 +11,7 @@ DistributedScope::DistributedScope(const QList<SqlConnection *> &connections)
     if (connections_.isEmpty())
         throw DbError(QStringLiteral("A distributed transaction needs at least one connection"));
     const std::vector<std::exception_ptr> errors = atOnce(connections_.size(), [&](qsizetype i) {
-        SqlConnection &connection = *connections_[i];
+        SqlConnection &connection = *connections_.at(i);
         driver::Attachment &attachment = connection.openAttachment();
         try {
             parts_[i] = attachment.startTransaction(connection.scopeOptions(false, false));
@@ -22,7 +22,7 @@ DistributedScope::DistributedScope(const QList<SqlConnection *> &connections)
     try {
         raiseFirstFailure(errors);
         for (qsizetype i = 0; i < connections_.size(); ++i)
-            connections_[i]->joinDistributed(*parts_[i]);
+            connections_.at(i)->joinDistributed(*parts_[i]);
     } catch (...) {
         rollBackEveryPart();
         leave();
@@ -48,8 +48,8 @@ void DistributedScope::rollBackEveryPart() noexcept
             // was prepared: then it waits in limbo for its resolution.
         }
         parts_[i].reset();
-        connections_[i]->leaveDistributed();
-        connections_[i]->dropIfLost();
+        connections_.at(i)->leaveDistributed();
+        connections_.at(i)->dropIfLost();
     });
 }
 
@@ -57,7 +57,7 @@ void DistributedScope::leave() noexcept
 {
     for (qsizetype i = 0; i < connections_.size(); ++i) {
         parts_[i].reset();
-        connections_[i]->leaveDistributed();
+        connections_.at(i)->leaveDistributed();
     }
 }
 
@@ -68,7 +68,7 @@ void DistributedScope::prepare(const QByteArray &description, const PartDone &pa
         try {
             parts_[i]->prepare(text);
         } catch (const driver::DriverError &error) {
-            connections_[i]->failDistributed(error);
+            connections_.at(i)->failDistributed(error);
         }
         if (partDone)
             partDone();
@@ -84,7 +84,7 @@ void DistributedScope::rollBack()
         } catch (const driver::DriverError &error) {
             parts_[i]->abandon();
             parts_[i].reset();
-            connections_[i]->failDistributed(error);
+            connections_.at(i)->failDistributed(error);
         }
     });
     leave();
@@ -109,7 +109,7 @@ void DistributedScope::commit(const PartDone &partDone)
             parts_[i].reset();
         } catch (const driver::DriverError &error) {
             abandonPart(i);
-            connections_[i]->failDistributed(error);
+            connections_.at(i)->failDistributed(error);
         }
         if (partDone)
             partDone();
@@ -127,7 +127,7 @@ void DistributedScope::commit(const PartDone &partDone)
     leave();
     for (qsizetype i = 0; i < connections_.size(); ++i)
         if (abandoned[static_cast<size_t>(i)]) // its attachment was detached with its part
-            connections_[i]->dropIfLost();
+            connections_.at(i)->dropIfLost();
     raiseFirstFailure(errors);
 }
 

@@ -121,11 +121,11 @@ void renameEveryMember(RunReporter &reporter, std::mutex &mutex, QList<ChainMemb
         std::vector<std::jthread> threads;
         for (qsizetype i = 0; i < members.size(); ++i)
             threads.emplace_back([&, i] {
-                db::SqlConnection &connection = members[i].channels->connection;
+                db::SqlConnection &connection = members.at(i).channels->connection;
                 try {
                     const RunStop::Watch watch(stop, connection);
-                    MemberReporter memberReporter(reporter, mutex, members[i].name);
-                    renameEveryTable(memberReporter, *members[i].channels, pairs, stop);
+                    MemberReporter memberReporter(reporter, mutex, members.at(i).name);
+                    renameEveryTable(memberReporter, *members.at(i).channels, pairs, stop);
                     renamed.oneDone();
                 } catch (...) {
                     errors[i] = std::current_exception();
@@ -157,9 +157,9 @@ void renameEveryMember(RunReporter &reporter, std::mutex &mutex, QList<ChainMemb
 // member that cannot be asked is left to the caller.
 QList<ChainProblem> sameDatabaseTwice(QList<ChainMember> &members)
 {
-    QStringList identities(members.size());
+    std::vector<QString> identities(static_cast<size_t>(members.size()));
     (void)db::atOnce(members.size(),
-                     [&](qsizetype i) { identities[i] = members[i].channels->connection.databaseIdentity(); });
+                     [&](qsizetype i) { identities[i] = members.at(i).channels->connection.databaseIdentity(); });
     QList<ChainProblem> problems;
     QHash<QString, QString> seen; // identity -> the first member's name
     for (qsizetype i = 0; i < members.size(); ++i) {
@@ -177,7 +177,8 @@ QList<ChainProblem> sameDatabaseTwice(QList<ChainMember> &members)
 }
 
 // The member problems that each database shows of the pairs, and the pairs' old codes it holds.
-QList<ChainProblem> problemsOfMember(ChainMember &member, const QList<CodePair> &pairs, QSet<QString> &oldCodesHeld)
+QList<ChainProblem> problemsOfMember(const ChainMember &member, const QList<CodePair> &pairs,
+                                     QSet<QString> &oldCodesHeld)
 {
     const QList<PairInDatabase> found = lookUpPairs(member.channels->lookup, pairs);
     for (qsizetype i = 0; i < pairs.size(); ++i)
@@ -196,9 +197,9 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
     std::vector<QList<ChainProblem>> ofMember(members.size());
     std::vector<QSet<QString>> heldByMember(members.size());
     const std::vector<std::exception_ptr> errors = db::atOnce(members.size(), [&](qsizetype i) {
-        if (askLimbo && !runsInLimbo(*members[i].channels).isEmpty())
-            ofMember[i].append({members[i].name, messages::recoverLimbo()});
-        ofMember[i] += problemsOfMember(members[i], pairs, heldByMember[i]);
+        if (askLimbo && !runsInLimbo(*members.at(i).channels).isEmpty())
+            ofMember[i].append({members.at(i).name, messages::recoverLimbo()});
+        ofMember[i] += problemsOfMember(members.at(i), pairs, heldByMember[i]);
         if (checked)
             checked->oneDone();
     });
@@ -231,7 +232,7 @@ void putWitnessFirst(QList<ChainMember> &members, const CodePair &first)
 {
     std::vector<char> holds(members.size(), 0);
     db::allAtOnce(members.size(), [&](qsizetype i) {
-        holds[i] = lookupEmployee(members[i].channels->lookup, first.oldCode).has_value();
+        holds[i] = lookupEmployee(members.at(i).channels->lookup, first.oldCode).has_value();
     });
     for (qsizetype i = 0; i < members.size(); ++i)
         if (holds[i]) {
@@ -271,13 +272,13 @@ QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members, PhaseCou
 {
     db::allAtOnce(members.size(), [&](qsizetype i) {
         try {
-            members[i].channels->connection.open();
+            members.at(i).channels->connection.open();
             if (opened)
                 opened->oneDone();
         } catch (const db::OpeningAbandoned &) {
             throw;
         } catch (const db::DbError &error) {
-            throw db::DbError(members[i].name + QStringLiteral(": ") + error.message());
+            throw db::DbError(members.at(i).name + QStringLiteral(": ") + error.message());
         }
     });
     QList<db::SqlConnection *> connections;
@@ -306,7 +307,7 @@ void checkInsideTransaction(RunReporter &reporter, std::mutex &mutex, QList<Chai
 void pingEveryMember(QList<ChainMember> &members, QString &current)
 {
     const std::vector<std::exception_ptr> errors =
-        db::atOnce(members.size(), [&](qsizetype i) { members[i].channels->connection.ping(); });
+        db::atOnce(members.size(), [&](qsizetype i) { members.at(i).channels->connection.ping(); });
     for (qsizetype i = 0; i < members.size(); ++i)
         if (errors[i]) {
             current = members[i].name;
@@ -319,7 +320,7 @@ void pingEveryMember(QList<ChainMember> &members, QString &current)
 QList<ChainProblem> unreachableMembers(QList<ChainMember> &members)
 {
     const std::vector<std::exception_ptr> errors =
-        db::atOnce(members.size(), [&](qsizetype i) { members[i].channels->connection.open(); });
+        db::atOnce(members.size(), [&](qsizetype i) { members.at(i).channels->connection.open(); });
     QList<ChainProblem> unreachable;
     for (qsizetype i = 0; i < members.size(); ++i) {
         if (!errors[i])

@@ -152,6 +152,10 @@ void MixedServersTest::serverLostAfterThePrepare()
     QByteArray output;
     while (!output.contains("prepared") && driver.waitForReadyRead(30000))
         output += driver.readAll();
+    if (!output.contains("prepared")) { // all it said, to the end, when it ended early
+        driver.waitForFinished(10000);
+        output += driver.readAll();
+    }
     QVERIFY2(output.contains("prepared"), output.constData());
     serverOf(lost).stop(true);
     driver.write("go\n");
