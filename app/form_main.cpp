@@ -3,12 +3,11 @@
 #include "caption_bar.h"
 #include "db/db_error.h"
 #include "error_box.h"
-#include "rename/code_checks.h"
+#include "form/field_checks.h"
+#include "form/form_rename.h"
 #include "rename/history_merge.h"
 #include "rename/outcome.h"
 #include "rename/recorded_rename.h"
-#include "rename/silent_abort.h"
-#include "rename/stop_request.h"
 #include "skin_button.h"
 #include "skin_data.h"
 #include "skin_edit.h"
@@ -174,17 +173,12 @@ void TFormMain::guarded(const std::function<void()> &handler)
         handler();
     } catch (...) {
         const rename::RunEnd end = rename::runEndOf(std::current_exception());
-        // A refusal has shown its warning already, unless it comes with a text of its own; a run
-        // stopped by a signal rolled back and the program is ending. Anything else ended on an
-        // error whose text says what became of the data.
-        if (end.outcome == rename::Outcome::Interrupted ||
-            (end.outcome == rename::Outcome::Refused && end.detail.isEmpty()))
-            return;
-        showErrorBox(*bsSkinData1, this, end.detail);
+        if (endsInError(end))
+            showErrorBox(*bsSkinData1, this, end.detail);
     }
 }
 
-void TFormMain::runFieldCheck(void (*check)(rename::FormPort &, db::LookupChannel &))
+void TFormMain::runFieldCheck(void (*check)(FormPort &, db::LookupChannel &))
 {
     if (checking_)
         return;
@@ -195,17 +189,21 @@ void TFormMain::runFieldCheck(void (*check)(rename::FormPort &, db::LookupChanne
 
 void TFormMain::bsSkinEdit1Exit()
 {
-    runFieldCheck(rename::checkOldCodeOnExit);
+    runFieldCheck(checkOldCodeOnExit);
 }
 
 void TFormMain::bsSkinEdit2Exit()
 {
-    runFieldCheck(rename::checkNewCodeOnExit);
+    runFieldCheck(checkNewCodeOnExit);
 }
 
 void TFormMain::bsSkinButton1Click()
 {
-    guarded([this] { rename::runRecordedRename(*this, dataAccess); });
+    guarded([this] {
+        const rename::RunEnd end = renameFromForm(*this, dataAccess, rename::runRecordedRename);
+        if (endsInError(end))
+            showErrorBox(*bsSkinData1, this, end.detail);
+    });
 }
 
 void TFormMain::bsSkinButton2Click()
@@ -255,10 +253,10 @@ bool TFormMain::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
     return bsSkinMessage1->askYesNo(rename::historyMergeQuestion(merges));
 }
 
-void TFormMain::showMessage(const QString &text, rename::MessageKind kind)
+void TFormMain::showMessage(const QString &text, MessageKind kind)
 {
-    bsSkinMessage1->messageDlg(text, kind == rename::MessageKind::Warning ? MessageDlgType::Warning
-                                                                          : MessageDlgType::Information);
+    bsSkinMessage1->messageDlg(text,
+                               kind == MessageKind::Warning ? MessageDlgType::Warning : MessageDlgType::Information);
 }
 
 } // namespace vondal::app

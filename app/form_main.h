@@ -1,10 +1,10 @@
 // The program's one window: the two code fields, the name field, the gauge and the OK and Exit
 // buttons, with the handlers bound to them. It owns the skin, the data-access objects and the
-// message dialog, and lends itself to the code checks and the rename run as their FormPort.
+// message dialog, and lends itself to its handlers' work (app/form) as their FormPort.
 #pragma once
 
 #include "db/channels.h"
-#include "rename/form_port.h"
+#include "form/form_port.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ class SkinMessage;
 class SkinPanel;
 class StoredSkin;
 
-class TFormMain : public QWidget, private rename::FormPort {
+class TFormMain : public QWidget, private FormPort {
     Q_OBJECT
   public:
     explicit TFormMain(QWidget *parent = nullptr);
@@ -68,10 +68,10 @@ class TFormMain : public QWidget, private rename::FormPort {
     void placeIn(QWidget *widget, int left, int top, int width, int height);
     void layOutClient(QWidget *client);
     void centreOnDesktop();
-    // Runs a handler: a silent abort ends it quietly, any other error shows the error box.
+    // Runs a handler: an error it raises shows the error box.
     void guarded(const std::function<void()> &handler);
     // A field's exit check, never two at once: a failing check must not start another.
-    void runFieldCheck(void (*check)(rename::FormPort &, db::LookupChannel &));
+    void runFieldCheck(void (*check)(FormPort &, db::LookupChannel &));
 
     // FormPort
     QString oldCode() const override;
@@ -83,7 +83,7 @@ class TFormMain : public QWidget, private rename::FormPort {
     void focusNewCode() override;
     void setGaugeMaximum(int maximum) override;
     void setGaugeValue(int value) override;
-    void showMessage(const QString &text, rename::MessageKind kind) override;
+    void showMessage(const QString &text, MessageKind kind) override;
     bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;
 
     QWidget *client_ = nullptr; // the area under the caption that holds the three panels

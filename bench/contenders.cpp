@@ -1,5 +1,6 @@
 #include "contenders.h"
 
+#include "app/form/form_rename.h"
 #include "db/at_once.h"
 #include "db/lookup_channel.h"
 #include "db/statement_channel.h"
@@ -79,7 +80,7 @@ double ours(const Target &target, const fixture::ShopShape &shape)
     QElapsedTimer clock;
     clock.start();
     db.connection.open();
-    rename::runRename(form, db);
+    (void)app::renameFromForm(form, db, rename::runRename);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
         throw std::runtime_error(("the rename run said: " + form.messages.join(u'\n')).toStdString());
@@ -93,17 +94,17 @@ double oursBatch(const Target &target, const fixture::ShopShape &shape)
         file += (fixture::batchOldCode(k) + u',' + batchNewCode(k) + u'\n').toUtf8();
     useConnection(target);
     fixture::Channels db;
-    fixture::RecordingForm form;
+    rename::Progress progress;
     QElapsedTimer clock;
     clock.start();
     rename::Batch batch = rename::parseBatch(file);
     rename::checkBatchAgainstDatabase(batch, db.lookup);
     if (!batch.problems.isEmpty())
         throw std::runtime_error(("the batch was refused: " + batch.problems.first().text).toStdString());
-    rename::runBatchRename(form, db, batch.pairs);
+    const rename::RunEnd end = rename::runRename({batch.pairs, rename::RenameRequest::Checks::Batch}, db, progress);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
-        throw std::runtime_error(("the batch run said: " + form.messages.join(u'\n')).toStdString());
+    if (end.outcome != rename::Outcome::Renamed)
+        throw std::runtime_error(("the batch run ended: " + end.detail).toStdString());
     return seconds;
 }
 
@@ -194,17 +195,17 @@ double oursChain(const QList<Target> &databases, const fixture::ShopShape &shape
     for (const QString &name : names)
         members.append({name, &channels.emplace_back(name)});
     const QList<rename::CodePair> pairs{{1, shape.oldCode, QLatin1String(kNewCode)}};
-    fixture::RecordingForm form;
+    rename::Progress progress;
     QElapsedTimer clock;
     clock.start();
     const QList<rename::ChainProblem> problems = rename::checkChain(members, pairs);
     if (!problems.isEmpty())
         throw std::runtime_error(("the chain was refused: " + problems.first().text).toStdString());
-    rename::runChainRename(form, members, pairs, QStringLiteral("bench"));
+    const rename::RunEnd end = rename::runChainRename(members, pairs, QStringLiteral("bench"), progress);
     db::allAtOnce(members.size(), [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
     const double seconds = clock.nsecsElapsed() / 1e9;
-    if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
-        throw std::runtime_error(("the chain run said: " + form.messages.join(u'\n')).toStdString());
+    if (end.outcome != rename::Outcome::Renamed)
+        throw std::runtime_error(("the chain run ended: " + end.detail).toStdString());
     return seconds;
 }
 

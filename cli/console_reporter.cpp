@@ -33,9 +33,9 @@ ConsoleReporter::~ConsoleReporter()
     endProgressLine();
 }
 
-bool ConsoleReporter::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
+bool ConsoleReporter::answerHistoryMerge(const QList<rename::HistoryMerge> &merges, bool allowed)
 {
-    if (!mergeAllowed_) {
+    if (!allowed) {
         say(QCoreApplication::translate("cli", "有資料已使用新員工代號；若確定要合併兩人的資料，請加上 --merge..!"));
         return false;
     }
@@ -93,31 +93,11 @@ void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &tabl
         write(stderr, where + reason + u'\n');
 }
 
-void ConsoleReporter::tableRenamed(const QString &column, const QByteArray &table, quint64 rows)
-{
-    moved_.append({database_, column, rename::readableCatalogName(table), rows});
-    rowsChanged_ += rows;
-    if (rows > 0)
-        tablesChanged_.insert(database_ + u'\n' + rename::readableCatalogName(table));
-}
-
-void ConsoleReporter::sayWhatChanged()
-{
-    say(QCoreApplication::translate("cli", "共更新 %1 個資料表中的 %2 筆資料..!")
-            .arg(tablesChanged_.size())
-            .arg(rowsChanged_));
-}
-
 void ConsoleReporter::endProgressLine()
 {
     if (progressShown_)
         write(stderr, QStringLiteral("\n"));
     progressShown_ = false;
-}
-
-void ConsoleReporter::showMessage(const QString &text, rename::MessageKind)
-{
-    say(text);
 }
 
 void ConsoleReporter::say(const QString &text)

@@ -1,20 +1,18 @@
-// What a run tells a terminal: the window's texts and the program's own messages go to standard
+// A run's progress on a terminal, and the lines the command line says: the lines go to standard
 // output, and progress goes to standard error: on a terminal one line redrawn in place, otherwise
 // one plain line per table.
 #pragma once
 
-#include "undo_plan.h"
-
-#include "rename/form_port.h"
+#include "rename/history_merge.h"
+#include "rename/progress.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <cstdio>
 
 namespace vondal::cli {
 
-class ConsoleReporter : public rename::RunReporter {
+class ConsoleReporter : public rename::Progress {
   public:
     ConsoleReporter();
     ~ConsoleReporter() override;
@@ -22,19 +20,11 @@ class ConsoleReporter : public rename::RunReporter {
     void databaseBegun(const QString &name) override;
     void tableBegun(const QString &column, int index, int count, const QByteArray &table) override;
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
-    void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
     // On a terminal redrawn as each database is done; otherwise one line once all are.
     void membersDone(const QString &phase, int done, int count) override;
-    void showMessage(const QString &text, rename::MessageKind kind) override;
-    // Said yes by --merge: the merges are listed and the run goes on; otherwise the option is named.
-    bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;
-    void setHistoryMergeAllowed(bool allowed) { mergeAllowed_ = allowed; }
-
-    // How many rows the run changed, in how many tables (a table counts once, whichever of its
-    // columns changed).
-    void sayWhatChanged();
-    // Each table's rows as the run renamed them, under its database in a run over several.
-    const QList<RowsMoved> &moved() const { return moved_; }
+    // Said yes by --merge (`allowed`): the merges are listed and the run goes on; otherwise the
+    // option is named.
+    bool answerHistoryMerge(const QList<rename::HistoryMerge> &merges, bool allowed);
 
     // A message of the program's own, such as an error's text.
     void say(const QString &text);
@@ -44,16 +34,12 @@ class ConsoleReporter : public rename::RunReporter {
 
     bool terminal_;
     bool progressShown_ = false;
-    bool mergeAllowed_ = false;
     struct Passes {
         int pass = 0;
         QString lastColumn;
     };
     QString database_;              // for a run over several databases: the one under way
     QHash<QString, Passes> passes_; // by database (one, unnamed, for a single database)
-    quint64 rowsChanged_ = 0;
-    QSet<QString> tablesChanged_; // database and table
-    QList<RowsMoved> moved_;
 };
 
 } // namespace vondal::cli

@@ -8,11 +8,12 @@
 namespace vondal::cli {
 namespace {
 
-using rename::JournalRecord;
-
+// The texts of this file, in the operator's language.
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(cli)
 };
+
+using rename::JournalRecord;
 
 bool endedRenamed(const QList<JournalRecord> &attempt)
 {

@@ -1,9 +1,5 @@
 #include "batch.h"
 
-#include "one_transaction.h"
-#include "rename_pass.h"
-#include "silent_abort.h"
-
 #include <QCoreApplication>
 #include <QSet>
 #include <QStringDecoder>
@@ -106,21 +102,6 @@ void checkBatchAgainstDatabase(Batch &batch, db::LookupChannel &lookup)
 {
     batch.problems += problemsInDatabase(batch.pairs, lookUpPairs(lookup, batch.pairs), true);
     sortByLine(batch.problems);
-}
-
-void runBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs)
-{
-    renameInOneTransaction(reporter, channels, pairs, [&](const RunStop &stop) {
-        // Checked again inside the transaction: another program may have changed EMPLOYEE since.
-        const QList<PairProblem> problems = problemsInDatabase(pairs, lookUpPairs(channels.lookup, pairs), true);
-        if (!problems.isEmpty()) {
-            const PairProblem &first = problems.first();
-            reporter.showMessage(QCoreApplication::translate("rename", "第 %1 行：%2").arg(first.line).arg(first.text),
-                                 MessageKind::Warning);
-            throw SilentAbort();
-        }
-        renameEveryTable(reporter, channels, pairs, stop);
-    });
 }
 
 } // namespace vondal::rename

@@ -5,7 +5,6 @@
 
 #include "code_pair.h"
 #include "db/channels.h"
-#include "form_port.h"
 #include "pair_checks.h"
 
 #include <QList>
@@ -28,9 +27,6 @@ Batch parseBatch(const QByteArray &file);
 // Adds the problems only the database can show. Raises DbError.
 void checkBatchAgainstDatabase(Batch &batch, db::LookupChannel &lookup);
 
-// Renames every pair in one transaction, checked again inside it; errors as for the single
-// rename, a problem found inside the transaction is shown as a warning and ends the run with
-// SilentAbort.
-void runBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs);
+// The batch renames through runRename (rename_run.h), with RenameRequest::Checks::Batch.
 
 } // namespace vondal::rename

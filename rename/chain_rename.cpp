@@ -9,11 +9,12 @@
 #include "messages.h"
 #include "outcome.h"
 #include "pair_checks.h"
+#include "refusal.h"
 #include "rename_pass.h"
 #include "rename_plan.h"
 #include "run_description.h"
 #include "run_stop.h"
-#include "silent_abort.h"
+#include "run_tally.h"
 #include "stop_request.h"
 
 #include <QCoreApplication>
@@ -30,10 +31,10 @@
 namespace vondal::rename {
 namespace {
 
-// The members' threads share the reporter one call at a time, each call under its database's name.
-class MemberReporter : public RunReporter {
+// The members' threads share the progress one call at a time, each call under its database's name.
+class MemberProgress : public Progress {
   public:
-    MemberReporter(RunReporter &reporter, std::mutex &mutex, QString name)
+    MemberProgress(Progress &reporter, std::mutex &mutex, QString name)
         : reporter_(reporter), mutex_(mutex), name_(std::move(name))
     {
     }
@@ -64,22 +65,19 @@ class MemberReporter : public RunReporter {
         reporter_.tableLeftOut(column, table, reasons);
     }
     // Each member decides for its own rows; the merges name the member.
-    bool allowHistoryMerge(const QList<HistoryMerge> &merges) override
+    AllowMerge asking(const AllowMerge &allow) const
     {
-        QList<HistoryMerge> named = merges;
-        for (HistoryMerge &merge : named)
-            merge.database = name_;
-        const std::lock_guard lock(mutex_);
-        return reporter_.allowHistoryMerge(named);
-    }
-    void showMessage(const QString &text, MessageKind kind) override
-    {
-        const std::lock_guard lock(mutex_);
-        reporter_.showMessage(text, kind);
+        return [this, allow](const QList<HistoryMerge> &merges) {
+            QList<HistoryMerge> named = merges;
+            for (HistoryMerge &merge : named)
+                merge.database = name_;
+            const std::lock_guard lock(mutex_);
+            return allow && allow(named);
+        };
     }
 
   private:
-    RunReporter &reporter_;
+    Progress &reporter_;
     std::mutex &mutex_;
     QString name_;
 };
@@ -88,7 +86,7 @@ class MemberReporter : public RunReporter {
 // under the mutex that every call to the reporter takes while members work at once.
 class PhaseCount {
   public:
-    PhaseCount(RunReporter &reporter, std::mutex &mutex, QString phase, qsizetype count)
+    PhaseCount(Progress &reporter, std::mutex &mutex, QString phase, qsizetype count)
         : reporter_(reporter), mutex_(mutex), phase_(std::move(phase)), count_(static_cast<int>(count))
     {
     }
@@ -99,7 +97,7 @@ class PhaseCount {
     }
 
   private:
-    RunReporter &reporter_;
+    Progress &reporter_;
     std::mutex &mutex_;
     QString phase_;
     int count_;
@@ -111,8 +109,8 @@ class PhaseCount {
 // others' statements, so none goes on holding its locks or waiting for one; its error is raised
 // once every thread has ended, and `failed` then names its member. A stop on request raises
 // Interrupted.
-void renameEveryMember(RunReporter &reporter, std::mutex &mutex, QList<ChainMember> &members,
-                       const QList<CodePair> &pairs, RunStop &stop, QString &failed)
+void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember> &members, const QList<CodePair> &pairs,
+                       const AllowMerge &allowMerge, RunStop &stop, QString &failed)
 {
     PhaseCount renamed(reporter, mutex, QCoreApplication::translate("rename", "更新資料"), members.size());
     std::vector<std::exception_ptr> errors(members.size());
@@ -124,8 +122,9 @@ void renameEveryMember(RunReporter &reporter, std::mutex &mutex, QList<ChainMemb
                 db::SqlConnection &connection = members.at(i).channels->connection;
                 try {
                     const RunStop::Watch watch(stop, connection);
-                    MemberReporter memberReporter(reporter, mutex, members.at(i).name);
-                    renameEveryTable(memberReporter, *members.at(i).channels, pairs, stop);
+                    MemberProgress memberProgress(reporter, mutex, members.at(i).name);
+                    renameEveryTable(memberProgress, *members.at(i).channels, pairs, stop,
+                                     memberProgress.asking(allowMerge));
                     renamed.oneDone();
                 } catch (...) {
                     errors[i] = std::current_exception();
@@ -143,14 +142,13 @@ void renameEveryMember(RunReporter &reporter, std::mutex &mutex, QList<ChainMemb
     }
 }
 
-// Every problem in one warning, which the journal records whole.
-[[noreturn]] void refuse(RunReporter &reporter, const QList<ChainProblem> &problems)
+// Every problem, read together as the journal records them.
+[[noreturn]] void refuse(const QList<ChainProblem> &problems)
 {
     QStringList lines;
     for (const ChainProblem &problem : problems)
         lines << (problem.database.isEmpty() ? problem.text : problem.database + QStringLiteral(": ") + problem.text);
-    reporter.showMessage(lines.join(u'\n'), MessageKind::Warning);
-    throw SilentAbort();
+    throw Refusal(problems, lines.join(u'\n'));
 }
 
 // Two sections that reach one database would wait for each other's row locks for ever. A
@@ -168,8 +166,9 @@ QList<ChainProblem> sameDatabaseTwice(QList<ChainMember> &members)
             continue; // not asked
         if (seen.contains(identity))
             problems.append(
-                {members[i].name,
-                 QCoreApplication::translate("rename", "與 %1 是同一個資料庫（%2）..!").arg(seen[identity], identity)});
+                {0, PairProblem::Kind::SameDatabase,
+                 QCoreApplication::translate("rename", "與 %1 是同一個資料庫（%2）..!").arg(seen[identity], identity),
+                 members[i].name});
         else
             seen.insert(identity, members[i].name);
     }
@@ -185,8 +184,10 @@ QList<ChainProblem> problemsOfMember(const ChainMember &member, const QList<Code
         if (found[i].oldHeldAs)
             oldCodesHeld.insert(pairs[i].oldCode);
     QList<ChainProblem> problems;
-    for (const PairProblem &problem : problemsInDatabase(pairs, found, false))
-        problems.append({member.name, problem.text});
+    for (PairProblem problem : problemsInDatabase(pairs, found, false)) {
+        problem.database = member.name;
+        problems.append(problem);
+    }
     return problems;
 }
 
@@ -198,7 +199,7 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
     std::vector<QSet<QString>> heldByMember(members.size());
     const std::vector<std::exception_ptr> errors = db::atOnce(members.size(), [&](qsizetype i) {
         if (askLimbo && !runsInLimbo(*members.at(i).channels).isEmpty())
-            ofMember[i].append({members.at(i).name, messages::recoverLimbo()});
+            ofMember[i].append({0, PairProblem::Kind::InLimbo, messages::recoverLimbo(), members.at(i).name});
         ofMember[i] += problemsOfMember(members.at(i), pairs, heldByMember[i]);
         if (checked)
             checked->oneDone();
@@ -214,7 +215,7 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
         try {
             std::rethrow_exception(errors[i]);
         } catch (const db::DbError &error) {
-            problems.append({members[i].name, error.message()});
+            problems.append({0, PairProblem::Kind::NotAnswered, error.message(), members[i].name});
             everyMemberAsked = false;
         }
     }
@@ -222,7 +223,7 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
         for (const CodePair &pair : pairs)
             if (!oldCodesHeld.contains(pair.oldCode))
                 problems.append(
-                    {QString(),
+                    {pair.line, PairProblem::Kind::OldMissingAnywhere,
                      QCoreApplication::translate("rename", "原員工代號 %1 不存在任何資料庫中..!").arg(pair.oldCode)});
     return problems;
 }
@@ -289,17 +290,17 @@ QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members, PhaseCou
 
 // Checked again inside the transaction: another program may have changed EMPLOYEE since. The
 // witness must still hold what the run's description will say it held.
-void checkInsideTransaction(RunReporter &reporter, std::mutex &mutex, QList<ChainMember> &members,
+void checkInsideTransaction(Progress &reporter, std::mutex &mutex, QList<ChainMember> &members,
                             const QList<CodePair> &pairs)
 {
     PhaseCount checked(reporter, mutex, QCoreApplication::translate("rename", "檢查代號"), members.size());
     QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false, &checked);
     if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
-        problems.append(
-            {members.first().name,
-             QCoreApplication::translate("rename", "原員工代號 %1 已不存在..!").arg(pairs.first().oldCode)});
+        problems.append({pairs.first().line, PairProblem::Kind::OldMissing,
+                         QCoreApplication::translate("rename", "原員工代號 %1 已不存在..!").arg(pairs.first().oldCode),
+                         members.first().name});
     if (!problems.isEmpty())
-        refuse(reporter, problems);
+        refuse(problems);
 }
 
 // A database already out of reach has prepared nothing: the run can still roll back whole, where a
@@ -330,7 +331,7 @@ QList<ChainProblem> unreachableMembers(QList<ChainMember> &members)
         } catch (const db::OpeningAbandoned &) {
             throw;
         } catch (const db::DbError &error) {
-            unreachable.append({members[i].name, error.message()});
+            unreachable.append({0, PairProblem::Kind::NotAnswered, error.message(), members[i].name});
         }
     }
     return unreachable;
@@ -358,16 +359,18 @@ QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair
     throw Interrupted();
 }
 
-void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
-                    const QString &runId, ChainObserver *observer)
+namespace {
+
+void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
+                 const AllowMerge &allowMerge, ChainObserver *observer)
 {
     if (pairs.isEmpty())
-        refuse(reporter, {{QString(), QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
+        refuse({{0, PairProblem::Kind::NoPair, QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
     std::mutex reporterMutex; // the members' threads call the reporter one at a time
     PhaseCount opened(reporter, reporterMutex, QCoreApplication::translate("rename", "開啟連線"), members.size());
     openEveryMember(members, &opened);
     if (const QList<ChainProblem> twice = sameDatabaseTwice(members); !twice.isEmpty())
-        refuse(reporter, twice);
+        refuse(twice);
     putWitnessFirst(members, pairs.first());
     RunStop stop;
     std::optional<db::DistributedScope> transaction;
@@ -377,7 +380,7 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
         // The witness takes part first, so the coordinator prepares and commits it first.
         transaction.emplace(openEveryMember(members));
         checkInsideTransaction(reporter, reporterMutex, members, pairs);
-        renameEveryMember(reporter, reporterMutex, members, pairs, stop, current);
+        renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, stop, current);
         if (observer)
             observer->renamed();
         stop.throwIfStopped();
@@ -409,7 +412,16 @@ void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QL
             error.message() + u'\n' +
             QCoreApplication::translate("rename", "各資料庫的更新都已準備，但未全部提交，請執行 EmpCode --recover..!"));
     }
-    reporter.showMessage(messages::done(), MessageKind::Information);
+}
+
+} // namespace
+
+RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
+                      Progress &progress, const AllowMerge &allowMerge, ChainObserver *observer)
+{
+    RunTally tally(progress);
+    const AllowMerge asked = tally.asking(allowMerge);
+    return tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, observer); }));
 }
 
 } // namespace vondal::rename

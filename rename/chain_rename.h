@@ -7,7 +7,10 @@
 #include "code_pair.h"
 #include "db/channels.h"
 #include "db/db_error.h"
-#include "form_port.h"
+#include "outcome.h"
+#include "pair_checks.h"
+#include "progress.h"
+#include "rename_plan.h"
 
 #include <QList>
 
@@ -18,10 +21,8 @@ struct ChainMember {
     db::Channels *channels = nullptr;
 };
 
-struct ChainProblem {
-    QString database; // the member's name; empty for a problem of the whole chain
-    QString text;
-};
+// Its `database` names the member; empty for a problem of the whole chain.
+using ChainProblem = PairProblem;
 
 // Each member whose database cannot be opened, with its connection's error. The codes are
 // checked only when there is none: an old code missing from every database that answered may
@@ -51,13 +52,13 @@ class LeftInLimbo : public db::DbError {
 };
 
 // Renames the pairs in every member, both passes in each, in one distributed transaction, after
-// checking again inside it (a problem then is shown as a warning and ends the run with
-// SilentAbort, as does the same database reached twice). The member whose EMPLOYEE holds the
-// first pair's old code takes part first, so the coordinator commits it first: it is the run's
-// witness for a recovery. The members work at once, each on a thread of its own; the first that
-// fails stops the others' statements. Any error before the prepare rolls back everywhere (raised
-// with the rolled-back line); a stop raises Interrupted. Shows "處理完成..!" after the commit.
-void runChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
-                    const QString &runId, ChainObserver *observer = nullptr);
+// checking again inside it (a problem then refuses the run with every problem, as does the same
+// database reached twice). The member whose EMPLOYEE holds the first pair's old code takes part
+// first, so the coordinator commits it first: it is the run's witness for a recovery. The members
+// work at once, each on a thread of its own; the first that fails stops the others' statements.
+// Any error before the prepare rolls back everywhere (its text with the rolled-back line); a stop
+// ends it interrupted. Merges of histories are put to `allowMerge`, each naming its member.
+RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
+                      Progress &progress, const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr);
 
 } // namespace vondal::rename

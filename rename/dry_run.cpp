@@ -16,13 +16,13 @@ namespace {
 
 // In the caller's transaction, in the order a rename would touch the tables, a block of tables
 // per request.
-QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter,
+QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
                             const RunStop &stop)
 {
     QList<RowsToRename> counts;
     QList<BlockTable> chunk;
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
-    for (const PlannedPass &pass : planRename(channels, pairs, reporter)) {
+    for (const PlannedPass &pass : planRename(channels, pairs, allowMerge)) {
         const QString name = columnName(pass.column);
         const qsizetype firstCount = counts.size();
         for (const PlannedTable &table : pass.tables)
@@ -43,7 +43,7 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
 
 // Counts in a read-only transaction, after the checks, stopping at once on request; an error that
 // met an earlier run's rows in limbo says how to resolve them.
-QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter,
+QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
                                   const std::function<void()> &checks)
 {
     QList<RowsToRename> counts;
@@ -53,7 +53,7 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
             const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                                 db::TransactionScope::Access::ReadOnly);
             checks();
-            counts = countIn(channels, pairs, reporter, stop);
+            counts = countIn(channels, pairs, allowMerge, stop);
         } catch (const SchemaRefusal &) {
             throw;
         } catch (const db::DbError &error) {
@@ -66,16 +66,16 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 
 } // namespace
 
-QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair)
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge)
 {
-    refuseNewCodeAlone(reporter, nullptr, pair);
-    return countReadOnly(channels, {pair}, &reporter,
-                         [&] { checkCodesInDatabase(reporter, nullptr, channels.lookup, pair); });
+    refuseNewCodeAlone(pair);
+    return countReadOnly(channels, {pair}, allowMerge, [&] { checkCodesInDatabase(channels.lookup, pair); });
 }
 
-QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter)
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
+                                      const AllowMerge &allowMerge)
 {
-    return countReadOnly(channels, pairs, reporter, [] {});
+    return countReadOnly(channels, pairs, allowMerge, [] {});
 }
 
 } // namespace vondal::rename

@@ -6,7 +6,7 @@
 
 #include "code_pair.h"
 #include "db/channels.h"
-#include "form_port.h"
+#include "rename_plan.h"
 
 namespace vondal::rename {
 
@@ -18,12 +18,13 @@ struct RowsToRename {
     QStringList leftOut;  // why pairs would be left out here
 };
 
-// A failed check shows its warning and ends with SilentAbort; whatever the rename's plan would
-// refuse raises SchemaRefusal, as the rename would; a database error is raised as DbError.
-QList<RowsToRename> countRowsToRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair);
-// The same for many pairs at once, already checked: rows holding any of their old codes. Rows
-// already holding a new code are put to the reporter, as the rename would (none: refused).
+// A failed check raises Refusal (refusal.h), as the rename's own checks of one pair would;
+// whatever the rename's plan would refuse raises SchemaRefusal, as the rename would; a database
+// error is raised as DbError. The front end turns them into an end with endOf (outcome.h). Rows
+// already holding a new code are put to `allowMerge`, as the rename would (none: refused).
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge = {});
+// The same for many pairs at once, already checked: rows holding any of their old codes.
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
-                                      RunReporter *reporter = nullptr);
+                                      const AllowMerge &allowMerge = {});
 
 } // namespace vondal::rename

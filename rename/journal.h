@@ -3,6 +3,8 @@
 // is unset), a file only its owner can read.
 #pragma once
 
+#include "outcome.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QList>
@@ -18,24 +20,8 @@ struct JournalRecord {
         QString oldCode;
         QString newCode;
     };
-    struct Change {
-        QString database; // a run over several databases: the member's section; otherwise empty
-        QString column;
-        QString table;
-        quint64 rows = 0;
-        QStringList triggers; // the UPDATE triggers the statement set off, "NAME (before)"
-        QStringList leftOut;  // why pairs were left out of this table's column
-    };
-    // Rows that held a pair's new code already, joined with the old code's by a merge the
-    // operator allowed.
-    struct Merge {
-        QString database;
-        QString column;
-        QString table;
-        QString oldCode;
-        QString newCode;
-        quint64 rows = 0;
-    };
+    using Change = TableChange;
+    using Merge = MergeMade;
     QDateTime time;
     QString user;       // the operating system's
     QString database;   // as configured; never the login (for a run over several: their sections)

@@ -1,5 +1,6 @@
-// The texts the operator reads, exactly as the shop's staff know them. The window shows them as
-// they stand; the command line shows them in English when the locale asks for it.
+// The run's own words for what it met, exactly as the shop's staff know them: a refusal of one
+// pair's codes and the lines an error ends with. The window shows them as they stand; the command
+// line shows them in English when the locale asks for it.
 #pragma once
 
 #include <QCoreApplication>
@@ -10,10 +11,6 @@ namespace vondal::rename::messages {
 inline QString oldCodeMissing()
 {
     return QCoreApplication::translate("messages", "原員工代號不存在目前資料中..!");
-}
-inline QString newCodeInUseOnExit()
-{
-    return QCoreApplication::translate("messages", "新員工代號已存在目前資料中..!");
 }
 inline QString newCodeInUseOnRun()
 {
@@ -27,10 +24,6 @@ inline QString newCodeBlank()
 inline QString newCodeControl()
 {
     return QCoreApplication::translate("messages", "新員工代號不可含有控制字元..!");
-}
-inline QString done()
-{
-    return QCoreApplication::translate("messages", "處理完成..!");
 }
 inline QString allRolledBack()
 {

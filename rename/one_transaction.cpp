@@ -67,7 +67,7 @@ void answerFailedCommit(const QList<CodePair> &pairs, db::Channels &channels, co
 
 } // namespace
 
-void renameInOneTransaction(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs,
+void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs,
                             const std::function<void(const RunStop &)> &work)
 {
     RunStop stop;
@@ -92,7 +92,6 @@ void renameInOneTransaction(RunReporter &reporter, db::Channels &channels, const
     }
     if (commitFailure)
         answerFailedCommit(pairs, channels, *commitFailure);
-    reporter.showMessage(messages::done(), MessageKind::Information);
 }
 
 } // namespace vondal::rename

@@ -5,7 +5,6 @@
 
 #include "code_pair.h"
 #include "db/channels.h"
-#include "form_port.h"
 #include "run_stop.h"
 
 #include <functional>
@@ -17,8 +16,8 @@ namespace vondal::rename {
 // Interrupted; any database error rolls everything back and is raised with the rolled-back line.
 // A commit that lost its connection is read back through EMPLOYEE, which every rename changes:
 // all pairs renamed there means committed, every old code still there means not, anything else
-// (or no connection) raises OutcomeUnknown. Shows "處理完成..!" after a commit.
-void renameInOneTransaction(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs,
+// (or no connection) raises OutcomeUnknown. Returns once committed.
+void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs,
                             const std::function<void(const RunStop &)> &work);
 
 } // namespace vondal::rename

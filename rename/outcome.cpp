@@ -3,9 +3,9 @@
 #include "chain_rename.h"
 #include "db/connection_opening.h"
 #include "messages.h"
+#include "refusal.h"
 #include "rename_plan.h"
 #include "rename_run.h"
-#include "silent_abort.h"
 #include "stop_request.h"
 
 #include <QCoreApplication>
@@ -20,31 +20,41 @@ QString unexpectedErrorText(const QString &what)
 RunEnd runEndOf(const std::exception_ptr &raised)
 {
     if (!raised)
-        return {Outcome::Renamed, {}};
+        return {};
     // The most particular first: the run's own errors are database errors too.
     try {
         std::rethrow_exception(raised);
-    } catch (const SilentAbort &) {
-        return {Outcome::Refused, {}};
+    } catch (const Refusal &refusal) {
+        return {Outcome::Refused, refusal.problems(), refusal.text()};
     } catch (const SchemaRefusal &refusal) {
-        return {Outcome::Refused, refusal.message()};
+        return {Outcome::Refused, {}, refusal.message()};
     } catch (const Interrupted &) {
-        return {Outcome::Interrupted, {}};
+        return {Outcome::Interrupted};
     } catch (const db::OpeningAbandoned &) {
-        return {Outcome::Interrupted, {}};
+        return {Outcome::Interrupted};
     } catch (const OutcomeUnknown &error) {
-        return {Outcome::Unknown, error.message()};
+        return {Outcome::Unknown, {}, error.message()};
     } catch (const LeftInLimbo &error) {
-        return {Outcome::InLimbo, error.message()};
+        return {Outcome::InLimbo, {}, error.message()};
     } catch (const db::DbError &error) {
-        return {Outcome::RolledBack, error.message()};
+        return {Outcome::RolledBack, {}, error.message()};
     } catch (const std::exception &error) {
         // Not one of the run's own: whatever it held open was let go on the way out, and a
         // transaction it had not committed rolled back.
-        return {Outcome::RolledBack, unexpectedErrorText(QString::fromLocal8Bit(error.what()))};
+        return {Outcome::RolledBack, {}, unexpectedErrorText(QString::fromLocal8Bit(error.what()))};
     } catch (...) {
-        return {Outcome::RolledBack, unexpectedErrorText(QStringLiteral("?"))};
+        return {Outcome::RolledBack, {}, unexpectedErrorText(QStringLiteral("?"))};
     }
+}
+
+RunEnd endOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        return runEndOf(std::current_exception());
+    }
+    return {};
 }
 
 QString journalOutcome(Outcome outcome)

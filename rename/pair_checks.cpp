@@ -146,4 +146,14 @@ QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<
     return problems;
 }
 
+QList<PairProblem> problemsOf(const QList<CodePair> &pairs, const QList<PairInDatabase> *found, bool oldMustBeHeld)
+{
+    QList<PairProblem> problems = checkPairs(pairs);
+    if (found) {
+        problems += problemsInDatabase(pairs, *found, oldMustBeHeld);
+        sortByLine(problems);
+    }
+    return problems;
+}
+
 } // namespace vondal::rename

@@ -1,6 +1,7 @@
-// The checks of the codes to rename, the same for one pair and many, in every mode: first the
+// The checks of the codes to rename, one policy for one pair and many, in every mode: first the
 // codes alone, then against a database's EMPLOYEE (before the rename's transaction and again
-// inside it, since another program may change EMPLOYEE in between).
+// inside it, since another program may change EMPLOYEE in between). Each problem has a kind, by
+// which a front end knows what to do about it, and a text naming its codes.
 #pragma once
 
 #include "code_pair.h"
@@ -18,16 +19,22 @@ struct PairProblem {
         BlankNew,
         ControlInOld,
         ControlInNew,
-        OldTwice,    // the same old code on two lines
-        NewTwice,    // the same new code on two lines
-        ChainOrSwap, // a line's old code is another line's new code
-        OldMissing,  // no EMPLOYEE row holds the old code
-        NewInUse,    // an EMPLOYEE row holds the new code
-        SameEmployee // two old codes that the database compares as equal
+        OldTwice,     // the same old code on two lines
+        NewTwice,     // the same new code on two lines
+        ChainOrSwap,  // a line's old code is another line's new code
+        OldMissing,   // no EMPLOYEE row holds the old code
+        NewInUse,     // an EMPLOYEE row holds the new code
+        SameEmployee, // two old codes that the database compares as equal
+        // Of a run over several databases:
+        SameDatabase,      // two sections reach one database
+        InLimbo,           // a database holds an earlier run's transaction in limbo
+        NotAnswered,       // a database could not be asked; the text is its error
+        OldMissingAnywhere // no database's EMPLOYEE holds the old code
     };
     int line = 0;
     Kind kind = Kind::NoPair;
     QString text;
+    QString database = {}; // a run over several databases: the member's section; empty for the whole run
 };
 
 // Problems in the order of their lines (a problem of no line first), each line's in the order found.
@@ -52,5 +59,10 @@ QList<PairInDatabase> lookUpPairs(db::LookupChannel &lookup, const QList<CodePai
 // database holds as one, and, when each old code must be held there, one that is not.
 QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<PairInDatabase> &found,
                                       bool oldMustBeHeld);
+
+// The policy whole: the codes' own problems and, once a database has answered (`found`), its
+// own, in line order. Every mode asks it before its transaction and again inside it.
+QList<PairProblem> problemsOf(const QList<CodePair> &pairs, const QList<PairInDatabase> *found = nullptr,
+                              bool oldMustBeHeld = true);
 
 } // namespace vondal::rename

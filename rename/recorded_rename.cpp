@@ -1,8 +1,5 @@
 #include "recorded_rename.h"
 
-#include "batch.h"
-#include "catalog_name.h"
-#include "history_merge.h"
 #include "journal.h"
 #include "outcome.h"
 #include "rename_run.h"
@@ -41,112 +38,28 @@ JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, c
     return record;
 }
 
-// Passes everything on and keeps what the record needs: each statement's rows, under the
-// database it ran in.
-class Recorder : public RunReporter {
-  public:
-    explicit Recorder(RunReporter &reporter) : reporter_(reporter) {}
-    void setGaugeMaximum(int maximum) override { reporter_.setGaugeMaximum(maximum); }
-    void setGaugeValue(int value) override { reporter_.setGaugeValue(value); }
-    void databaseBegun(const QString &name) override
-    {
-        database_ = name;
-        reporter_.databaseBegun(name);
-    }
-    void tableBegun(const QString &column, int index, int count, const QByteArray &table) override
-    {
-        changeOf(column, table); // in the order the tables begin, whatever comes after
-        reporter_.tableBegun(column, index, count, table);
-    }
-    // The members of a run over several databases report in turns, so a table's reports are
-    // gathered under its database, column and name.
-    void tableTriggers(const QString &column, const QByteArray &table, const QStringList &names) override
-    {
-        changeOf(column, table).triggers = names;
-        reporter_.tableTriggers(column, table, names);
-    }
-    void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override
-    {
-        changeOf(column, table).leftOut = reasons;
-        reporter_.tableLeftOut(column, table, reasons);
-    }
-    void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override
-    {
-        changeOf(column, table).rows = rows;
-        reporter_.tableRenamed(column, table, rows);
-    }
-    void membersDone(const QString &phase, int done, int count) override { reporter_.membersDone(phase, done, count); }
-    // What the operator allowed, and each merge under the database it was found in.
-    bool allowHistoryMerge(const QList<HistoryMerge> &merges) override
-    {
-        const bool allowed = reporter_.allowHistoryMerge(merges);
-        if (allowed) {
-            mergeAllowed = true;
-            for (const HistoryMerge &merge : merges)
-                merged.append({merge.database, merge.column, readableCatalogName(merge.table), merge.oldCode,
-                               merge.newCode, merge.rows});
-        }
-        return allowed;
-    }
-    // A run's message tells its outcome: "處理完成..!" that it renamed, a warning that a check
-    // refused it. The journal is written before the message shows: a box the operator leaves open
-    // must not hold back the record, nor count in the run's duration.
-    void showMessage(const QString &text, MessageKind kind) override
-    {
-        if (beforeShown)
-            beforeShown(kind == MessageKind::Information ? RunEnd{Outcome::Renamed, {}}
-                                                         : RunEnd{Outcome::Refused, text});
-        reporter_.showMessage(text, kind);
-    }
+QString detailOf(const RunEnd &end)
+{
+    return end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
+}
 
-    QList<JournalRecord::Change> changes;
-    bool mergeAllowed = false;
-    QList<JournalRecord::Merge> merged;
-    std::function<void(const RunEnd &)> beforeShown;
-
-  private:
-    JournalRecord::Change &changeOf(const QString &column, const QByteArray &table)
-    {
-        const QString name = readableCatalogName(table);
-        for (qsizetype i = changes.size() - 1; i >= 0; --i)
-            if (changes[i].database == database_ && changes[i].column == column && changes[i].table == name)
-                return changes[i];
-        changes.append({database_, column, name, 0, {}, {}});
-        return changes.last();
-    }
-
-    RunReporter &reporter_;
-    QString database_;
-};
-
-// Runs the rename and records how it ended: once, before its message shows, or when it raised.
-void runRecorded(JournalRecord record, Recorder &recorder, const std::function<void()> &rename)
+// The run's end as the journal keeps it, with its time.
+RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run)
 {
     QElapsedTimer clock;
     clock.start();
-    bool recorded = false;
-    const auto keep = [&](const RunEnd &end) {
-        if (std::exchange(recorded, true))
-            return;
-        record.outcome = journalOutcome(end.outcome);
-        record.detail = end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
-        // Rows that were rolled back changed nothing.
-        if (end.outcome == Outcome::Renamed || end.outcome == Outcome::Unknown || end.outcome == Outcome::InLimbo) {
-            record.changes = recorder.changes;
-            record.merged = recorder.merged;
-        }
-        record.mergeAllowed = recorder.mergeAllowed;
-        record.durationMs = clock.elapsed();
-        appendToJournal(record);
-    };
-    recorder.beforeShown = keep;
-    try {
-        rename();
-    } catch (...) {
-        keep(runEndOf(std::current_exception()));
-        throw;
+    const RunEnd end = run();
+    record.outcome = journalOutcome(end.outcome);
+    record.detail = detailOf(end);
+    // Rows that were rolled back changed nothing.
+    if (end.changesMayStand()) {
+        record.changes = end.changes;
+        record.merged = end.merged;
     }
-    keep({Outcome::Renamed, {}});
+    record.mergeAllowed = end.mergeAllowed;
+    record.durationMs = clock.elapsed();
+    appendToJournal(record);
+    return end;
 }
 
 // Records "prepared" before passing the point on.
@@ -178,43 +91,31 @@ class PreparedRecorder : public ChainObserver {
 
 } // namespace
 
-void runRecordedRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields)
+RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
-    Recorder recorder(reporter);
-    runRecorded(newRecord(channels.connection.configuredDatabase(), {pair}, channels.connection.connectionName()),
-                recorder, [&] { runRename(recorder, channels, pair, fields); });
+    return recorded(
+        newRecord(channels.connection.configuredDatabase(), request.pairs, channels.connection.connectionName()),
+        [&] { return runRename(request, channels, progress); });
 }
 
-void runRecordedRename(FormPort &form, db::Channels &channels)
-{
-    runRecordedRename(form, channels, {0, form.oldCode(), form.newCode()}, &form);
-}
-
-void runRecordedBatchRename(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs)
-{
-    Recorder recorder(reporter);
-    runRecorded(newRecord(channels.connection.configuredDatabase(), pairs, channels.connection.connectionName()),
-                recorder, [&] { runBatchRename(recorder, channels, pairs); });
-}
-
-void runRecordedChainRename(RunReporter &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs,
-                            ChainObserver *observer)
+RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
+                              const AllowMerge &allowMerge, ChainObserver *observer)
 {
     QStringList names;
     for (const ChainMember &member : members)
         names << member.name;
     JournalRecord record = newRecord(names.join(u','), pairs);
     record.run = record.id;
-    Recorder recorder(reporter);
     PreparedRecorder prepared(record, observer);
-    runRecorded(record, recorder, [&] { runChainRename(recorder, members, pairs, record.run, &prepared); });
+    return recorded(record,
+                    [&] { return runChainRename(members, pairs, record.run, progress, allowMerge, &prepared); });
 }
 
-void recordNotStarted(const NotStarted &run, Outcome outcome)
+void recordNotStarted(const NotStarted &run, const RunEnd &end)
 {
     JournalRecord record = newRecord(run.database, run.pairs, run.connection);
-    record.outcome = journalOutcome(outcome);
-    record.detail = run.detail;
+    record.outcome = journalOutcome(end.outcome);
+    record.detail = detailOf(end);
     record.durationMs = run.durationMs;
     appendToJournal(record);
 }

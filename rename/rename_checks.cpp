@@ -2,56 +2,62 @@
 
 #include "messages.h"
 #include "pair_checks.h"
-#include "silent_abort.h"
+#include "refusal.h"
 
 #include <algorithm>
 
 namespace vondal::rename {
 namespace {
 
-[[noreturn]] void refuse(RunReporter &reporter, const QString &warning)
+using Kind = PairProblem::Kind;
+
+// The first of the problems whose kind is among `kinds`, in the order the kinds are given: one
+// pair is refused with one warning.
+const PairProblem *firstOf(const QList<PairProblem> &problems, std::initializer_list<Kind> kinds)
 {
-    reporter.showMessage(warning, MessageKind::Warning);
-    throw SilentAbort();
+    for (const Kind kind : kinds)
+        for (const PairProblem &problem : problems)
+            if (problem.kind == kind)
+                return &problem;
+    return nullptr;
 }
 
-bool has(const QList<PairProblem> &problems, PairProblem::Kind kind)
+QString windowWords(Kind kind)
 {
-    return std::any_of(problems.begin(), problems.end(), [&](const PairProblem &p) { return p.kind == kind; });
+    switch (kind) {
+    case Kind::BlankNew:
+        return messages::newCodeBlank();
+    case Kind::ControlInNew:
+        return messages::newCodeControl();
+    case Kind::NewInUse:
+        return messages::newCodeInUseOnRun();
+    default:
+        return messages::oldCodeMissing();
+    }
+}
+
+void refuseFirstOf(const QList<PairProblem> &problems, std::initializer_list<Kind> kinds)
+{
+    if (const PairProblem *problem = firstOf(problems, kinds)) {
+        PairProblem refused = *problem;
+        refused.text = windowWords(problem->kind);
+        throw Refusal({refused}, refused.text);
+    }
 }
 
 } // namespace
 
-void refuseNewCodeAlone(RunReporter &reporter, FormPort *fields, const CodePair &pair)
+void refuseNewCodeAlone(const CodePair &pair)
 {
-    const QList<PairProblem> problems = checkPairs({pair});
-    if (has(problems, PairProblem::Kind::BlankNew))
-        refuse(reporter, messages::newCodeBlank());
-    if (has(problems, PairProblem::Kind::ControlInNew)) {
-        if (fields)
-            fields->focusNewCode();
-        refuse(reporter, messages::newCodeControl());
-    }
+    refuseFirstOf(problemsOf({pair}), {Kind::BlankNew, Kind::ControlInNew});
 }
 
-void checkCodesInDatabase(RunReporter &reporter, FormPort *fields, db::LookupChannel &lookup, const CodePair &pair)
+void checkCodesInDatabase(db::LookupChannel &lookup, const CodePair &pair)
 {
-    const QList<PairProblem> problems = problemsInDatabase({pair}, lookUpPairs(lookup, {pair}), true);
-    if (has(problems, PairProblem::Kind::NewInUse)) {
-        reporter.showMessage(messages::newCodeInUseOnRun(), MessageKind::Warning);
-        if (fields) {
-            fields->setNewCode(QString());
-            fields->focusOldCode();
-        }
-        throw SilentAbort();
-    }
-    // Renaming from a code nobody holds would rewrite unrelated rows (an empty code matches
-    // every empty EMPLOYEE_ID and CHG_USER).
-    if (isBlankCode(pair.oldCode) || has(problems, PairProblem::Kind::OldMissing)) {
-        if (fields)
-            fields->focusOldCode();
-        refuse(reporter, messages::oldCodeMissing());
-    }
+    const QList<PairInDatabase> found = lookUpPairs(lookup, {pair});
+    // Renaming from a code nobody holds would rewrite unrelated rows (an empty code matches every
+    // empty EMPLOYEE_ID and CHG_USER).
+    refuseFirstOf(problemsOf({pair}, &found), {Kind::NewInUse, Kind::BlankOld, Kind::OldMissing});
 }
 
 } // namespace vondal::rename

@@ -34,15 +34,15 @@ class ChunkSizer {
     qsizetype next_ = kFirstTables;
 };
 
-void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
                 CodeListLimits limits, ChunkSizer &sizer, const RunStop &stop)
 {
     if (pass.tables.isEmpty())
         return;
     const int count = static_cast<int>(pass.tables.size());
-    reporter.setGaugeMaximum(count);
+    progress.setGaugeMaximum(count);
     int begun = 0;
-    reporter.setGaugeValue(begun);
+    progress.setGaugeValue(begun);
     const QString name = columnName(pass.column);
     QList<BlockTable> chunk;
     QList<quint64> rows(pass.tables.size(), 0);
@@ -52,12 +52,12 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
         // Every table of the block begins together: the server works on them in one request.
         for (; begun < end.table + (end.pair > 0 ? 1 : 0); ++begun) {
             const PlannedTable &table = pass.tables[begun];
-            reporter.setGaugeValue(begun + 1);
-            reporter.tableBegun(name, begun + 1, count, table.table);
+            progress.setGaugeValue(begun + 1);
+            progress.tableBegun(name, begun + 1, count, table.table);
             if (!table.leftOut.isEmpty())
-                reporter.tableLeftOut(name, table.table, table.leftOut);
+                progress.tableLeftOut(name, table.table, table.leftOut);
             if (!table.pairs.isEmpty() && !table.triggers.isEmpty())
-                reporter.tableTriggers(name, table.table, table.triggers);
+                progress.tableTriggers(name, table.table, table.triggers);
         }
         stop.throwIfStopped();
         if (!chunk.isEmpty()) {
@@ -76,20 +76,21 @@ void renamePass(RunReporter &reporter, db::Channels &channels, const PlannedPass
         // The tables whose every statement has run.
         for (qsizetype i = at.table; i < end.table; ++i)
             if (!pass.tables[i].pairs.isEmpty())
-                reporter.tableRenamed(name, pass.tables[i].table, rows[i]);
+                progress.tableRenamed(name, pass.tables[i].table, rows[i]);
         at = end;
     }
 }
 
 } // namespace
 
-void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop)
+void renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop,
+                      const AllowMerge &allowMerge)
 {
-    const QList<PlannedPass> passes = planRename(channels, pairs, &reporter);
+    const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     for (const PlannedPass &pass : passes)
-        renamePass(reporter, channels, pass, pairs, limits, sizer, stop);
+        renamePass(progress, channels, pass, pairs, limits, sizer, stop);
 }
 
 } // namespace vondal::rename

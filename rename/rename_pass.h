@@ -6,7 +6,8 @@
 
 #include "code_pair.h"
 #include "db/channels.h"
-#include "form_port.h"
+#include "progress.h"
+#include "rename_plan.h"
 #include "run_stop.h"
 
 namespace vondal::rename {
@@ -14,6 +15,8 @@ namespace vondal::rename {
 // In whatever transaction the connection is in; stops (Interrupted) before a statement once the
 // run is stopped. Raises SchemaRefusal, before any statement, when a column cannot take a new
 // code that its rows would need.
-void renameEveryTable(RunReporter &reporter, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop);
+// Rows already holding a new code are put to `allowMerge` (none: refused).
+void renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop,
+                      const AllowMerge &allowMerge = {});
 
 } // namespace vondal::rename

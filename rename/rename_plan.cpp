@@ -140,7 +140,7 @@ QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes
 
 } // namespace
 
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter)
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge)
 {
     QList<PlannedPass> passes;
     QList<TypedColumn> columns;
@@ -184,7 +184,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     if (!refusals.isEmpty())
         refuse(refusals);
     const QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
-    if (!merges.isEmpty() && !(reporter && reporter->allowHistoryMerge(merges)))
+    if (!merges.isEmpty() && !(allowMerge && allowMerge(merges)))
         refuseWith(historyMergeLines(merges)); // already counted to eight
     return passes;
 }

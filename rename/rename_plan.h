@@ -7,10 +7,16 @@
 #include "column_type.h"
 #include "db/channels.h"
 #include "db/db_error.h"
-#include "form_port.h"
 #include "table_discovery.h"
 
+#include <functional>
+
 namespace vondal::rename {
+
+struct HistoryMerge; // history_merge.h
+
+// The operator's word on merging histories, asked before anything changes; true to merge.
+using AllowMerge = std::function<bool(const QList<HistoryMerge> &merges)>;
 
 struct PlannedTable {
     QByteArray table; // as the catalog holds it
@@ -37,8 +43,8 @@ class SchemaRefusal : public db::DbError {
 
 // In the caller's transaction. A column whose type cannot hold a pair's old code has none of its
 // rows, and one that cannot hold the new code but has no row of the old: the pair is left out
-// there. Raises SchemaRefusal for anything above; rows already holding a new code are put to the
-// reporter (none: refused).
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, RunReporter *reporter = nullptr);
+// there. Raises SchemaRefusal for anything above; rows already holding a new code are put to
+// `allowMerge` (none: refused).
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge = {});
 
 } // namespace vondal::rename

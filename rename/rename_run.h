@@ -1,24 +1,36 @@
-// The rename run behind the OK button: checks both codes, then replaces the old code by the new
-// one in every table having EMPLOYEE_ID, then in every table having CHG_USER, advancing the
-// gauge per table. Everything happens in one transaction, so the database ends either fully
-// renamed or exactly as it was.
+// The rename run, as a function from what it is asked to its end: checks the codes, then
+// replaces each old code by its new one in every table having EMPLOYEE_ID, then in every table
+// having CHG_USER, reporting each table to the progress. Everything happens in one transaction,
+// so the database ends either fully renamed or exactly as it was. Nothing here is shown to the
+// operator: the front end presents the end.
 #pragma once
 
 #include "code_pair.h"
 #include "db/channels.h"
 #include "db/db_error.h"
-#include "form_port.h"
+#include "outcome.h"
+#include "progress.h"
+#include "rename_plan.h"
 
 namespace vondal::rename {
 
-// Shows "處理完成..!" only after the commit. A failed check shows its warning and ends with
-// SilentAbort; a database error rolls everything back and is raised as DbError whose text says so;
-// a stop request (see stop_request.h) rolls back and raises Interrupted. When the connection is
-// lost during the commit, the run looks again on a new connection: a commit that was made ends
-// as a success, and one whose outcome cannot be read back raises DbError that says so.
-void runRename(RunReporter &reporter, db::Channels &channels, const CodePair &pair, FormPort *fields = nullptr);
-// The window's: the codes are read from its fields once, exactly as typed, and never again.
-void runRename(FormPort &form, db::Channels &channels);
+struct RenameRequest {
+    enum class Checks {
+        OnePair, // the window's: one pair, refused with the first problem, in the window's words
+        Batch,   // many pairs, every problem of which was reported before: refused with the first one found inside
+    };
+    QList<CodePair> pairs;
+    Checks checks = Checks::OnePair;
+    AllowMerge allowMerge = {}; // asked when rows already hold a new code; none: refused
+};
+
+// In the database of `channels`: renamed after the commit; refused by a check (every problem in
+// the end) or by the schema (its text); a database error rolls everything back and ends rolled
+// back with a text that says so; a stop request (see stop_request.h) rolls back and ends
+// interrupted. When the connection is lost during the commit, the run looks again on a new
+// connection: a commit that was made ends renamed, and one whose outcome cannot be read back ends
+// unknown.
+RunEnd runRename(const RenameRequest &request, db::Channels &channels, Progress &progress);
 
 // Raised when the connection was lost during the commit and the outcome could not be read back:
 // the database is either entirely renamed or entirely as it was, and nobody can yet tell which.

@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
+#include "presented_end.h"
 #include "rename/batch.h"
 #include "rename/rename_plan.h"
 #include "workspace.h"
@@ -158,11 +159,9 @@ void BatchRenameTest::everyPairLandsOnItsOwnRows()
     const QStringList expected = mapped(db_->rows(kRows), renames);
 
     RecordingForm form;
-    try {
-        rename::runBatchRename(form, *db_, batch.pairs);
-    } catch (const db::DbError &error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    if (const QString error = presented(form, rename::runRename(batchRequest(batch.pairs), *db_, form));
+        !error.isEmpty())
+        QFAIL(qPrintable(error));
 
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     QCOMPARE(sortedRows(), expected);
@@ -206,11 +205,9 @@ void BatchRenameTest::pairsBeyondOneListLandOnTheirRows()
         expected << fields[0] + u'|' + renames.value(fields[1]) + u'|' + renames.value(fields[2]);
     }
     RecordingForm form;
-    try {
-        rename::runBatchRename(form, *db_, batch.pairs);
-    } catch (const db::DbError &error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    if (const QString error = presented(form, rename::runRename(batchRequest(batch.pairs), *db_, form));
+        !error.isEmpty())
+        QFAIL(qPrintable(error));
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     QCOMPARE(db_->rows(rows), expected);
 }
@@ -225,13 +222,12 @@ void BatchRenameTest::aPairOneColumnCannotTakeChangesNothing()
     const QStringList before = sortedRows();
     RecordingForm form;
     QString error;
-    try {
-        rename::runBatchRename(form, *db_, batch.pairs);
-    } catch (const rename::SchemaRefusal &e) {
-        error = e.message();
-    } catch (const db::DbError &e) {
-        QFAIL(qPrintable(QStringLiteral("not refused: ") + e.message()));
-    }
+    const rename::RunEnd end = rename::runRename(batchRequest(batch.pairs), *db_, form);
+    const QString shown = presented(form, end);
+    if (end.outcome == rename::Outcome::Refused && end.problems.isEmpty())
+        error = shown;
+    else if (!shown.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("not refused: ") + shown));
     QCOMPARE(error, QStringLiteral("SHORT_LOG.CHG_USER 是 VARCHAR(4)，有資料使用原員工代號 K007，卻容不下新員工代號 "
                                    "N0007..!\n未更新任何資料..!"));
     QVERIFY(form.messages.isEmpty());
@@ -253,11 +249,9 @@ void BatchRenameTest::aPairLeftOutOfOneColumnIsRenamedElsewhere()
             leftOut << QString::fromUtf8(table.trimmed()) + u'.' + column + QStringLiteral(": ") + reasons.join(u' ');
         }
     } form;
-    try {
-        rename::runBatchRename(form, *db_, batch.pairs);
-    } catch (const db::DbError &error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    if (const QString error = presented(form, rename::runRename(batchRequest(batch.pairs), *db_, form));
+        !error.isEmpty())
+        QFAIL(qPrintable(error));
     QCOMPARE(form.leftOut,
              QStringList{"SHORT_LOG.CHG_USER: VARCHAR(4) 容不下新員工代號 N0008，也沒有資料使用原員工代號 "
                          "K008，略過..!"});

@@ -90,18 +90,19 @@ int main(int argc, char **argv)
     for (const QString &section : args)
         members.append({section, &channels.emplace_back(section)});
     fixture::RecordingForm form;
-    try {
-        rename::runChainRename(form, members, {{1, oldCode, newCode}}, runId, &observer);
-    } catch (const rename::LeftInLimbo &error) {
-        std::printf("in limbo: %s\n", qPrintable(error.message()));
+    const rename::RunEnd end = rename::runChainRename(members, {{1, oldCode, newCode}}, runId, form, {}, &observer);
+    switch (end.outcome) {
+    case rename::Outcome::Renamed:
+        std::printf("done\n");
+        return 0;
+    case rename::Outcome::InLimbo:
+        std::printf("in limbo: %s\n", qPrintable(end.detail));
         return 4;
-    } catch (const db::DbError &error) {
-        std::printf("error: %s\n", qPrintable(error.message()));
-        return 1;
-    } catch (const rename::Interrupted &) {
+    case rename::Outcome::Interrupted:
         say("stopped");
         return 5;
+    default:
+        std::printf("error: %s\n", qPrintable(end.detail));
+        return 1;
     }
-    std::printf("done\n");
-    return 0;
 }

@@ -4,10 +4,10 @@
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
+#include "presented_end.h"
 #include "rename/chain_recovery.h"
 #include "rename/journal.h"
 #include "rename/recorded_rename.h"
-#include "rename/silent_abort.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -163,7 +163,7 @@ void ChainRenameTest::renamesEveryDatabaseInOneTransaction()
     const QList<rename::CodePair> pairs{{1, "A002", "A009"}};
     QCOMPARE(rename::checkChain(chain, pairs).size(), 0);
     RecordingForm form;
-    rename::runChainRename(form, chain, pairs, QStringLiteral("run-1"));
+    (void)presented(form, rename::runChainRename(chain, pairs, QStringLiteral("run-1"), form));
     QCOMPARE(form.messages, QStringList{"Information: 處理完成..!"});
     QStringList expected = before_;
     expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
@@ -191,11 +191,10 @@ void ChainRenameTest::newCodeInUseInOneRefusesAll()
     // Refused again inside its transaction, for problems in two databases and one of the whole
     // chain: one warning says them all, and the journal keeps them all.
     RecordingForm form;
-    try {
-        rename::runRecordedChainRename(form, chain, {{1, "A002", "A001"}, {2, "Z999", "A003"}});
+    const rename::RunEnd end = rename::runRecordedChainRename(chain, {{1, "A002", "A001"}, {2, "Z999", "A003"}}, form);
+    if (end.outcome != rename::Outcome::Refused || end.problems.isEmpty())
         QFAIL("the run was not refused");
-    } catch (const rename::SilentAbort &) {
-    }
+    (void)presented(form, end);
     const QStringList both{"SHOP2: 新員工代號 A001 已存在..!", "SHOP3: 新員工代號 A003 已存在..!",
                            "原員工代號 Z999 不存在任何資料庫中..!"};
     QCOMPARE(form.messages, QStringList{"Warning: " + both.join(u'\n')});
@@ -210,11 +209,7 @@ void ChainRenameTest::failureInTheLastRollsBackAll()
     QList<rename::ChainMember> chain = members();
     RecordingForm form;
     QString error;
-    try {
-        rename::runChainRename(form, chain, {{1, "A002", "X999"}}, QStringLiteral("run-2"));
-    } catch (const db::DbError &e) {
-        error = e.message();
-    }
+    error = presented(form, rename::runChainRename(chain, {{1, "A002", "X999"}}, QStringLiteral("run-2"), form));
     QVERIFY2(error.startsWith(QStringLiteral("SHOP3: ")), qPrintable(error));
     QVERIFY2(error.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")), qPrintable(error));
     QCOMPARE(codes(), before_);
@@ -287,11 +282,7 @@ void ChainRenameTest::eachDatabaseKeepsItsOwnLockWaiting()
         holder.statements.execute(QStringLiteral("UPDATE SALES SET CHG_USER = CHG_USER WHERE SALE_NO = 1"), {});
         QList<rename::ChainMember> chain = members();
         RecordingForm form;
-        try {
-            rename::runChainRename(form, chain, {{1, "A002", "A009"}}, QStringLiteral("run-6"));
-        } catch (const db::DbError &e) {
-            error = e.message();
-        }
+        error = presented(form, rename::runChainRename(chain, {{1, "A002", "A009"}}, QStringLiteral("run-6"), form));
         channels_.clear();
     }
     QVERIFY2(error.startsWith(QStringLiteral("SHOP2: dbExpress Error: Lock conflict")), qPrintable(error));
@@ -540,11 +531,7 @@ void ChainRenameTest::limboIsNamedInEveryMode()
         RecordingForm form;
         form.oldText = QStringLiteral("A002");
         form.newText = QStringLiteral("A019");
-        try {
-            rename::runRecordedRename(form, shop1);
-        } catch (const db::DbError &error) {
-            said = error.message();
-        }
+        said = errorOf(app::renameFromForm(form, shop1, rename::runRecordedRename));
     } else {
         const qsizetype batch = arguments.indexOf(QStringLiteral("pairs.txt"));
         if (batch >= 0) {

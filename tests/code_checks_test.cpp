@@ -1,7 +1,7 @@
 // The checks run when the focus leaves the old-code and new-code fields, on a real database.
+#include "app/form/field_checks.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
-#include "rename/code_checks.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -101,7 +101,7 @@ void CodeChecksTest::oldCode()
     RecordingForm form;
     form.oldText = typed;
     form.nameText = QStringLiteral("前一位");
-    rename::checkOldCodeOnExit(form, db.lookup);
+    app::checkOldCodeOnExit(form, db.lookup);
     QCOMPARE(form.oldText, oldAfter);
     QCOMPARE(form.nameText, nameAfter);
     QCOMPARE(form.messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -145,7 +145,7 @@ void CodeChecksTest::newCode()
     Channels db;
     RecordingForm form;
     form.newText = typed;
-    rename::checkNewCodeOnExit(form, db.lookup);
+    app::checkNewCodeOnExit(form, db.lookup);
     QCOMPARE(form.newText, newAfter);
     QCOMPARE(form.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(form.focus, focus);

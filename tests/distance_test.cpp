@@ -8,6 +8,7 @@
 #include "fixture/recording_form.h"
 #include "fixture/synthetic_shop.h"
 #include "fixture/tcp_relay.h"
+#include "presented_end.h"
 #include "rename/batch.h"
 #include "rename/chain_rename.h"
 #include "rename/dry_run.h"
@@ -119,17 +120,17 @@ long long DistanceTest::runOver(const QString &mode, int tables)
     CountingForm form;
     QList<rename::RowsToRename> counted;
     const long long before = relay.requests();
-    try {
-        if (mode == QStringLiteral("single"))
-            rename::runRename(form, channels.front(), pairs.first());
-        else if (mode == QStringLiteral("batch"))
-            rename::runBatchRename(form, channels.front(), pairs);
-        else if (mode == QStringLiteral("dry run"))
-            counted = rename::countRowsToRename(form, channels.front(), pairs.first());
-        else
-            rename::runChainRename(form, members, pairs, QStringLiteral("distance-%1").arg(tables));
-    } catch (const db::DbError &error) {
-        qWarning("%s", qPrintable(error.message()));
+    rename::RunEnd end;
+    if (mode == QStringLiteral("single"))
+        end = rename::runRename({pairs}, channels.front(), form);
+    else if (mode == QStringLiteral("batch"))
+        end = rename::runRename(batchRequest(pairs), channels.front(), form);
+    else if (mode == QStringLiteral("dry run"))
+        end = rename::endOf([&] { counted = rename::countRowsToRename(channels.front(), pairs.first()); });
+    else
+        end = rename::runChainRename(members, pairs, QStringLiteral("distance-%1").arg(tables), form);
+    if (const QString failure = failureOf(end); !failure.isEmpty()) {
+        qWarning("%s", qPrintable(failure));
         return -1;
     }
     for (Channels &db : channels)
@@ -207,12 +208,14 @@ INSERT INTO "SAY ""HI""" VALUES (2, 'K002');
     options.serverCharSet = QStringLiteral("BIG_5");
     ws_.useConnection(options);
     Channels db;
-    try {
-        rename::runBatchRename(
-            *std::make_unique<RecordingForm>(), db,
-            {{1, QStringLiteral("K001"), QStringLiteral("M001")}, {2, QStringLiteral("陳01"), QStringLiteral("林02")}});
-    } catch (const db::DbError &error) {
-        QFAIL(qPrintable(error.message()));
+    {
+        RecordingForm form;
+        if (const QString failure =
+                failureOf(rename::runRename(batchRequest({{1, QStringLiteral("K001"), QStringLiteral("M001")},
+                                                          {2, QStringLiteral("陳01"), QStringLiteral("林02")}}),
+                                            db, form));
+            !failure.isEmpty())
+            QFAIL(qPrintable(failure));
     }
     QCOMPARE(db.rows(QStringLiteral("SELECT ID, EMPLOYEE_ID, CHG_USER FROM LEDGER ORDER BY ID")),
              (QStringList{"1|M001      |林02", "2|林02      |M001", "3|K002      |K0011"}));
@@ -291,15 +294,14 @@ qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
     RecordingForm form;
     QElapsedTimer clock;
     clock.start();
-    try {
-        rename::runChainRename(form, members, {{0, shape.oldCode, QStringLiteral("NEW01")}},
-                               QStringLiteral("members-%1").arg(count));
-        // As the command line does: every member detached at once.
-        db::allAtOnce(count, [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
-    } catch (const db::DbError &error) {
-        qWarning("%s", qPrintable(error.message()));
+    const QString failure = failureOf(rename::runChainRename(members, {{0, shape.oldCode, QStringLiteral("NEW01")}},
+                                                             QStringLiteral("members-%1").arg(count), form));
+    if (!failure.isEmpty()) {
+        qWarning("%s", qPrintable(failure));
         return -1;
     }
+    // As the command line does: every member detached at once.
+    db::allAtOnce(count, [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
     return clock.elapsed();
 }
 

@@ -1,11 +1,12 @@
 // Runs the program's rename run without a window, for tests that must kill it from outside:
 //   rename_driver OLD_CODE NEW_CODE
 // Configuration comes from the per-user settings, as for the program. Prints "progress N" as the
-// gauge advances, then "done", "warning: TEXT" (exit 2) or "error: TEXT" (exit 1).
+// gauge advances, then "done", "warning: TEXT" (exit 2), "error: TEXT" (exit 1) or "stopped"
+// (exit 5).
+#include "app/form/form_rename.h"
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "rename/rename_run.h"
-#include "rename/silent_abort.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-struct ConsoleForm : vondal::rename::FormPort {
+struct ConsoleForm : vondal::app::FormPort {
     QString oldText, newText;
     QString oldCode() const override { return oldText; }
     QString newCode() const override { return newText; }
@@ -28,9 +29,9 @@ struct ConsoleForm : vondal::rename::FormPort {
         std::printf("progress %d\n", value);
         std::fflush(stdout);
     }
-    void showMessage(const QString &text, vondal::rename::MessageKind kind) override
+    void showMessage(const QString &text, vondal::app::MessageKind kind) override
     {
-        std::printf("%s: %s\n", kind == vondal::rename::MessageKind::Warning ? "warning" : "info", qPrintable(text));
+        std::printf("%s: %s\n", kind == vondal::app::MessageKind::Warning ? "warning" : "info", qPrintable(text));
         std::fflush(stdout);
     }
 };
@@ -47,12 +48,15 @@ int main(int argc, char **argv)
     form.oldText = args[1];
     form.newText = args[2];
     vondal::fixture::Channels db;
-    try {
-        vondal::rename::runRename(form, db);
-    } catch (const vondal::rename::SilentAbort &) {
+    const vondal::rename::RunEnd end = vondal::app::renameFromForm(form, db, vondal::rename::runRename);
+    if (end.outcome == vondal::rename::Outcome::Refused && !end.problems.isEmpty())
         return 2;
-    } catch (const vondal::db::DbError &error) {
-        std::printf("error: %s\n", qPrintable(error.message()));
+    if (end.outcome == vondal::rename::Outcome::Interrupted) {
+        std::printf("stopped\n");
+        return 5;
+    }
+    if (vondal::app::endsInError(end)) {
+        std::printf("error: %s\n", qPrintable(end.detail));
         return 1;
     }
     std::printf("done\n");

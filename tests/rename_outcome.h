@@ -1,12 +1,9 @@
-// Runs the rename as the window does and tells how it ended: the text of the error it raised
+// Runs the rename as the window does, unrecorded, and tells how it ended: the text of its error
 // (empty when none) and whether a check refused it, after its warning or with that text.
 #pragma once
 
+#include "app/form/form_rename.h"
 #include "db/channels.h"
-#include "db/db_error.h"
-#include "rename/rename_plan.h"
-#include "rename/rename_run.h"
-#include "rename/silent_abort.h"
 
 namespace vondal::testing {
 
@@ -15,20 +12,18 @@ struct RenameOutcome {
     bool refused = false;
 };
 
-inline RenameOutcome renameOutcome(rename::FormPort &form, db::Channels &channels)
+inline RenameOutcome renameOutcome(app::FormPort &form, db::Channels &channels)
 {
-    RenameOutcome outcome;
-    try {
-        rename::runRename(form, channels);
-    } catch (const rename::SilentAbort &) {
-        outcome.refused = true;
-    } catch (const rename::SchemaRefusal &refusal) {
-        outcome.refused = true;
-        outcome.error = refusal.message();
-    } catch (const db::DbError &error) {
-        outcome.error = error.message();
+    const rename::RunEnd end = app::renameFromForm(form, channels, rename::runRename);
+    switch (end.outcome) {
+    case rename::Outcome::Renamed:
+    case rename::Outcome::Interrupted:
+        return {};
+    case rename::Outcome::Refused:
+        return {end.problems.isEmpty() ? end.detail : QString(), true};
+    default:
+        return {end.detail, false};
     }
-    return outcome;
 }
 
 } // namespace vondal::testing

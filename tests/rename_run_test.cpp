@@ -7,7 +7,6 @@
 #include "rename/outcome.h"
 #include "rename/recorded_rename.h"
 #include "rename/rename_run.h"
-#include "rename/silent_abort.h"
 #include "rename/stop_request.h"
 #include "rename/table_discovery.h"
 #include "rename_outcome.h"
@@ -343,13 +342,7 @@ void RenameRunTest::unexpectedErrorRollsBackAndIsRecorded()
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
-    rename::RunEnd end;
-    try {
-        rename::runRecordedRename(form, *db_);
-        QFAIL("the run went on past the error");
-    } catch (...) {
-        end = rename::runEndOf(std::current_exception());
-    }
+    const rename::RunEnd end = app::renameFromForm(form, *db_, rename::runRecordedRename);
     QCOMPARE(end.outcome, rename::Outcome::RolledBack);
     QVERIFY2(end.detail.startsWith(QStringLiteral("未預期的錯誤：thread")), qPrintable(end.detail));
     QCOMPARE(snapshot(), before);
@@ -540,7 +533,7 @@ void RenameRunTest::stopRequestRollsTheRunBack()
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
-    QVERIFY_THROWS_EXCEPTION(rename::Interrupted, rename::runRename(form, *db_));
+    QCOMPARE(app::renameFromForm(form, *db_, rename::runRename).outcome, rename::Outcome::Interrupted);
     // The four tables go to the server in one request, all begun together; the run stopped before
     // sending it, and nothing changed.
     QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2", "value 3", "value 4"}));

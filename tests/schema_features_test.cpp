@@ -13,7 +13,6 @@
 #include "rename/reference_order.h"
 #include "rename/rename_plan.h"
 #include "rename/rename_run.h"
-#include "rename/silent_abort.h"
 #include "workspace.h"
 
 #include <QTest>
@@ -269,11 +268,10 @@ void SchemaFeaturesTest::renameOnAGrownSchema()
     Channels &db = channels_.emplace_back();
 
     // The dry run plans what the rename does, or refuses as it does.
-    ProgressForm dry;
     QStringList planned;
     QString dryRefusal;
     try {
-        planned = plannedLines(rename::countRowsToRename(dry, db, {0, kOld, kNew}));
+        planned = plannedLines(rename::countRowsToRename(db, rename::CodePair{0, kOld, kNew}));
     } catch (const rename::SchemaRefusal &refusal) {
         dryRefusal = refusal.message();
     } catch (const db::DbError &error) {
@@ -281,11 +279,8 @@ void SchemaFeaturesTest::renameOnAGrownSchema()
     }
 
     ProgressForm form;
-    try {
-        rename::runRecordedRename(form, db, {0, kOld, kNew});
-    } catch (const db::DbError &) {
-        // told apart through the journal's record below
-    }
+    // told apart through the journal's record below
+    (void)rename::runRecordedRename({{{0, kOld, kNew}}}, db, form);
     const QList<rename::JournalRecord> records = rename::lastJournalRecords(1);
     QCOMPARE(records.size(), 1);
     const rename::JournalRecord &record = records.first();
@@ -356,11 +351,9 @@ void SchemaFeaturesTest::eachDatabaseOfAChainHasItsOwnPlan()
     QList<rename::ChainMember> members{{QStringLiteral("SHOP1"), &channels_.emplace_back(QStringLiteral("SHOP1"))},
                                        {QStringLiteral("SHOP2"), &channels_.emplace_back(QStringLiteral("SHOP2"))}};
     ProgressForm form;
-    try {
-        rename::runRecordedChainRename(form, members, {{0, kOld, kNew}});
-    } catch (const db::DbError &error) {
-        QFAIL(qPrintable(error.message()));
-    }
+    if (const rename::RunEnd end = rename::runRecordedChainRename(members, {{0, kOld, kNew}}, form);
+        end.outcome != rename::Outcome::Renamed)
+        QFAIL(qPrintable(end.detail));
     QCOMPARE(form.leftOut, QStringList{"EMPLOYEE_ID LEGACY: INTEGER 容不下原員工代號 A002，略過..!"});
     QCOMPARE(everyRow(channels_[0]),
              QStringList{"ATTENDANCE: 1|" + kNew} +
@@ -386,13 +379,11 @@ void SchemaFeaturesTest::aChainRefusesWhenOneDatabaseCannotHoldTheCode()
     const QStringList before1 = everyRow(channels_[0]), before2 = everyRow(channels_[1]);
     ProgressForm form;
     QString refusal;
-    try {
-        rename::runChainRename(form, members, {{0, kOld, kNew}}, QStringLiteral("run-1"));
-    } catch (const rename::SchemaRefusal &error) {
-        refusal = error.message();
-    } catch (const db::DbError &error) {
-        QFAIL(qPrintable(QStringLiteral("not refused: ") + error.message()));
-    }
+    if (const rename::RunEnd end = rename::runChainRename(members, {{0, kOld, kNew}}, QStringLiteral("run-1"), form);
+        end.outcome == rename::Outcome::Refused && end.problems.isEmpty())
+        refusal = end.detail;
+    else
+        QFAIL(qPrintable(QStringLiteral("not refused: ") + end.detail));
     QCOMPARE(refusal,
              QStringLiteral("SHOP2: AUDIT_OLD.EMPLOYEE_ID 是 VARCHAR(4)，有資料使用原員工代號 A002，卻容不下新員工"
                             "代號 A00009..!\n未更新任何資料..!"));
@@ -417,11 +408,12 @@ void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
 
     // A new code too long for all 601 columns holding the old code: the refusal names a few.
     QString refusal;
-    try {
+    {
         RecordingForm refused;
-        rename::runRename(refused, db, {0, shape.oldCode, QStringLiteral("NEW0000000001")});
-    } catch (const rename::SchemaRefusal &error) {
-        refusal = error.message();
+        const rename::RunEnd end =
+            rename::runRename({{{0, shape.oldCode, QStringLiteral("NEW0000000001")}}}, db, refused);
+        if (end.outcome == rename::Outcome::Refused && end.problems.isEmpty())
+            refusal = end.detail;
     }
     const QStringList lines = refusal.split(u'\n');
     QCOMPARE(lines.size(), 10);
@@ -429,8 +421,7 @@ void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
              qPrintable(lines.first()));
     QCOMPARE(lines.mid(8), (QStringList{"另有 593 個欄位也是如此..!", "未更新任何資料..!"}));
 
-    RecordingForm dry;
-    const QList<rename::RowsToRename> counted = rename::countRowsToRename(dry, db, pair);
+    const QList<rename::RowsToRename> counted = rename::countRowsToRename(db, pair);
     QCOMPARE(counted.size(), 2 * shape.tables + 1); // EMPLOYEE has no CHG_USER
     qint64 total = 0;
     for (const rename::RowsToRename &count : counted)
@@ -442,7 +433,7 @@ void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
         QList<quint64> rows;
         void tableRenamed(const QString &, const QByteArray &, quint64 changed) override { rows << changed; }
     } form;
-    rename::runRename(form, db, pair);
+    (void)rename::runRename({{pair}}, db, form);
     QCOMPARE(form.rows.size(), 2 * shape.tables + 1);
     QCOMPARE(std::accumulate(form.rows.begin(), form.rows.end(), quint64(0)), quint64(total));
     QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPLOYEE_ID = 'NEW01' AND CHG_USER = 'NEW01'")

@@ -4,8 +4,8 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "fixture/synthetic_shop.h"
+#include "rename/history_merge.h"
 #include "rename/rename_run.h"
-#include "rename/silent_abort.h"
 #include "rename_outcome.h"
 #include "server_test_main.h"
 #include "workspace.h"
@@ -207,30 +207,34 @@ void ServerFaultTest::serverStoppedMidRunChangesNothingThenReconnects()
     // The same connection objects reconnect on their next use, and the rename goes through.
     form.stopped = true;
     form.messages.clear();
-    rename::runRename(form, db);
+    (void)renameOutcome(form, db);
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     QCOMPARE(stateOf(shape_.oldCode, QStringLiteral("NEW01")), QStringLiteral("b"));
 }
 
 void ServerFaultTest::rollbackThatFindsConnectionLostReconnectsAtOnce()
 {
-    // The server restarts while the run shows its warning; the rollback that follows is the
-    // first to meet the dead connection.
+    // The server restarts while the run asks, inside its transaction, whether two histories may
+    // be merged (rows of every table hold E0002, which no employee holds); the answer is no, and
+    // the rollback that follows is the first to meet the dead connection.
     struct RestartingForm : RecordingForm {
         fixture::FirebirdServer *server = nullptr;
-        void showMessage(const QString &text, rename::MessageKind kind) override
+        bool restarted = false;
+        bool allowHistoryMerge(const QList<rename::HistoryMerge> &) override
         {
-            RecordingForm::showMessage(text, kind);
             server->stop();
-            QVERIFY(server->start());
+            restarted = server->start();
+            return false;
         }
     } form;
     form.server = &server_;
-    form.oldText = QStringLiteral("NOBODY"); // refused after the warning
-    form.newText = QStringLiteral("NOBODY2");
+    form.oldText = QStringLiteral("E0001");
+    form.newText = QStringLiteral("E0002");
     Channels db;
-    QVERIFY_THROWS_EXCEPTION(rename::SilentAbort, rename::runRename(form, db));
-    QCOMPARE(form.messages, QStringList{QStringLiteral("Warning: 原員工代號不存在目前資料中..!")});
+    const RenameOutcome outcome = renameOutcome(form, db);
+    QVERIFY(form.restarted);
+    QVERIFY2(outcome.refused, qPrintable(outcome.error));
+    QVERIFY(form.messages.isEmpty());
     QVERIFY(!db.connection.connected());
     QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")), QStringList{QStringLiteral("1")});
 }

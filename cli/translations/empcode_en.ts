@@ -668,10 +668,6 @@ EmpCode --history 5f0c2d1e</translation>
         <translation>The old code is not in the data.</translation>
     </message>
     <message>
-        <source>新員工代號已存在目前資料中..!</source>
-        <translation>The new code is already in the data.</translation>
-    </message>
-    <message>
         <source>新員工代號已存在於目前資料中..!</source>
         <translation>The new code is already in use in the data.</translation>
     </message>

@@ -1,12 +1,14 @@
 // The program: with arguments, the rename from a terminal; without, one window, run until it is
 // closed or the program is told to end by a signal.
+#include "app/form_main.h"
+#include "app/signal_exit.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/operator_language.h"
+#include "cli/usage.h"
 #include "db/driver_loader.h"
 #include "db/section_problem.h"
-#include "form_main.h"
-#include "signal_exit.h"
+#include "window_arguments.h"
 
 #include <QApplication>
 
@@ -34,7 +36,7 @@ bool displayAvailable(int argc, char **argv)
 // holds, and says what is wrong at its first use.
 QString whyNoWindow(int argc, char **argv)
 {
-    if (const std::optional<QString> section = vondal::cli::windowConnection(argc, argv))
+    if (const std::optional<QString> section = vondal::program::windowConnection(argc, argv))
         if (const std::optional<QString> problem = vondal::db::sectionProblem(*section))
             return QStringLiteral("EmpCode: ") + *problem + u'\n';
     if (!displayAvailable(argc, argv))
@@ -49,8 +51,8 @@ std::optional<int> refuseWindow(int argc, char **argv)
 {
     const QCoreApplication application(argc, argv);
     vondal::cli::useOperatorLanguage();
-    if (const std::optional<QString> problem = vondal::cli::windowConnectionProblem(argc, argv)) {
-        vondal::cli::printUsageError(*problem);
+    if (const std::optional<QString> problem = vondal::program::windowConnectionProblem(argc, argv)) {
+        vondal::cli::printUsage(*problem);
         return vondal::cli::kUsage;
     }
     const QString why = whyNoWindow(argc, argv);
@@ -71,7 +73,8 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     {
         QApplication application(argc, argv);
-        vondal::app::TFormMain formMain(vondal::cli::windowConnection(argc, argv).value_or(QStringLiteral("Vondal")));
+        vondal::app::TFormMain formMain(
+            vondal::program::windowConnection(argc, argv).value_or(QStringLiteral("Vondal")));
         const vondal::app::SignalExit signalExit(formMain);
         formMain.show();
         formMain.activateWindow();

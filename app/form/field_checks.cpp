@@ -1,20 +1,21 @@
-#include "code_checks.h"
+#include "field_checks.h"
 
-#include "employee_lookup.h"
-#include "messages.h"
+#include "rename/employee_lookup.h"
+#include "rename/messages.h"
+#include "window_texts.h"
 
-namespace vondal::rename {
+namespace vondal::app {
 
 void checkOldCodeOnExit(FormPort &form, db::LookupChannel &lookup)
 {
     const QString code = form.oldCode();
     if (code.isEmpty())
         return;
-    if (const std::optional<QString> name = lookupEmployee(lookup, code)) {
+    if (const std::optional<QString> name = rename::lookupEmployee(lookup, code)) {
         form.setEmployeeName(*name);
         return;
     }
-    form.showMessage(messages::oldCodeMissing(), MessageKind::Warning);
+    form.showMessage(rename::messages::oldCodeMissing(), MessageKind::Warning);
     form.setOldCode(QString());
     form.setEmployeeName(QString());
     form.focusOldCode();
@@ -25,11 +26,11 @@ void checkNewCodeOnExit(FormPort &form, db::LookupChannel &lookup)
     const QString code = form.newCode();
     if (code.isEmpty())
         return;
-    if (!lookupEmployee(lookup, code))
+    if (!rename::lookupEmployee(lookup, code))
         return;
-    form.showMessage(messages::newCodeInUseOnExit(), MessageKind::Warning);
+    form.showMessage(texts::newCodeInUseOnExit(), MessageKind::Warning);
     form.setNewCode(QString());
     form.focusNewCode();
 }
 
-} // namespace vondal::rename
+} // namespace vondal::app

@@ -5,9 +5,9 @@
 #include "db/lookup_channel.h"
 #include "form_port.h"
 
-namespace vondal::rename {
+namespace vondal::app {
 
 void checkOldCodeOnExit(FormPort &form, db::LookupChannel &lookup);
 void checkNewCodeOnExit(FormPort &form, db::LookupChannel &lookup);
 
-} // namespace vondal::rename
+} // namespace vondal::app

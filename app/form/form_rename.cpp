@@ -1,0 +1,51 @@
+#include "form_rename.h"
+
+#include "window_texts.h"
+
+namespace vondal::app {
+namespace {
+
+using Kind = rename::PairProblem::Kind;
+
+// A refused code is one the operator retypes: the focus goes to it, before the warning for a code
+// that cannot be stored and after it for a new code in use, which is cleared first.
+void presentRefusal(FormPort &form, const rename::RunEnd &end)
+{
+    const Kind kind = end.problems.first().kind;
+    if (kind == Kind::ControlInNew)
+        form.focusNewCode();
+    else if (kind == Kind::OldMissing || kind == Kind::BlankOld)
+        form.focusOldCode();
+    form.showMessage(end.detail, MessageKind::Warning);
+    if (kind == Kind::NewInUse) {
+        form.setNewCode(QString());
+        form.focusOldCode();
+    }
+}
+
+} // namespace
+
+rename::RunEnd renameFromForm(FormPort &form, db::Channels &channels, RenameRunner run)
+{
+    rename::RenameRequest request{{{0, form.oldCode(), form.newCode()}}};
+    request.allowMerge = [&form](const QList<rename::HistoryMerge> &merges) { return form.allowHistoryMerge(merges); };
+    const rename::RunEnd end = run(request, channels, form);
+    presentEnd(form, end);
+    return end;
+}
+
+void presentEnd(FormPort &form, const rename::RunEnd &end)
+{
+    if (end.committed())
+        form.showMessage(texts::done(), MessageKind::Information);
+    else if (end.outcome == rename::Outcome::Refused && !end.problems.isEmpty())
+        presentRefusal(form, end);
+}
+
+bool endsInError(const rename::RunEnd &end)
+{
+    return !end.committed() && end.outcome != rename::Outcome::Interrupted &&
+           !(end.outcome == rename::Outcome::Refused && !end.problems.isEmpty());
+}
+
+} // namespace vondal::app

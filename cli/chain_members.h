@@ -1,0 +1,24 @@
+// The selected sections of the connections file, each with its own connection, as a run over
+// several databases or the recovery takes them.
+#pragma once
+
+#include "db/channels.h"
+#include "rename/chain_rename.h"
+
+#include <deque>
+
+namespace vondal::cli {
+
+struct ChainMembers {
+    std::deque<db::Channels> channels;
+    QList<rename::ChainMember> members;
+
+    explicit ChainMembers(const QStringList &names);
+    // Every member detached at once: each detach waits on its server.
+    ~ChainMembers();
+    ChainMembers(const ChainMembers &) = delete;
+    ChainMembers &operator=(const ChainMembers &) = delete;
+    QList<db::SqlConnection *> connections();
+};
+
+} // namespace vondal::cli

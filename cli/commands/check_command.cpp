@@ -1,0 +1,61 @@
+#include "cli/check_report.h"
+#include "cli/exit_codes.h"
+#include "cli/sections.h"
+#include "cli/stop_on_signals.h"
+#include "cli/terminal_output.h"
+#include "cli/usage.h"
+#include "commands.h"
+#include "db/channels.h"
+#include "rename/installation_check.h"
+#include "rename/stoppable.h"
+
+#include <QCoreApplication>
+#include <unistd.h>
+
+namespace vondal::cli {
+namespace {
+
+// The texts of this file, in the operator's language.
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(cli)
+};
+
+// Each section's database looked at, changing nothing. 0: a rename can run in every one; 1: not.
+class CheckCommand : public Command {
+  public:
+    QString option() const override { return QStringLiteral("check"); }
+    QStringList others() const override { return {QStringLiteral("connection")}; }
+    int run(const QCommandLineParser &, const QStringList &connections) const override
+    {
+        const QStringList names = connections.isEmpty() ? everySection() : connections;
+        if (names.isEmpty()) {
+            printUsage(noSectionText());
+            return kRolledBack;
+        }
+        QList<rename::InstallationCheck> checks;
+        bool renamable = true;
+        try {
+            for (const QString &name : names) {
+                db::Channels channels(name);
+                rename::runStoppably({&channels.connection}, [&](const rename::RunStop &) {
+                    checks << rename::checkInstallation(name, channels);
+                });
+                renamable &= checks.last().renamable();
+            }
+        } catch (const rename::Interrupted &) {
+            writeText(stderr, Text::tr("已停止，檢查未完成..!") + u'\n');
+            return exitCodeFor(rename::Outcome::Interrupted, stoppingSignal());
+        }
+        writeText(stdout, checkReport(checks, isatty(STDOUT_FILENO) == 1));
+        return renamable ? kRenamed : kRolledBack;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> checkCommand()
+{
+    return std::make_unique<CheckCommand>();
+}
+
+} // namespace vondal::cli

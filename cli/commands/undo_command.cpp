@@ -1,0 +1,51 @@
+#include "cli/exit_codes.h"
+#include "cli/history_table.h"
+#include "cli/journal_attempts.h"
+#include "cli/rename_runs.h"
+#include "cli/terminal_output.h"
+#include "commands.h"
+
+namespace vondal::cli {
+namespace {
+
+// Takes a run back: its pairs reversed, in its databases, through the rename's own runners.
+class UndoCommand : public Command {
+  public:
+    QString option() const override { return QStringLiteral("undo"); }
+    QStringList others() const override { return {QStringLiteral("dry-run"), QStringLiteral("merge")}; }
+    int run(const QCommandLineParser &parser, const QStringList &) const override
+    {
+        const QList<rename::JournalRecord> records = rename::journalRecords();
+        const std::optional<QList<rename::JournalRecord>> attempt =
+            attemptById(records, parser.value(QStringLiteral("undo")), {});
+        if (!attempt)
+            return kUsage;
+        const std::variant<UndoPlan, QString> planned = planUndo(records, *attempt);
+        if (const QString *refusal = std::get_if<QString>(&planned)) {
+            writeText(stdout, printable(*refusal) + u'\n');
+            return kRefused;
+        }
+        const UndoPlan &plan = std::get<UndoPlan>(planned);
+        for (const QString &line : triggerLines(plan))
+            writeText(stdout, printable(line) + u'\n');
+        PairsRequest request;
+        request.pairs = plan.pairs;
+        request.problems = rename::checkPairs(request.pairs);
+        request.checks =
+            plan.pairs.size() > 1 ? rename::RenameRequest::Checks::Batch : rename::RenameRequest::Checks::OnePair;
+        request.dryRun = parser.isSet(QStringLiteral("dry-run"));
+        request.merge = parser.isSet(QStringLiteral("merge"));
+        request.undo = &plan;
+        const rename::UndoingRun undoing(plan.id);
+        return renameInSections(request, plan.sections);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> undoCommand()
+{
+    return std::make_unique<UndoCommand>();
+}
+
+} // namespace vondal::cli

@@ -1,0 +1,169 @@
+#include "rename_runs.h"
+
+#include "chain_members.h"
+#include "db/channels.h"
+#include "rename/batch.h"
+#include "rename/chain_rename.h"
+#include "rename/dry_run.h"
+#include "rename/limbo_hint.h"
+#include "rename/recorded_rename.h"
+#include "rename/stoppable.h"
+#include "rename_session.h"
+
+#include <QCoreApplication>
+
+namespace vondal::cli {
+namespace {
+
+// The texts of this file, in the operator's language.
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(cli)
+};
+
+using rename::Outcome;
+using rename::RunEnd;
+
+QString located(const QString &path, const rename::PairProblem &problem)
+{
+    return problem.line > 0 ? QStringLiteral("%1:%2: %3").arg(path).arg(problem.line).arg(problem.text)
+                            : QStringLiteral("%1: %2").arg(path, problem.text);
+}
+
+// Every problem on a line of its own: a batch file's located in it, a chain's named by database.
+QString problemsText(const QList<rename::PairProblem> &problems, const QString &path = QString())
+{
+    QStringList lines;
+    for (const rename::PairProblem &problem : problems)
+        lines << (!path.isEmpty()              ? located(path, problem)
+                  : problem.database.isEmpty() ? problem.text
+                                               : problem.database + QStringLiteral(": ") + problem.text);
+    return lines.join(u'\n');
+}
+
+RunEnd refusedBy(const QList<rename::PairProblem> &problems, const QString &path = QString())
+{
+    return {Outcome::Refused, problems, problemsText(problems, path)};
+}
+
+int runOne(const PairsRequest &request, const QString &section)
+{
+    RenameSession session(request, {section});
+    if (const std::optional<int> refused = session.refuseUnusableSections())
+        return *refused;
+    db::Channels channels(section);
+    if (request.dryRun) {
+        QList<rename::RowsToRename> counts;
+        const RunEnd end = rename::endOf(
+            [&] { counts = rename::countRowsToRename(channels, request.pairs.first(), session.allowMerge()); });
+        return session.presentCounts(end, counts);
+    }
+    return session.present(rename::runRecordedRename(
+        {request.pairs, rename::RenameRequest::Checks::OnePair, session.allowMerge()}, channels, session.console()));
+}
+
+// The database's problems of the batch's pairs; a failure that met an earlier run's rows in limbo
+// says how to resolve them.
+void checkBatchAgainstDatabase(rename::Batch &batch, db::Channels &channels)
+{
+    rename::runStoppably({&channels.connection}, [&](const rename::RunStop &stop) {
+        try {
+            rename::checkBatchAgainstDatabase(batch, channels.lookup);
+        } catch (const db::DbError &error) {
+            stop.throwIfStopped();
+            throw rename::withLimboHint(error, channels);
+        }
+    });
+}
+
+// Every problem of the batch, its file's and the database's, in one report; nothing runs unless
+// there are none.
+int runBatch(const PairsRequest &request, const QString &section)
+{
+    RenameSession session(request, {section});
+    if (const std::optional<int> refused = session.refuseUnusableSections())
+        return *refused;
+    db::Channels channels(section);
+    const QString database = channels.connection.configuredDatabase();
+    rename::Batch batch{request.pairs, request.problems};
+    if (const RunEnd end = session.checked(database, [&] { checkBatchAgainstDatabase(batch, channels); });
+        end.outcome != Outcome::Renamed)
+        return session.present(end);
+    if (!batch.problems.isEmpty())
+        return session.endedBeforeStart(database, refusedBy(batch.problems, request.path));
+    if (request.dryRun) {
+        QList<rename::RowsToRename> counts;
+        const RunEnd end =
+            rename::endOf([&] { counts = rename::countRowsToRename(channels, batch.pairs, session.allowMerge()); });
+        return session.presentCounts(end, counts);
+    }
+    return session.present(rename::runRecordedRename(
+        {batch.pairs, rename::RenameRequest::Checks::Batch, session.allowMerge()}, channels, session.console()));
+}
+
+// Every database must answer before any code is checked: a code missing from those that did may
+// be in one that did not.
+std::optional<RunEnd> unreachableIn(ChainMembers &chain, const rename::RunStop &stop)
+{
+    const QList<rename::ChainProblem> unreachable = rename::unreachableMembers(chain.members);
+    stop.throwIfStopped(); // a stop gave up on the openings: no database is to blame
+    if (unreachable.isEmpty())
+        return std::nullopt;
+    QStringList which;
+    for (const rename::ChainProblem &problem : unreachable)
+        which << problem.database;
+    return RunEnd{Outcome::RolledBack,
+                  {},
+                  problemsText(unreachable) + u'\n' +
+                      Text::tr("無法連上 %1，未檢查代號，資料未變更..!").arg(which.join(QStringLiteral(", ")))};
+}
+
+// Every problem in every database first; then one transaction over all of them.
+int runChain(const PairsRequest &request, const QStringList &names)
+{
+    RenameSession session(request, names);
+    if (const std::optional<int> refused = session.refuseUnusableSections())
+        return *refused;
+    ChainMembers chain(names);
+    const QString database = names.join(u',');
+    QList<rename::PairProblem> problems = request.problems;
+    QString path = request.path;
+    if (problems.isEmpty()) {
+        std::optional<RunEnd> unreachable;
+        const RunEnd end = session.checked(database, [&] {
+            rename::runStoppably(chain.connections(), [&](const rename::RunStop &stop) {
+                unreachable = unreachableIn(chain, stop);
+                if (!unreachable)
+                    problems = rename::checkChain(chain.members, request.pairs);
+            });
+        });
+        if (end.outcome != Outcome::Renamed)
+            return session.present(end);
+        if (unreachable)
+            return session.endedBeforeStart(database, *unreachable);
+        path.clear(); // the database's problems are named by database, not located in the file
+    }
+    if (!problems.isEmpty())
+        return session.endedBeforeStart(database, refusedBy(problems, path));
+    if (request.dryRun)
+        return session.presentDryRun(rename::endOf([&] {
+            for (rename::ChainMember &member : chain.members)
+                session.sayCounts(rename::countRowsToRename(*member.channels, request.pairs, session.allowMerge()),
+                                  member.name);
+        }));
+    return session.present(
+        rename::runRecordedChainRename(chain.members, request.pairs, session.console(), session.allowMerge()));
+}
+
+} // namespace
+
+int renameInSections(const PairsRequest &request, const QStringList &sections)
+{
+    if (sections.size() > 1)
+        return runChain(request, sections);
+    const QString section = sections.isEmpty() ? QStringLiteral("Vondal") : sections.first();
+    if (request.checks == rename::RenameRequest::Checks::Batch)
+        return runBatch(request, section);
+    return runOne(request, section);
+}
+
+} // namespace vondal::cli

@@ -1,0 +1,31 @@
+// The rename from the command line, in one database or several (a chain), for real or as a dry
+// run: every problem said before anything changes, the run's end said on the terminal and turned
+// into the exit code, and the journal's record of a run that ended before it began.
+#pragma once
+
+#include "rename/code_pair.h"
+#include "rename/pair_checks.h"
+#include "rename/rename_run.h"
+#include "undo_plan.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vondal::cli {
+
+// The codes as given: a batch file's pairs, or --old and --new kept exactly as typed.
+struct PairsRequest {
+    QList<rename::CodePair> pairs;
+    QList<rename::PairProblem> problems; // of the codes alone
+    rename::RenameRequest::Checks checks = rename::RenameRequest::Checks::OnePair;
+    QString path; // the batch file, to locate its problems
+    bool dryRun = false;
+    bool merge = false;             // histories may be merged (--merge)
+    const UndoPlan *undo = nullptr; // the run this one takes back (--undo)
+};
+
+// In the one section, or in all of several as one run. The exit code (exit_codes.h).
+int renameInSections(const PairsRequest &request, const QStringList &sections);
+
+} // namespace vondal::cli

@@ -1,0 +1,169 @@
+#include "rename_session.h"
+
+#include "exit_codes.h"
+#include "rename/catalog_name.h"
+#include "rename/messages.h"
+#include "rename/recorded_rename.h"
+#include "sections.h"
+#include "stop_on_signals.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <algorithm>
+
+namespace vondal::cli {
+namespace {
+
+// The texts of this file, in the operator's language.
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(cli)
+};
+
+QString doneText()
+{
+    return QCoreApplication::translate("messages", "處理完成..!");
+}
+
+// How many rows the run changed, in how many tables (a table counts once, whichever of its
+// columns changed).
+QString whatChanged(const QList<rename::TableChange> &changes)
+{
+    quint64 rows = 0;
+    QSet<QString> tables; // database and table
+    for (const rename::TableChange &change : changes) {
+        rows += change.rows;
+        if (change.rows > 0)
+            tables.insert(change.database + u'\n' + change.table);
+    }
+    return Text::tr("共更新 %1 個資料表中的 %2 筆資料..!").arg(tables.size()).arg(rows);
+}
+
+QList<RowsMoved> movedBy(const QList<rename::RowsToRename> &counts, const QString &database = QString())
+{
+    QList<RowsMoved> moved;
+    for (const rename::RowsToRename &count : counts)
+        moved.append({database, count.column, rename::readableCatalogName(count.table),
+                      static_cast<quint64>(std::max<qint64>(count.rows, 0))});
+    return moved;
+}
+
+QList<RowsMoved> movedBy(const QList<rename::TableChange> &changes)
+{
+    QList<RowsMoved> moved;
+    for (const rename::TableChange &change : changes)
+        moved.append({change.database, change.column, change.table, change.rows});
+    return moved;
+}
+
+} // namespace
+
+RenameSession::RenameSession(const PairsRequest &request, QStringList sections)
+    : request_(request), sections_(std::move(sections))
+{
+    clock_.start();
+}
+
+rename::AllowMerge RenameSession::allowMerge()
+{
+    return [this](const QList<rename::HistoryMerge> &merges) {
+        return console_.answerHistoryMerge(merges, request_.merge);
+    };
+}
+
+std::optional<int> RenameSession::refuseUnusableSections()
+{
+    const std::optional<QString> problems = unusableSections(sections_);
+    if (!problems)
+        return std::nullopt;
+    // Nothing was looked at: the record names the sections, and took no time.
+    const rename::RunEnd end{rename::Outcome::RolledBack, {}, *problems};
+    if (!request_.dryRun)
+        rename::recordNotStarted(
+            {sections_.size() == 1 ? sections_.first() : QString(), sections_.join(u','), request_.pairs, 0}, end);
+    return present(end);
+}
+
+rename::RunEnd RenameSession::checked(const QString &database, const std::function<void()> &checks)
+{
+    const rename::RunEnd end = rename::endOf(checks);
+    if (end.outcome != rename::Outcome::Renamed && !request_.dryRun)
+        rename::recordNotStarted(
+            {sections_.size() == 1 ? sections_.first() : QString(), database, request_.pairs, clock_.elapsed()}, end);
+    return end;
+}
+
+int RenameSession::endedBeforeStart(const QString &database, const rename::RunEnd &end)
+{
+    if (!request_.dryRun)
+        rename::recordNotStarted(
+            {sections_.size() == 1 ? sections_.first() : QString(), database, request_.pairs, clock_.elapsed()}, end);
+    return present(end);
+}
+
+int RenameSession::present(const rename::RunEnd &end)
+{
+    if (end.outcome == rename::Outcome::Renamed) {
+        console_.say(doneText());
+        console_.say(whatChanged(end.changes));
+        sayLaterRows(movedBy(end.changes));
+        return kRenamed;
+    }
+    if (end.outcome == rename::Outcome::Interrupted)
+        console_.say(rename::messages::allRolledBack());
+    else if (!end.detail.isEmpty())
+        console_.say(end.detail);
+    return exitCodeFor(end.outcome, stoppingSignal());
+}
+
+int RenameSession::presentCounts(const rename::RunEnd &end, const QList<rename::RowsToRename> &counts)
+{
+    if (end.outcome != rename::Outcome::Renamed)
+        return present(end);
+    sayLaterRows(movedBy(counts));
+    sayTable(counts);
+    return kRenamed;
+}
+
+void RenameSession::sayCounts(const QList<rename::RowsToRename> &counts, const QString &database)
+{
+    console_.say(QStringLiteral("[%1]").arg(database));
+    sayTable(counts);
+    counted_ += movedBy(counts, database);
+}
+
+int RenameSession::presentDryRun(const rename::RunEnd &end)
+{
+    if (end.outcome != rename::Outcome::Renamed)
+        return present(end);
+    sayLaterRows(counted_);
+    return kRenamed;
+}
+
+void RenameSession::sayTable(const QList<rename::RowsToRename> &counts)
+{
+    qint64 total = 0;
+    for (const rename::RowsToRename &count : counts) {
+        // What the statement would set off, or why the column would be left out, follows the count.
+        QString line =
+            QStringLiteral("%1\t%2\t%3").arg(count.column, rename::readableCatalogName(count.table)).arg(count.rows);
+        if (!count.triggers.isEmpty())
+            line += u'\t' + Text::tr("觸發程序：") + count.triggers.join(QStringLiteral(", "));
+        if (!count.leftOut.isEmpty())
+            line += u'\t' + count.leftOut.join(QStringLiteral(" ")); // each reason ends in 略過..!
+        console_.say(line);
+        total += count.rows;
+    }
+    console_.say(Text::tr("合計\t\t%1").arg(total));
+}
+
+// An undo's word on the rows it moves beyond those the run it takes back changed.
+void RenameSession::sayLaterRows(const QList<RowsMoved> &moved)
+{
+    if (!request_.undo)
+        return;
+    for (const QString &line : laterRowLines(*request_.undo, moved))
+        console_.say(line);
+}
+
+} // namespace vondal::cli
