@@ -4,7 +4,7 @@
 // then the main window, and the program returns 0.
 #pragma once
 
-#include "rename/stop_request.h"
+#include "rename/run/stop_request.h"
 
 #include <QObject>
 

@@ -14,8 +14,8 @@
 #include "fixture/firebird_server.h"
 #include "fixture/settings_fixture.h"
 #include "fixture/tcp_relay.h"
-#include "rename/employee_lookup.h"
-#include "rename/rename_plan.h"
+#include "rename/plan/rename_plan.h"
+#include "rename/request/employee_lookup.h"
 #include "stats.h"
 
 #include <QCommandLineParser>

@@ -9,10 +9,10 @@
 #include "fixture/database_fixture.h"
 #include "fixture/recording_form.h"
 #include "fixture/settings_fixture.h"
-#include "rename/batch.h"
-#include "rename/chain_rename.h"
-#include "rename/rename_run.h"
-#include "rename/table_discovery.h"
+#include "rename/chain/chain_rename.h"
+#include "rename/plan/table_discovery.h"
+#include "rename/request/batch.h"
+#include "rename/run/rename_run.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "db/channels.h"
-#include "rename/chain_rename.h"
+#include "rename/chain/chain_rename.h"
 
 #include <deque>
 

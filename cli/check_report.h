@@ -2,7 +2,7 @@
 // finding, "SECTION<TAB>finding<TAB>value", for scripts.
 #pragma once
 
-#include "rename/installation_check.h"
+#include "rename/check/installation_check.h"
 
 #include <QList>
 #include <QString>

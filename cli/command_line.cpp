@@ -6,7 +6,7 @@
 #include "exit_codes.h"
 #include "help_text.h"
 #include "operator_language.h"
-#include "rename/outcome.h"
+#include "rename/run/outcome.h"
 #include "stop_on_signals.h"
 #include "terminal_output.h"
 #include "usage.h"

@@ -1,7 +1,7 @@
 #include "console_reporter.h"
 
-#include "rename/catalog_name.h"
-#include "rename/history_merge.h"
+#include "rename/plan/history_merge.h"
+#include "rename/plan/table_discovery.h"
 #include "terminal_output.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // one plain line per table.
 #pragma once
 
-#include "rename/history_merge.h"
-#include "rename/progress.h"
+#include "rename/plan/history_merge.h"
+#include "rename/run/progress.h"
 
 #include <QHash>
 

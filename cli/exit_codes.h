@@ -1,7 +1,7 @@
 // The command line's exit codes, as --help lists them, and the one mapping of a run's outcome.
 #pragma once
 
-#include "rename/outcome.h"
+#include "rename/run/outcome.h"
 
 namespace vondal::cli {
 

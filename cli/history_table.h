@@ -2,7 +2,7 @@
 // with how it finally ended), in columns that stay aligned whatever the texts' widths.
 #pragma once
 
-#include "rename/journal.h"
+#include "rename/journal/journal.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // file, or the one whose id the operator gave.
 #pragma once
 
-#include "rename/journal.h"
+#include "rename/journal/journal.h"
 
 #include <QStringList>
 

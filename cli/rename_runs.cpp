@@ -2,12 +2,12 @@
 
 #include "chain_members.h"
 #include "db/channels.h"
-#include "rename/batch.h"
-#include "rename/chain_rename.h"
-#include "rename/dry_run.h"
-#include "rename/limbo_hint.h"
-#include "rename/recorded_rename.h"
-#include "rename/stoppable.h"
+#include "rename/chain/chain_limbo.h"
+#include "rename/chain/chain_rename.h"
+#include "rename/journal/recorded_rename.h"
+#include "rename/request/batch.h"
+#include "rename/run/dry_run.h"
+#include "rename/run/run_stop.h"
 #include "rename_session.h"
 
 #include <QCoreApplication>
@@ -38,6 +38,13 @@ QString problemsText(const QList<rename::PairProblem> &problems, const QString &
                   : problem.database.isEmpty() ? problem.text
                                                : problem.database + QStringLiteral(": ") + problem.text);
     return lines.join(u'\n');
+}
+
+// The codes' own problems: a batch file's, found as it was read, or the policy's (a single rename
+// in one database is checked by the run itself, in the window's words).
+QList<rename::PairProblem> problemsOfCodes(const PairsRequest &request)
+{
+    return request.path.isEmpty() ? rename::problemsOf(request.pairs) : request.problems;
 }
 
 RunEnd refusedBy(const QList<rename::PairProblem> &problems, const QString &path = QString())
@@ -84,7 +91,7 @@ int runBatch(const PairsRequest &request, const QString &section)
         return *refused;
     db::Channels channels(section);
     const QString database = channels.connection.configuredDatabase();
-    rename::Batch batch{request.pairs, request.problems};
+    rename::Batch batch{request.pairs, problemsOfCodes(request)};
     if (const RunEnd end = session.checked(database, [&] { checkBatchAgainstDatabase(batch, channels); });
         end.outcome != Outcome::Renamed)
         return session.present(end);
@@ -125,7 +132,7 @@ int runChain(const PairsRequest &request, const QStringList &names)
         return *refused;
     ChainMembers chain(names);
     const QString database = names.join(u',');
-    QList<rename::PairProblem> problems = request.problems;
+    QList<rename::PairProblem> problems = problemsOfCodes(request);
     QString path = request.path;
     if (problems.isEmpty()) {
         std::optional<RunEnd> unreachable;

@@ -3,9 +3,9 @@
 // into the exit code, and the journal's record of a run that ended before it began.
 #pragma once
 
-#include "rename/code_pair.h"
-#include "rename/pair_checks.h"
-#include "rename/rename_run.h"
+#include "rename/request/pair_checks.h"
+#include "rename/request/rename_request.h"
+#include "rename/run/rename_run.h"
 #include "undo_plan.h"
 
 #include <QList>
@@ -17,7 +17,7 @@ namespace vondal::cli {
 // The codes as given: a batch file's pairs, or --old and --new kept exactly as typed.
 struct PairsRequest {
     QList<rename::CodePair> pairs;
-    QList<rename::PairProblem> problems; // of the codes alone
+    QList<rename::PairProblem> problems; // a batch file's own, of its lines and codes
     rename::RenameRequest::Checks checks = rename::RenameRequest::Checks::OnePair;
     QString path; // the batch file, to locate its problems
     bool dryRun = false;

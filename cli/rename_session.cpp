@@ -1,9 +1,9 @@
 #include "rename_session.h"
 
 #include "exit_codes.h"
-#include "rename/catalog_name.h"
-#include "rename/messages.h"
-#include "rename/recorded_rename.h"
+#include "rename/journal/recorded_rename.h"
+#include "rename/plan/table_discovery.h"
+#include "rename/request/messages.h"
 #include "sections.h"
 #include "stop_on_signals.h"
 

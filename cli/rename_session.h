@@ -4,8 +4,8 @@
 #pragma once
 
 #include "console_reporter.h"
-#include "rename/dry_run.h"
-#include "rename/outcome.h"
+#include "rename/run/dry_run.h"
+#include "rename/run/outcome.h"
 #include "rename_runs.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // outcome.
 #pragma once
 
-#include "rename/journal.h"
+#include "rename/journal/journal.h"
 
 #include <QList>
 #include <QString>

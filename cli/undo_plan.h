@@ -3,9 +3,9 @@
 // same checks and runners as any rename.
 #pragma once
 
-#include "rename/code_pair.h"
-#include "rename/dry_run.h"
-#include "rename/journal.h"
+#include "rename/journal/journal.h"
+#include "rename/request/rename_request.h"
+#include "rename/run/dry_run.h"
 
 #include <QList>
 #include <QString>

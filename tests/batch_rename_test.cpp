@@ -5,8 +5,8 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "presented_end.h"
-#include "rename/batch.h"
-#include "rename/rename_plan.h"
+#include "rename/plan/rename_plan.h"
+#include "rename/request/batch.h"
 #include "workspace.h"
 
 #include <QHash>

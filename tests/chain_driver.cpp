@@ -15,8 +15,8 @@
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
-#include "rename/chain_rename.h"
-#include "rename/stop_request.h"
+#include "rename/chain/chain_rename.h"
+#include "rename/run/stop_request.h"
 
 #include <QCoreApplication>
 

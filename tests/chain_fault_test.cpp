@@ -8,7 +8,7 @@
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/tcp_relay.h"
-#include "rename/chain_recovery.h"
+#include "rename/chain/chain_recovery.h"
 #include "server_test_main.h"
 #include "workspace.h"
 

@@ -5,9 +5,9 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "presented_end.h"
-#include "rename/chain_recovery.h"
-#include "rename/journal.h"
-#include "rename/recorded_rename.h"
+#include "rename/chain/chain_recovery.h"
+#include "rename/journal/journal.h"
+#include "rename/journal/recorded_rename.h"
 #include "workspace.h"
 
 #include <QJsonArray>

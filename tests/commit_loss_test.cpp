@@ -6,7 +6,7 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "fixture/tcp_relay.h"
-#include "rename/rename_run.h"
+#include "rename/run/rename_run.h"
 #include "rename_outcome.h"
 #include "server_test_main.h"
 #include "workspace.h"

@@ -12,7 +12,7 @@
 #include "app/skin_panel.h"
 #include "dialog_answerer.h"
 #include "fixture/channels.h"
-#include "rename/journal.h"
+#include "rename/journal/journal.h"
 #include "workspace.h"
 
 #include <QAccessible>

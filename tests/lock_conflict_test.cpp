@@ -4,7 +4,7 @@
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
-#include "rename/rename_run.h"
+#include "rename/run/rename_run.h"
 #include "rename_outcome.h"
 #include "workspace.h"
 

@@ -6,7 +6,7 @@
 #include "app/form/form_rename.h"
 #include "db/db_error.h"
 #include "fixture/channels.h"
-#include "rename/rename_run.h"
+#include "rename/run/rename_run.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "field_checks.h"
 
-#include "rename/employee_lookup.h"
-#include "rename/messages.h"
+#include "rename/request/employee_lookup.h"
+#include "rename/request/messages.h"
 #include "window_texts.h"
 
 namespace vondal::app {

@@ -4,8 +4,8 @@
 
 #include "db/channels.h"
 #include "form_port.h"
-#include "rename/outcome.h"
-#include "rename/rename_run.h"
+#include "rename/run/outcome.h"
+#include "rename/run/rename_run.h"
 
 namespace vondal::app {
 

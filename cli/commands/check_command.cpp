@@ -6,8 +6,8 @@
 #include "cli/usage.h"
 #include "commands.h"
 #include "db/channels.h"
-#include "rename/installation_check.h"
-#include "rename/stoppable.h"
+#include "rename/check/installation_check.h"
+#include "rename/run/run_stop.h"
 
 #include <QCoreApplication>
 #include <unistd.h>

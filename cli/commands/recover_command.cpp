@@ -6,10 +6,10 @@
 #include "cli/usage.h"
 #include "commands.h"
 #include "db/section_problem.h"
-#include "rename/chain_recovery.h"
-#include "rename/recorded_rename.h"
-#include "rename/run_description.h"
-#include "rename/stoppable.h"
+#include "rename/chain/chain_recovery.h"
+#include "rename/chain/run_description.h"
+#include "rename/journal/recorded_rename.h"
+#include "rename/run/run_stop.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 #include "cli/rename_runs.h"
 #include "cli/usage.h"
 #include "commands.h"
-#include "rename/batch.h"
+#include "rename/request/batch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,8 +49,6 @@ class RenameCommand : public Command {
     {
         PairsRequest request = requestFrom(parser);
         request.pairs = {{0, parser.value(QStringLiteral("old")), parser.value(QStringLiteral("new"))}};
-        // The single rename checks them in the window's words; a run over several, as a batch.
-        request.problems = rename::checkPairs(request.pairs);
         return renameInSections(request, connections);
     }
 };

@@ -30,7 +30,6 @@ class UndoCommand : public Command {
             writeText(stdout, printable(line) + u'\n');
         PairsRequest request;
         request.pairs = plan.pairs;
-        request.problems = rename::checkPairs(request.pairs);
         request.checks =
             plan.pairs.size() > 1 ? rename::RenameRequest::Checks::Batch : rename::RenameRequest::Checks::OnePair;
         request.dryRun = parser.isSet(QStringLiteral("dry-run"));

@@ -1,0 +1,82 @@
+// The record of every rename attempt: one line of JSON each, appended to
+// $XDG_STATE_HOME/EmpCode/renames.jsonl (~/.local/state/EmpCode/renames.jsonl when the variable
+// is unset), a file only its owner can read.
+#pragma once
+
+#include "rename/run/outcome.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vondal::rename {
+
+struct JournalRecord {
+    struct Pair {
+        QString oldCode;
+        QString newCode;
+    };
+    using Change = TableChange;
+    using Merge = MergeMade;
+    QDateTime time;
+    QString user;       // the operating system's
+    QString database;   // as configured; never the login (for a run over several: their sections)
+    QString connection; // the connections file's section of a run in one database; empty in older records
+    QString run;        // a run over several databases: its id, as in its transaction's description
+    QString id;         // every run's own id (a run over several databases: its run id); empty in older records
+    QString undoes;     // a run that took another back (--undo): that run's id
+    QList<Pair> pairs;
+    // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
+    // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
+    QString outcome;
+    QString detail; // the error's text or the warning; empty when renamed
+    QList<Change> changes;
+    bool mergeAllowed = false; // the operator allowed histories to be merged (--merge, or the window's Yes)
+    QList<Merge> merged;
+    qint64 durationMs = 0;
+};
+
+// While one lives, every record made is of a run that takes back the run `id` (--undo): the
+// command line runs one command per process, and the undo goes through the same runners as any
+// rename.
+class UndoingRun {
+  public:
+    explicit UndoingRun(const QString &id);
+    ~UndoingRun();
+    UndoingRun(const UndoingRun &) = delete;
+    UndoingRun &operator=(const UndoingRun &) = delete;
+    // The run being taken back; empty when none is.
+    static QString undone();
+};
+
+QString journalPath();
+// Appends the record on a line of its own, even after a line cut short, and whole: programs
+// appending at once wait for each other. A record that cannot be written changes nothing else:
+// the reason goes to standard error and the call returns false.
+bool appendToJournal(const JournalRecord &record);
+// Every record, oldest first; lines that are not records are skipped.
+QList<JournalRecord> journalRecords();
+// The last `count` records, oldest first.
+QList<JournalRecord> lastJournalRecords(int count);
+
+// The journal read from its end, newest record first, a block at a time: what it costs grows with
+// how far back the reader goes, not with the journal's size. Lines that are not records are
+// skipped.
+class JournalFromEnd {
+  public:
+    JournalFromEnd();
+    // The record before the last one returned; none at the journal's start.
+    std::optional<JournalRecord> previous();
+
+  private:
+    QFile file_;
+    qint64 position_ = 0;     // where the blocks read so far begin
+    QByteArray partial_;      // a line whose beginning is in a block not yet read
+    QList<QByteArray> lines_; // whole lines not yet returned, oldest first
+};
+
+} // namespace vondal::rename

@@ -1,0 +1,156 @@
+#include "recorded_rename.h"
+
+#include "journal.h"
+#include "rename/chain/run_description.h"
+#include "rename/run/outcome.h"
+#include "rename/run/rename_run.h"
+
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <functional>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace vondal::rename {
+namespace {
+
+QString operatingSystemUser()
+{
+    if (const passwd *entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(geteuid());
+}
+
+JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, const QString &connection = {})
+{
+    JournalRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.time.setOffsetFromUtc(record.time.offsetFromUtc());
+    record.user = operatingSystemUser();
+    record.database = database;
+    record.connection = connection;
+    record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    record.undoes = UndoingRun::undone();
+    for (const CodePair &pair : pairs)
+        record.pairs.append({pair.oldCode, pair.newCode});
+    return record;
+}
+
+QString detailOf(const RunEnd &end)
+{
+    return end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
+}
+
+// The run's end as the journal keeps it, with its time.
+RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const RunEnd end = run();
+    record.outcome = journalOutcome(end.outcome);
+    record.detail = detailOf(end);
+    // Rows that were rolled back changed nothing.
+    if (end.changesMayStand()) {
+        record.changes = end.changes;
+        record.merged = end.merged;
+    }
+    record.mergeAllowed = end.mergeAllowed;
+    record.durationMs = clock.elapsed();
+    appendToJournal(record);
+    return end;
+}
+
+// Records "prepared" before passing the point on.
+class PreparedRecorder : public ChainObserver {
+  public:
+    PreparedRecorder(JournalRecord record, ChainObserver *next) : record_(std::move(record)), next_(next) {}
+    void prepared() override
+    {
+        record_.outcome = QStringLiteral("prepared");
+        appendToJournal(record_);
+        if (next_)
+            next_->prepared();
+    }
+    void renamed() override
+    {
+        if (next_)
+            next_->renamed();
+    }
+    void preparing() override
+    {
+        if (next_)
+            next_->preparing();
+    }
+
+  private:
+    JournalRecord record_;
+    ChainObserver *next_;
+};
+
+} // namespace
+
+RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
+{
+    return recorded(
+        newRecord(channels.connection.configuredDatabase(), request.pairs, channels.connection.connectionName()),
+        [&] { return runRename(request, channels, progress); });
+}
+
+RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
+                              const AllowMerge &allowMerge, ChainObserver *observer)
+{
+    QStringList names;
+    for (const ChainMember &member : members)
+        names << member.name;
+    JournalRecord record = newRecord(names.join(u','), pairs);
+    record.run = record.id;
+    PreparedRecorder prepared(record, observer);
+    return recorded(record,
+                    [&] { return runChainRename(members, pairs, record.run, progress, allowMerge, &prepared); });
+}
+
+void recordNotStarted(const NotStarted &run, const RunEnd &end)
+{
+    JournalRecord record = newRecord(run.database, run.pairs, run.connection);
+    record.outcome = journalOutcome(end.outcome);
+    record.detail = detailOf(end);
+    record.durationMs = run.durationMs;
+    appendToJournal(record);
+}
+
+void RecoveryRecorder::record(const RecoveryStep &step)
+{
+    if (step.dryRun || step.action == RecoveryStep::Action::Unreachable)
+        return;
+    JournalRecord record = newRecord(step.database, {});
+    if (const std::optional<RunDescription> run = parseRunDescription(step.description)) {
+        record.run = run->runId;
+        record.id = run->runId; // the recovery's steps belong to the run they resolve
+        record.pairs = pairsOf(*run);
+    }
+    record.outcome = step.action == RecoveryStep::Action::Committed    ? QStringLiteral("recovered: committed")
+                     : step.action == RecoveryStep::Action::RolledBack ? QStringLiteral("recovered: rolled back")
+                                                                       : QStringLiteral("in limbo");
+    record.detail = QStringLiteral("transaction %1: %2").arg(step.transaction).arg(step.reason);
+    appendToJournal(record);
+}
+
+QList<JournalRecord::Pair> RecoveryRecorder::pairsOf(const RunDescription &run)
+{
+    if (!pairsByRun_) {
+        // Read once for the whole recovery, however many steps it records.
+        pairsByRun_.emplace();
+        for (const JournalRecord &earlier : journalRecords())
+            if (!earlier.run.isEmpty() && !earlier.pairs.isEmpty() && !pairsByRun_->contains(earlier.run))
+                pairsByRun_->insert(earlier.run, earlier.pairs);
+    }
+    if (const auto found = pairsByRun_->constFind(run.runId); found != pairsByRun_->cend())
+        return *found;
+    if (run.oldCode.isEmpty())
+        return {};
+    return {{run.oldCode, run.newCode}};
+}
+
+} // namespace vondal::rename

@@ -1,0 +1,64 @@
+// Many tables' statements sent to the server as one request: an EXECUTE BLOCK that renames (or,
+// for the dry run, counts) the code column in each table of a chunk and answers each table's
+// row count, so a pass costs round trips per chunk, not per table. The codes travel as lists, one
+// parameter for many pairs, so a statement costs the same text and contexts for one pair as for
+// a thousand.
+#pragma once
+
+#include "code_list.h"
+#include "db/channels.h"
+#include "rename/plan/column_type.h"
+#include "rename/plan/rename_plan.h"
+#include "rename/request/rename_request.h"
+
+#include <QSet>
+
+namespace vondal::rename {
+
+enum class BlockWork { Rename, Count };
+
+// One statement of a block: a table's code column and up to a list's worth of the pairs (indices
+// into the run's pairs) that the column can hold. A table with more pairs is several.
+struct BlockTable {
+    qsizetype position; // the table's index in its pass
+    QByteArray table;   // as the catalog holds it
+    QByteArray column;
+    ColumnType type;
+    QList<qsizetype> pairs;
+};
+
+// How a run's pairs are cut into lists for the work: the codes a statement reads are its pairs'
+// old and new codes to rename, their old codes to count.
+CodeListLimits blockListLimits(const db::SqlConnection &connection, const QList<CodePair> &pairs, BlockWork work);
+
+// What one request can still take: its text, the server's contexts and its message of lists.
+class BlockBudget {
+  public:
+    BlockBudget(BlockWork work, CodeListLimits limits) : work_(work), limits_(limits) {}
+    // Takes the statement when it fits, or when the block is still empty.
+    bool take(const BlockTable &statement);
+
+  private:
+    BlockWork work_;
+    CodeListLimits limits_;
+    qsizetype statements_ = 0, bytes_ = 0, contexts_ = 0, messageBytes_ = 0;
+    QSet<QList<qsizetype>> lists_;
+};
+
+// Where a pass's chunking stands: at a table, and at a pair of its.
+struct PassCursor {
+    qsizetype table = 0;
+    qsizetype pair = 0;
+};
+
+// The next chunk of a pass from `at`: up to `most` statements, as many as one request takes;
+// tables without pairs are passed over. Returns where the chunk ends.
+PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
+                     QList<BlockTable> &chunk);
+
+// Runs the statements as one block on the lookup channel in the connection's transaction, whose
+// every pair fits its column's type; each statement's rows.
+QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
+                            BlockWork work);
+
+} // namespace vondal::rename

@@ -1,0 +1,33 @@
+// Rows that already hold a new code: an employee long gone whose code is given again. Renamed, the
+// old employee's rows and the new holder's read as one person's, and nothing can part them again,
+// so the rename goes on only when the operator says the merge is meant.
+#pragma once
+
+#include "code_equality.h"
+#include "db/channels.h"
+#include "rename/request/rename_request.h"
+#include "rename_plan.h"
+
+namespace vondal::rename {
+
+struct HistoryMerge {
+    QString database; // a run over several databases: the member's section
+    int line = 0;     // the pair's batch line
+    QString oldCode;
+    QString newCode;
+    QString column;
+    QByteArray table; // as the catalog holds it
+    quint64 rows = 0; // holding the new code already
+};
+
+// In the caller's transaction: per table and column the rename changes, the rows that hold each
+// pair's new code (one request for every table, then one for the tables that have any).
+QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<PlannedPass> &passes,
+                                      const QList<CodePair> &pairs, const CodeEqualities &equalities);
+
+// One line per merge (the first eight, then how many more), for the operator.
+QStringList historyMergeLines(const QList<HistoryMerge> &merges);
+// The question put to the operator: whose history would join whose, how many rows, merge or not.
+QString historyMergeQuestion(const QList<HistoryMerge> &merges);
+
+} // namespace vondal::rename

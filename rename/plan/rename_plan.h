@@ -1,0 +1,43 @@
+// What the rename will do in one database, decided from its catalog before anything changes:
+// each pass's tables in the order foreign keys need, the pairs each table's column can hold, why
+// the others are left out there, and the UPDATE triggers each statement will set off.
+#pragma once
+
+#include "column_type.h"
+#include "db/channels.h"
+#include "db/db_error.h"
+#include "rename/request/rename_request.h"
+#include "table_discovery.h"
+
+namespace vondal::rename {
+
+struct PlannedTable {
+    QByteArray table; // as the catalog holds it
+    ColumnType type;
+    QList<qsizetype> pairs; // the run's pairs (by index) that the table's statement renames; none: left out
+    QStringList leftOut;    // why pairs are left out here, for the operator; empty when none is
+    QStringList triggers;   // "NAME (before)", "NAME (after)", in the order they fire
+};
+
+struct PlannedPass {
+    CodeColumn column;
+    QList<PlannedTable> tables;
+};
+
+// What would stop the rename or hurt its data, found before anything changes: a column that holds
+// rows of an old code but cannot hold its new code, a read-only database, a table the login may
+// not update, a foreign key without a cascade that rows of an old code refer through, codes that a
+// column compares as one, a merge of histories the operator did not allow. Its text names each
+// (the first eight) and is for the operator.
+class SchemaRefusal : public db::DbError {
+  public:
+    using DbError::DbError;
+};
+
+// In the caller's transaction. A column whose type cannot hold a pair's old code has none of its
+// rows, and one that cannot hold the new code but has no row of the old: the pair is left out
+// there. Raises SchemaRefusal for anything above; rows already holding a new code are put to
+// `allowMerge` (none: refused).
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge = {});
+
+} // namespace vondal::rename

@@ -1,0 +1,57 @@
+#include "write_access.h"
+
+#include "table_discovery.h"
+
+#include <QCoreApplication>
+
+namespace vondal::rename {
+
+WriteAccess WriteAccess::read(db::LookupChannel &lookup)
+{
+    WriteAccess access;
+    lookup.lookup(QStringLiteral("SELECT MON$READ_ONLY, CURRENT_USER, "
+                                 "IIF(CURRENT_USER = 'SYSDBA' OR CURRENT_USER = MON$OWNER "
+                                 "OR CURRENT_ROLE = 'RDB$ADMIN', 1, 0) FROM MON$DATABASE"));
+    access.readOnly_ = lookup.fieldAsString(0).trimmed() == QStringLiteral("1");
+    access.user_ = lookup.fieldAsString(1).trimmed();
+    access.administrator_ = lookup.fieldAsString(2).trimmed() == QStringLiteral("1");
+    if (access.administrator_)
+        return access;
+    // A table's owner holds its privileges as grants of its own, so the grants say everything.
+    lookup.lookup(QStringLiteral("SELECT RDB$RELATION_NAME, COALESCE(RDB$FIELD_NAME, '') FROM RDB$USER_PRIVILEGES "
+                                 "WHERE RDB$PRIVILEGE = 'U' AND RDB$OBJECT_TYPE = 0 "
+                                 "AND ((RDB$USER_TYPE = 8 AND RDB$USER IN (CURRENT_USER, 'PUBLIC')) "
+                                 "OR (RDB$USER_TYPE = 13 AND RDB$USER = CURRENT_ROLE)) "
+                                 "AND (RDB$FIELD_NAME IS NULL OR RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER'))"));
+    for (; !lookup.eof(); lookup.next()) {
+        const QByteArray table = unpaddedCatalogName(lookup.fieldAsBytes(0));
+        const QByteArray column = unpaddedCatalogName(lookup.fieldAsBytes(1));
+        if (column.isEmpty())
+            access.wholeTables.insert(table);
+        else
+            access.columns.insert(table + '.' + column);
+    }
+    return access;
+}
+
+bool WriteAccess::mayUpdate(const QByteArray &table, const QString &column) const
+{
+    if (administrator_)
+        return true;
+    const QByteArray name = unpaddedCatalogName(table);
+    return wholeTables.contains(name) || columns.contains(name + '.' + column.toLatin1());
+}
+
+QStringList WriteAccess::problems(const QList<std::pair<QByteArray, QString>> &columns) const
+{
+    QStringList problems;
+    if (readOnly_)
+        problems << QCoreApplication::translate("rename", "資料庫是唯讀的（read only），無法更新..!");
+    for (const auto &[table, column] : columns)
+        if (!mayUpdate(table, column))
+            problems << QCoreApplication::translate("rename", "登入的使用者 %1 沒有更新 %2.%3 的權限（UPDATE）..!")
+                            .arg(user_, readableCatalogName(table), column);
+    return problems;
+}
+
+} // namespace vondal::rename

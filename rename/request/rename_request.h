@@ -1,0 +1,33 @@
+// What a rename is asked to do: pairs of codes, each an old code and the code it becomes, how they
+// are checked, and who says whether histories may be merged.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vondal::rename {
+
+struct CodePair {
+    int line = 0; // the batch file's line; 0 for codes typed in the window or given as options
+    QString oldCode;
+    QString newCode;
+};
+
+struct HistoryMerge; // history_merge.h
+
+// The operator's word on merging histories, asked before anything changes; true to merge.
+using AllowMerge = std::function<bool(const QList<HistoryMerge> &merges)>;
+
+struct RenameRequest {
+    enum class Checks {
+        OnePair, // the window's: one pair, refused with the first problem, in the window's words
+        Batch,   // many pairs, every problem of which was reported before: refused with the first one found inside
+    };
+    QList<CodePair> pairs;
+    Checks checks = Checks::OnePair;
+    AllowMerge allowMerge = {}; // asked when rows already hold a new code; none: refused
+};
+
+} // namespace vondal::rename

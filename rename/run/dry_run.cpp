@@ -1,0 +1,81 @@
+#include "dry_run.h"
+
+#include "db/transaction_scope.h"
+#include "rename/chain/chain_limbo.h"
+#include "rename/passes/pass_block.h"
+#include "rename/plan/rename_plan.h"
+#include "rename/request/pair_checks.h"
+#include "run_stop.h"
+
+#include <functional>
+#include <limits>
+
+namespace vondal::rename {
+
+namespace {
+
+// In the caller's transaction, in the order a rename would touch the tables, a block of tables
+// per request.
+QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
+                            const RunStop &stop)
+{
+    QList<RowsToRename> counts;
+    QList<BlockTable> chunk;
+    const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
+    for (const PlannedPass &pass : planRename(channels, pairs, allowMerge)) {
+        const QString name = columnName(pass.column);
+        const qsizetype firstCount = counts.size();
+        for (const PlannedTable &table : pass.tables)
+            counts.append(
+                {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
+        for (PassCursor at; at.table < pass.tables.size();) {
+            stop.throwIfStopped();
+            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
+            if (chunk.isEmpty())
+                continue;
+            const QList<quint64> rows = runPassBlock(channels, chunk, pairs, BlockWork::Count);
+            for (qsizetype k = 0; k < chunk.size(); ++k)
+                counts[firstCount + chunk[k].position].rows += static_cast<qint64>(rows[k]);
+        }
+    }
+    return counts;
+}
+
+// Counts in a read-only transaction, after the checks, stopping at once on request; an error that
+// met an earlier run's rows in limbo says how to resolve them.
+QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
+                                  const std::function<void()> &checks)
+{
+    QList<RowsToRename> counts;
+    runStoppably({&channels.connection}, [&](const RunStop &stop) {
+        channels.connection.open();
+        try {
+            const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
+                                                db::TransactionScope::Access::ReadOnly);
+            checks();
+            counts = countIn(channels, pairs, allowMerge, stop);
+        } catch (const SchemaRefusal &) {
+            throw;
+        } catch (const db::DbError &error) {
+            stop.throwIfStopped(); // a cancelled statement is no reason to look for limbo
+            throw withLimboHint(error, channels);
+        }
+    });
+    return counts;
+}
+
+} // namespace
+
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge)
+{
+    refuseNewCodeAlone(pair);
+    return countReadOnly(channels, {pair}, allowMerge, [&] { checkCodesInDatabase(channels.lookup, pair); });
+}
+
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
+                                      const AllowMerge &allowMerge)
+{
+    return countReadOnly(channels, pairs, allowMerge, [] {});
+}
+
+} // namespace vondal::rename

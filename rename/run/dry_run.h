@@ -1,0 +1,30 @@
+// What a rename would change, without changing anything: the same checks, then, in a read-only
+// transaction, the rows holding the old code in each table and column the rename would touch,
+// in the order it would touch them, with the UPDATE triggers each would set off and the pairs
+// each would leave out.
+#pragma once
+
+#include "db/channels.h"
+#include "rename/plan/rename_plan.h"
+#include "rename/request/rename_request.h"
+
+namespace vondal::rename {
+
+struct RowsToRename {
+    QString column;
+    QByteArray table; // as the catalog holds it
+    qint64 rows = 0;
+    QStringList triggers; // "NAME (before)", as the rename's record keeps them
+    QStringList leftOut;  // why pairs would be left out here
+};
+
+// A failed check raises Refusal (refusal.h), as the rename's own checks of one pair would;
+// whatever the rename's plan would refuse raises SchemaRefusal, as the rename would; a database
+// error is raised as DbError. The front end turns them into an end with endOf (outcome.h). Rows
+// already holding a new code are put to `allowMerge`, as the rename would (none: refused).
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge = {});
+// The same for many pairs at once, already checked: rows holding any of their old codes.
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
+                                      const AllowMerge &allowMerge = {});
+
+} // namespace vondal::rename

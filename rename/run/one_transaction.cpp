@@ -1,0 +1,97 @@
+#include "one_transaction.h"
+
+#include "db/transaction_scope.h"
+#include "outcome.h"
+#include "rename/chain/chain_limbo.h"
+#include "rename/plan/rename_plan.h"
+#include "rename/request/messages.h"
+#include "rename/request/pair_checks.h"
+#include "rename_run.h"
+
+#include <QCoreApplication>
+
+#include <optional>
+
+namespace vondal::rename {
+namespace {
+
+std::optional<db::DbError> commitReportingFailure(db::TransactionScope &transaction)
+{
+    try {
+        transaction.commit();
+    } catch (const db::DbError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+enum class CommitOutcome { Committed, NotCommitted, Unknown };
+
+// The run renamed EMPLOYEE in the same transaction as everything else, so the master table
+// tells whether a commit whose answer was lost went through. One new connection is tried.
+CommitOutcome readCommitOutcome(const QList<CodePair> &pairs, db::LookupChannel &lookup)
+{
+    try {
+        int oldHeld = 0, renamed = 0;
+        for (const PairInDatabase &found : lookUpPairs(lookup, pairs)) {
+            oldHeld += found.oldHeldAs.has_value();
+            renamed += !found.oldHeldAs && found.newInUse;
+        }
+        if (oldHeld == pairs.size())
+            return CommitOutcome::NotCommitted;
+        return renamed == pairs.size() ? CommitOutcome::Committed : CommitOutcome::Unknown;
+    } catch (const db::DbError &error) {
+        qWarning("%s",
+                 qPrintable(QCoreApplication::translate("rename", "無法讀回更新的結果：%1").arg(error.message())));
+        return CommitOutcome::Unknown;
+    }
+}
+
+// A commit that failed while its connection was alive rolled back. One that lost its
+// connection may have been made on the server all the same: never say "rolled back" without
+// having looked.
+void answerFailedCommit(const QList<CodePair> &pairs, db::Channels &channels, const db::DbError &error)
+{
+    if (!error.connectionLost())
+        throw rolledBack(error);
+    switch (readCommitOutcome(pairs, channels.lookup)) {
+    case CommitOutcome::Committed:
+        return;
+    case CommitOutcome::NotCommitted:
+        throw rolledBack(error);
+    case CommitOutcome::Unknown:
+        break;
+    }
+    throw OutcomeUnknown(error.message() + u'\n' + messages::outcomeUnknown());
+}
+
+} // namespace
+
+void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs,
+                            const std::function<void(const RunStop &)> &work)
+{
+    RunStop stop;
+    // A connection that cannot open has changed nothing: its own text says enough.
+    channels.connection.open();
+    std::optional<db::DbError> commitFailure;
+    try {
+        // The run stands or falls as a whole, so the engine needs no undo log of every row.
+        db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
+        {
+            const RunStop::Watch watch(stop, channels.connection);
+            work(stop);
+        }
+        stop.throwIfStopped();
+        commitFailure = commitReportingFailure(transaction);
+    } catch (const SchemaRefusal &) {
+        throw; // refused before any statement: there is nothing to say about rows
+    } catch (const db::DbError &error) {
+        // A statement that a stop cancelled fails: the run was stopped, not broken.
+        stop.throwIfStopped();
+        throw withLimboHint(rolledBack(error), channels);
+    }
+    if (commitFailure)
+        answerFailedCommit(pairs, channels, *commitFailure);
+}
+
+} // namespace vondal::rename

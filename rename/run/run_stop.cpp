@@ -1,0 +1,78 @@
+#include "run_stop.h"
+
+#include "stop_request.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vondal::rename {
+
+RunStop::RunStop()
+{
+    followRequests(this);
+}
+
+RunStop::~RunStop()
+{
+    stopFollowing(this);
+}
+
+void RunStop::stop(Reason reason) noexcept
+{
+    Reason none = Reason::None;
+    reason_.compare_exchange_strong(none, reason);
+    const std::lock_guard lock(mutex_);
+    for (db::SqlConnection *connection : watched_)
+        connection->cancelStatements();
+}
+
+bool RunStop::stopped() const noexcept
+{
+    // A request made without a relay (no signal handling set up) is seen at the next statement.
+    return reason() != Reason::None || stopRequested();
+}
+
+void RunStop::throwIfStopped() const
+{
+    if (stopped())
+        throw Interrupted();
+}
+
+RunStop::Watch::Watch(RunStop &stop, db::SqlConnection &connection) : stop_(stop), connection_(connection)
+{
+    const std::lock_guard lock(stop_.mutex_);
+    stop_.watched_.push_back(&connection_);
+    // Stopped before the watch began: its statements are refused all the same.
+    if (stop_.stopped())
+        connection_.cancelStatements();
+}
+
+RunStop::Watch::~Watch()
+{
+    const std::lock_guard lock(stop_.mutex_);
+    std::erase(stop_.watched_, &connection_);
+    // What follows the run on this connection (a rollback, a later run) goes on as usual.
+    connection_.allowStatements();
+}
+
+void runStoppably(const QList<db::SqlConnection *> &connections, const std::function<void(const RunStop &)> &work)
+{
+    RunStop stop;
+    std::vector<std::unique_ptr<RunStop::Watch>> watches;
+    for (db::SqlConnection *connection : connections)
+        watches.push_back(std::make_unique<RunStop::Watch>(stop, *connection));
+    try {
+        stop.throwIfStopped();
+        work(stop);
+    } catch (const Interrupted &) {
+        throw;
+    } catch (...) {
+        // What a stop cancelled fails: the work was stopped, not broken.
+        stop.throwIfStopped();
+        throw;
+    }
+    stop.throwIfStopped();
+}
+
+} // namespace vondal::rename

@@ -1,0 +1,61 @@
+// How a run is stopped from outside while it goes: by a signal, the window closing, or one member
+// of a run over several databases failing. A stop ends the run at its next statement and cancels
+// the statement that each of its watched connections is running, so a run that waits for a lock
+// ends at once and rolls back.
+#pragma once
+
+#include "db/sql_connection.h"
+
+#include <QList>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace vondal::rename {
+
+class RunStop {
+  public:
+    enum class Reason { None, Requested, MemberFailed };
+
+    // A run started after the program was asked to end (see stop_request.h) is stopped already.
+    RunStop();
+    ~RunStop();
+    RunStop(const RunStop &) = delete;
+    RunStop &operator=(const RunStop &) = delete;
+
+    // Thread-safe (not from a signal handler: see requestStop()). The first reason is kept.
+    void stop(Reason reason) noexcept;
+    bool stopped() const noexcept;
+    Reason reason() const noexcept { return reason_.load(); }
+    // Raises Interrupted once a stop was requested.
+    void throwIfStopped() const;
+
+    // While it lives, a stop cancels the statement the connection is running and refuses the
+    // statements after it. Only the run's statements are watched: a commit, once begun, is never
+    // cancelled half way.
+    class Watch {
+      public:
+        Watch(RunStop &stop, db::SqlConnection &connection);
+        ~Watch();
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+      private:
+        RunStop &stop_;
+        db::SqlConnection &connection_;
+    };
+
+  private:
+    std::atomic<Reason> reason_{Reason::None};
+    std::mutex mutex_;
+    std::vector<db::SqlConnection *> watched_;
+};
+
+// Work outside a rename's transaction that a stop must end at once all the same: the checks
+// before it, a dry run's counts, --check's and --recover's looks. A stop cancels what the
+// connections are running and gives up on their opening; the work then ends with Interrupted,
+// whatever it raised.
+void runStoppably(const QList<db::SqlConnection *> &connections, const std::function<void(const RunStop &)> &work);
+
+} // namespace vondal::rename
