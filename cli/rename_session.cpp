@@ -64,6 +64,14 @@ RenameSession::RenameSession(const PairsRequest &request, QStringList sections)
     clock_.start();
 }
 
+// A rename that ended before its transaction; a dry run is no attempt to rename.
+void RenameSession::record(const QString &database, qint64 durationMs, const rename::RunEnd &end)
+{
+    if (!request_.dryRun)
+        rename::recordNotStarted(
+            {sections_.size() == 1 ? sections_.first() : QString(), database, request_.pairs, durationMs}, end);
+}
+
 rename::AllowMerge RenameSession::allowMerge()
 {
     return [this](const QList<rename::HistoryMerge> &merges) {
@@ -78,26 +86,21 @@ std::optional<int> RenameSession::refuseUnusableSections()
         return std::nullopt;
     // Nothing was looked at: the record names the sections, and took no time.
     const rename::RunEnd end{rename::Outcome::RolledBack, {}, *problems};
-    if (!request_.dryRun)
-        rename::recordNotStarted(
-            {sections_.size() == 1 ? sections_.first() : QString(), sections_.join(u','), request_.pairs, 0}, end);
+    record(sections_.join(u','), 0, end);
     return present(end);
 }
 
 rename::RunEnd RenameSession::checked(const QString &database, const std::function<void()> &checks)
 {
     const rename::RunEnd end = rename::endOf(checks);
-    if (end.outcome != rename::Outcome::Renamed && !request_.dryRun)
-        rename::recordNotStarted(
-            {sections_.size() == 1 ? sections_.first() : QString(), database, request_.pairs, clock_.elapsed()}, end);
+    if (end.outcome != rename::Outcome::Renamed)
+        record(database, clock_.elapsed(), end);
     return end;
 }
 
 int RenameSession::endedBeforeStart(const QString &database, const rename::RunEnd &end)
 {
-    if (!request_.dryRun)
-        rename::recordNotStarted(
-            {sections_.size() == 1 ? sections_.first() : QString(), database, request_.pairs, clock_.elapsed()}, end);
+    record(database, clock_.elapsed(), end);
     return present(end);
 }
 

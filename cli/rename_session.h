@@ -42,6 +42,7 @@ class RenameSession {
     int presentDryRun(const rename::RunEnd &end);
 
   private:
+    void record(const QString &database, qint64 durationMs, const rename::RunEnd &end);
     void sayTable(const QList<rename::RowsToRename> &counts);
     void sayLaterRows(const QList<RowsMoved> &moved);
 
