@@ -84,6 +84,30 @@ void ConsoleReporter::membersDone(const QString &phase, int done, int count)
     progressShown_ = true;
 }
 
+void ConsoleReporter::committing()
+{
+    const QString line = QCoreApplication::translate("cli", "提交中…");
+    if (!terminal_) {
+        write(stderr, line + u'\n');
+        return;
+    }
+    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
+    progressShown_ = true;
+}
+
+void ConsoleReporter::retrying(int attempt, int tries, const QString &why, int pauseMs)
+{
+    endProgressLine();
+    passes_.clear();
+    write(stderr,
+          QCoreApplication::translate("cli", "與其他程式的更新衝突，已全部復原；%1 毫秒後重試（第 %2/%3 次）：%4")
+                  .arg(pauseMs)
+                  .arg(attempt)
+                  .arg(tries)
+                  .arg(why) +
+              u'\n');
+}
+
 void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons)
 {
     endProgressLine();

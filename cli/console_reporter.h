@@ -22,6 +22,9 @@ class ConsoleReporter : public rename::Progress {
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     // On a terminal redrawn as each database is done; otherwise one line once all are.
     void membersDone(const QString &phase, int done, int count) override;
+    void committing() override;
+    // One line each, on standard error, whatever the terminal.
+    void retrying(int attempt, int tries, const QString &why, int pauseMs) override;
     // Said yes by --merge (`allowed`): the merges are listed and the run goes on; otherwise the
     // option is named.
     bool answerHistoryMerge(const QList<rename::HistoryMerge> &merges, bool allowed);

@@ -4,6 +4,7 @@
 #include "rename/journal/recorded_rename.h"
 #include "rename/plan/table_discovery.h"
 #include "rename/request/messages.h"
+#include "rename/run/left_behind.h"
 #include "sections.h"
 #include "stop_on_signals.h"
 
@@ -110,6 +111,8 @@ int RenameSession::present(const rename::RunEnd &end)
         console_.say(doneText());
         console_.say(whatChanged(end.changes));
         sayLaterRows(movedBy(end.changes));
+        for (const QString &line : rename::leftBehindLines(end))
+            console_.say(line);
         return kRenamed;
     }
     if (end.outcome == rename::Outcome::Interrupted)

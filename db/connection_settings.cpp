@@ -41,9 +41,13 @@ ConnectionSettings ConnectionSettings::fromParams(const QList<IniEntry> &params)
     // Blobs are always fetched whole; the value must still be an integer.
     (void)integer(params, "BlobSize", -1);
     s.transactions.waitOnLocks = boolean(params, "WaitOnLocks", true);
+    // Not a key of the original sections: without it, a wait lasts as long as the other
+    // transaction, as it always did.
+    s.transactions.lockTimeoutSeconds = std::max(0, integer(params, "LockTimeout", 0));
     const QByteArray isolation = findValue(params, "Interbase TransIsolation").value_or("ReadCommited").trimmed();
     s.transactions.readCommitted = isolation.compare("RepeatableRead", Qt::CaseInsensitive) != 0;
     s.commitRetain = boolean(params, "CommitRetain", false);
+    s.retryCount = std::max(0, integer(params, "RetryCount", kDefaultRetryCount));
     s.queries.trimChar = boolean(params, "Trim Char", false);
     return s;
 }

@@ -12,13 +12,18 @@ class DbError : public std::runtime_error {
     enum class Cause {
         Other,
         ConnectionLost, // an open connection stopped answering; it has been dropped
+        // Another transaction changed a row this one meant to change (an update conflict or a
+        // deadlock): the work rolled back and may be tried again as it was.
+        Conflict,
     };
     explicit DbError(const QString &message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), message_(message), cause_(cause)
     {
     }
     const QString &message() const { return message_; }
+    Cause cause() const { return cause_; }
     bool connectionLost() const { return cause_ == Cause::ConnectionLost; }
+    bool conflict() const { return cause_ == Cause::Conflict; }
 
   private:
     QString message_;

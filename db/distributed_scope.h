@@ -23,7 +23,7 @@ namespace vondal::db {
 class DistributedScope {
   public:
     // Opens every connection; raises DbError when one cannot be opened or its part cannot
-    // start. Each database takes part with its section's own isolation and lock waiting, and
+    // start. Each database takes part on one snapshot, with its section's own lock waiting, and
     // without an undo log: the run stands or falls as a whole.
     explicit DistributedScope(const QList<SqlConnection *> &connections);
     ~DistributedScope();

@@ -17,7 +17,8 @@ enum class ErrorKind {
     Other,
     ConnectionFailed, // the login or attach was refused
     ConnectionLost,   // an attachment that was open stopped working
-    LockConflict,     // another transaction holds the row
+    LockConflict,     // another transaction holds the row: not waited for, or no longer (LockTimeout)
+    UpdateConflict,   // another transaction changed the row meanwhile, or the two wait for each other
 };
 
 class DriverError : public std::runtime_error {
@@ -61,6 +62,9 @@ struct LoginParams {
 
 struct TransactionOptions {
     bool waitOnLocks = true;
+    // How long a statement waits for a row that another transaction holds, when it waits; 0: as
+    // long as that transaction lasts.
+    int lockTimeoutSeconds = 0;
     bool readCommitted = true;
     // Off for a transaction that is only ever committed or rolled back as a whole: the engine
     // then keeps no in-memory undo log of every row it changes.
@@ -115,6 +119,10 @@ class Attachment {
     // waits for a lock; that statement then fails. Never throws: an attachment that has nothing
     // running, or is gone, has nothing to cancel.
     virtual void cancel() noexcept = 0;
+    // Closes the attachment's side of the connection at once, whatever it is running: for a
+    // request whose cancel the server or the client library did not act on. The server rolls back
+    // the attachment's transactions; every later call fails as on a lost connection. Never throws.
+    virtual void forceClose() noexcept = 0;
     // The database as the server that opened it names it: its host's name and the file's full
     // path there, so that two connections to one database can be told apart from two databases.
     virtual std::string databaseIdentity() = 0;

@@ -11,6 +11,7 @@ QString describe(driver::ErrorKind kind)
     case driver::ErrorKind::ConnectionLost:
         return QStringLiteral("Connection lost");
     case driver::ErrorKind::LockConflict:
+    case driver::ErrorKind::UpdateConflict:
         return QStringLiteral("Lock conflict");
     case driver::ErrorKind::Other:
         break;
@@ -22,8 +23,9 @@ QString describe(driver::ErrorKind kind)
 
 DbError errorFor(const driver::DriverError &error, const TextCodec *codec)
 {
-    const DbError::Cause cause =
-        error.kind() == driver::ErrorKind::ConnectionLost ? DbError::Cause::ConnectionLost : DbError::Cause::Other;
+    const DbError::Cause cause = error.kind() == driver::ErrorKind::ConnectionLost   ? DbError::Cause::ConnectionLost
+                                 : error.kind() == driver::ErrorKind::UpdateConflict ? DbError::Cause::Conflict
+                                                                                     : DbError::Cause::Other;
     const QByteArray text(error.what());
     if (!error.fromServer())
         return DbError(QStringLiteral("dbExpress Error: %1").arg(QString::fromUtf8(text)), cause);

@@ -5,6 +5,7 @@
 #include "driver_loader.h"
 #include "error_text.h"
 #include "page_cache.h"
+#include "pause_points.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -123,9 +124,15 @@ std::vector<std::string> SqlConnection::encodeAll(const QStringList &params) con
     return encoded;
 }
 
-void SqlConnection::run(const Work &work)
+void SqlConnection::run(const Work &work, const QByteArray &sql)
 {
     refuseIfCancelled();
+    struct Underway {
+        std::atomic<int> &count;
+        explicit Underway(std::atomic<int> &c) : count(c) { ++count; }
+        ~Underway() { --count; }
+    } underway(statementsUnderway_);
+    pauseBeforeStatement(config_.connectionName(), sql);
     try {
         if (distributed_)
             work(*attachment_, *distributed_);
@@ -134,8 +141,10 @@ void SqlConnection::run(const Work &work)
         else
             runAutoCommitted(work);
     } catch (const driver::DriverError &error) {
+        pauseAfterStatement(config_.connectionName(), sql, true);
         fail(error);
     }
+    pauseAfterStatement(config_.connectionName(), sql, false);
 }
 
 void SqlConnection::runAutoCommitted(const Work &work)
@@ -168,9 +177,9 @@ QueryResult SqlConnection::query(const EncodedSql &sql, const QStringList &param
     QueryResult result{{}, codec()};
     driver::QueryOptions options = settings_->queries;
     options.oneRow = answer == Answer::OneRow;
-    run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        result.rows = attachment.query(transaction, text, values, options);
-    });
+    run([&](driver::Attachment &attachment,
+            driver::Transaction &transaction) { result.rows = attachment.query(transaction, text, values, options); },
+        sql.bytes);
     return result;
 }
 
@@ -188,9 +197,9 @@ std::uint64_t SqlConnection::execute(const EncodedSql &sql, const QStringList &p
     const std::string text = sql.bytes.toStdString();
     const std::vector<std::string> values = encodeAll(params);
     std::uint64_t affected = 0;
-    run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        affected = attachment.execute(transaction, text, values);
-    });
+    run([&](driver::Attachment &attachment,
+            driver::Transaction &transaction) { affected = attachment.execute(transaction, text, values); },
+        sql.bytes);
     return affected;
 }
 
@@ -237,6 +246,15 @@ void SqlConnection::cancelStatements() noexcept
         attachment_->cancel();
 }
 
+void SqlConnection::abandonStatements() noexcept
+{
+    cancelled_.store(true);
+    scopeCancelled_.store(true);
+    const std::lock_guard lock(attachmentMutex_);
+    if (attachment_)
+        attachment_->forceClose();
+}
+
 QString SqlConnection::databaseIdentity()
 {
     refuseIfCancelled();
@@ -276,6 +294,11 @@ driver::Attachment &SqlConnection::openAttachment()
 driver::TransactionOptions SqlConnection::scopeOptions(bool undoLog, bool readOnly) const
 {
     driver::TransactionOptions options = settings_->transactions;
+    // A scope's statements see the database as it was when the scope began, whatever others
+    // commit meanwhile: a rename's passes then meet the same rows, so no row written during the
+    // run ends with its new code in one column and its old one in another. A row that another
+    // transaction changed since is an update conflict, never a silent half.
+    options.readCommitted = false;
     options.undoLog = undoLog;
     options.readOnly = readOnly;
     return options;

@@ -40,6 +40,9 @@ class SqlConnection {
     // The open connection's character set as configured (ServerCharSet), empty for none: the
     // server converts text between it and each column's; without one, text passes as the bytes
     // it is.
+    // How many times a rename that a conflict rolled back starts again (the section's RetryCount;
+    // the default before the connection opened).
+    int retryCount() const { return settings_ ? settings_->retryCount : kDefaultRetryCount; }
     QByteArray charSet() const { return settings_ ? settings_->serverCharSet.trimmed().toUpper() : QByteArray(); }
 
     // Opens the connection if it is closed; raises DbError with the failing step's text and
@@ -67,6 +70,12 @@ class SqlConnection {
     // round trips. Rollbacks, commits and closing are not refused. Callable from any thread.
     void cancelStatements() noexcept;
     void allowStatements() noexcept;
+    // Whether a statement of this connection has been sent and not yet answered.
+    bool statementUnderway() const noexcept { return statementsUnderway_.load() > 0; }
+    // For a statement that a cancel did not end: refuses every statement after it, as a cancel
+    // does, and closes the connection's side at once. The server rolls back the open transaction;
+    // the statement fails as on a lost connection, and the next use opens a new one.
+    void abandonStatements() noexcept;
     // The database as its server names it (host and full path), to tell whether two connections
     // reach the same database.
     QString databaseIdentity();
@@ -99,7 +108,7 @@ class SqlConnection {
     using Work = std::function<void(driver::Attachment &, driver::Transaction &)>;
     // Runs the work in the scope's transaction, or in one of its own that commits when the work
     // is done.
-    void run(const Work &work);
+    void run(const Work &work, const QByteArray &sql = {});
     void runAutoCommitted(const Work &work);
     const TextCodec &codec() const;
     std::vector<std::string> encodeAll(const QStringList &params) const;
@@ -121,6 +130,7 @@ class SqlConnection {
     std::unique_ptr<driver::Transaction> scopeTransaction_;
     driver::Transaction *distributed_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    std::atomic<int> statementsUnderway_{0};
     // A stop came while the scope was open: its rollback is the run's last word.
     std::atomic<bool> scopeCancelled_{false};
 };

@@ -1,5 +1,7 @@
-// A rename meeting a row that another transaction holds: it waits and then completes or fails
-// cleanly, or with WaitOnLocks off fails at once; it never leaves a table half renamed.
+// A rename meeting a row that another transaction holds: it waits and then completes, or meets
+// the other's commit as a conflict and starts again from its checks (RetryCount times, then fails
+// cleanly), gives up when LockTimeout runs out, or with WaitOnLocks off fails at once; it never
+// leaves a table half renamed.
 #include "db/db_error.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
@@ -103,11 +105,12 @@ class LockConflictTest : public QObject {
   private slots:
     void init();
     void waitsThenCompletesWhenOtherRollsBack();
-    void waitsThenFailsWhenOtherCommits();
+    void waitsThenMeetsTheOthersCommit_data();
+    void waitsThenMeetsTheOthersCommit();
     void failsAtOnceWithoutWaiting();
 
   private:
-    void useConnection(bool waitOnLocks);
+    void useConnection(bool waitOnLocks, const QString &extraLines = {});
     QString runRename(RecordingForm &form);
     std::unique_ptr<Workspace> ws_;
     QString database_;
@@ -119,11 +122,12 @@ void LockConflictTest::init()
     database_ = ws_->makeDatabase(kShop);
 }
 
-void LockConflictTest::useConnection(bool waitOnLocks)
+void LockConflictTest::useConnection(bool waitOnLocks, const QString &extraLines)
 {
     fixture::ConnectionOptions options;
     options.database = database_;
     options.waitOnLocks = waitOnLocks;
+    options.extraLines = extraLines;
     ws_->useConnection(options);
 }
 
@@ -148,21 +152,60 @@ void LockConflictTest::waitsThenCompletesWhenOtherRollsBack()
     QCOMPARE(reader.rows(kCodes), (QStringList{"E|A009|A009", "S|A001|A009", "S|A009|A009", "Z||A009"}));
 }
 
-void LockConflictTest::waitsThenFailsWhenOtherCommits()
+void LockConflictTest::waitsThenMeetsTheOthersCommit_data()
 {
-    useConnection(true);
+    QTest::addColumn<QString>("section");    // lines added to the connection's section
+    QTest::addColumn<int>("releaseAfterMs"); // when the other transaction commits
+    QTest::addColumn<bool>("renamed");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<QString>("errorHas");
+    // The other's commit is an update conflict: the run rolls back and starts again, and the row
+    // it now reads (the other's note kept) is renamed.
+    QTest::newRow("retried") << "" << 300 << true << 1 << "";
+    QTest::newRow("no retries allowed") << "RetryCount=0\n"
+                                        << 300 << false << 0 << "update conflicts with concurrent update";
+    // The wait runs out long before the other lets go, each try's: the server says so as an
+    // update conflict, so the run tries again as often as it may, then ends rolled back.
+    QTest::newRow("lock timeout") << "LockTimeout=1\nRetryCount=1\n"
+                                  << 60000 << false << 1 << "update conflicts with concurrent update";
+}
+
+void LockConflictTest::waitsThenMeetsTheOthersCommit()
+{
+    QFETCH(QString, section);
+    QFETCH(int, releaseAfterMs);
+    QFETCH(bool, renamed);
+    QFETCH(int, retries);
+    QFETCH(QString, errorHas);
+    useConnection(true, section);
     Channels reader;
     const QStringList before = reader.rows(kCodes);
     OtherTransaction other(true);
-    other.releaseAfter(std::chrono::milliseconds(300));
+    other.releaseAfter(std::chrono::milliseconds(releaseAfterMs));
+    Channels db;
     RecordingForm form;
-    const QString message = runRename(form);
-    QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("update conflicts with concurrent update")), qPrintable(message));
-    QVERIFY(message.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
-    QVERIFY(form.messages.isEmpty());
-    QCOMPARE(reader.rows(kCodes), before);
-    QCOMPARE(reader.rows(QStringLiteral("SELECT NOTE FROM SALES WHERE SALE_NO = 2")), QStringList{"held"});
+    form.oldText = QStringLiteral("A002");
+    form.newText = QStringLiteral("A009");
+    const rename::RunEnd end = app::renameFromForm(form, db, rename::runRename);
+    QVERIFY2(end.retries.size() == retries, qPrintable(end.retries.join(u'\n') + u'\n' + end.detail));
+    if (releaseAfterMs > 1000)
+        QVERIFY2(!other.released(), "the run waited for the other transaction to end");
+    if (renamed) {
+        QVERIFY2(end.committed(), qPrintable(end.detail));
+        QVERIFY2(end.retries.first().contains(QStringLiteral("update conflicts with concurrent update")),
+                 qPrintable(end.retries.first()));
+        QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
+        QCOMPARE(reader.rows(kCodes), (QStringList{"E|A009|A009", "S|A001|A009", "S|A009|A009", "Z||A009"}));
+    } else {
+        QCOMPARE(end.outcome, rename::Outcome::RolledBack);
+        QVERIFY2(end.detail.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(end.detail));
+        QVERIFY2(end.detail.contains(errorHas), qPrintable(end.detail));
+        QVERIFY(end.detail.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
+        QVERIFY(form.messages.isEmpty());
+        QCOMPARE(reader.rows(kCodes), before);
+    }
+    if (releaseAfterMs < 1000)
+        QCOMPARE(reader.rows(QStringLiteral("SELECT NOTE FROM SALES WHERE SALE_NO = 2")), QStringList{"held"});
 }
 
 void LockConflictTest::failsAtOnceWithoutWaiting()

@@ -1,5 +1,6 @@
 #include "form_rename.h"
 
+#include "rename/run/left_behind.h"
 #include "window_texts.h"
 
 namespace vondal::app {
@@ -36,9 +37,12 @@ rename::RunEnd renameFromForm(FormPort &form, db::Channels &channels, RenameRunn
 
 void presentEnd(FormPort &form, const rename::RunEnd &end)
 {
-    if (end.committed())
-        form.showMessage(texts::done(), MessageKind::Information);
-    else if (end.outcome == rename::Outcome::Refused && !end.problems.isEmpty())
+    if (end.committed()) {
+        // Rows that others wrote with the old code while the run went are said with the done.
+        QStringList lines{texts::done()};
+        lines += rename::leftBehindLines(end);
+        form.showMessage(lines.join(u'\n'), MessageKind::Information);
+    } else if (end.outcome == rename::Outcome::Refused && !end.problems.isEmpty())
         presentRefusal(form, end);
 }
 

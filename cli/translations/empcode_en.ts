@@ -258,6 +258,14 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>%1 有 %2 筆資料是原更新之後才使用新員工代號的，也一併改回..!</source>
         <translation>%1 has %2 rows that took the new code after the rename; they are renamed back too.</translation>
     </message>
+    <message>
+        <source>提交中…</source>
+        <translation>Committing…</translation>
+    </message>
+    <message>
+        <source>與其他程式的更新衝突，已全部復原；%1 毫秒後重試（第 %2/%3 次）：%4</source>
+        <translation>Conflicted with another program&apos;s update; everything was rolled back. Trying again in %1 ms (try %2 of %3): %4</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
@@ -953,6 +961,18 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>已要求中止，但有資料庫的更新未能撤銷，請執行 EmpCode --recover..!</source>
         <translation>Stopped as asked, but a database&apos;s changes could not be rolled back; run EmpCode --recover.</translation>
+    </message>
+    <message>
+        <source>%1：更新期間其他程式寫入的 %2 筆資料仍是原員工代號..!</source>
+        <translation>%1: %2 rows written by other programs during the rename still hold an old code..!</translation>
+    </message>
+    <message>
+        <source>%1：更新期間其他程式寫入的 %2 筆資料仍是原員工代號 %3..!</source>
+        <translation>%1: %2 rows written by other programs during the rename still hold the old code %3..!</translation>
+    </message>
+    <message>
+        <source>無法清點更新後仍是原員工代號的資料：%1</source>
+        <translation>Could not count the rows that still hold an old code after the rename: %1</translation>
     </message>
 </context>
 </TS>

@@ -137,6 +137,15 @@ void FbAttachment::cancel() noexcept
     attachment->cancelOperation(&status, fb_cancel_raise);
 }
 
+void FbAttachment::forceClose() noexcept
+{
+    Firebird::IAttachment *attachment = attachment_->get();
+    if (!attachment)
+        return;
+    CheckedStatus status(client_);
+    attachment->cancelOperation(&status, fb_cancel_abort);
+}
+
 std::string FbAttachment::databaseIdentity()
 {
     return callClient(client_, [&](Status &status) {

@@ -20,6 +20,7 @@ class FbAttachment : public Attachment {
                           const std::vector<std::string> &params) override;
     void ping() override;
     void cancel() noexcept override;
+    void forceClose() noexcept override;
     std::string databaseIdentity() override;
     std::vector<std::int64_t> limboTransactions() override;
     void resolveLimbo(std::int64_t id, bool commit) override;

@@ -33,8 +33,12 @@ ErrorKind classify(const std::vector<long> &codes, ErrorKind fallback)
     if (hasAny(codes, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
                        isc_att_shutdown, isc_shutdown}))
         return fallback == ErrorKind::ConnectionFailed ? fallback : ErrorKind::ConnectionLost;
-    if (hasAny(codes, {isc_deadlock, isc_lock_conflict, isc_update_conflict}))
+    // A wait that ran out, or one not made (WaitOnLocks off), is said with the conflict's codes
+    // as well: the holder is still there, so it is no conflict to try again at once.
+    if (hasAny(codes, {isc_lock_timeout, isc_lock_conflict}))
         return ErrorKind::LockConflict;
+    if (hasAny(codes, {isc_deadlock, isc_update_conflict}))
+        return ErrorKind::UpdateConflict;
     return fallback;
 }
 

@@ -18,6 +18,8 @@ Disposed<Firebird::IXpbBuilder> transactionParameters(const ClientPtr &client, S
         tpb->insertTag(&status, isc_tpb_concurrency);
     }
     tpb->insertTag(&status, options.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    if (options.waitOnLocks && options.lockTimeoutSeconds > 0)
+        tpb->insertInt(&status, isc_tpb_lock_timeout, options.lockTimeoutSeconds);
     if (!options.undoLog)
         tpb->insertTag(&status, isc_tpb_no_auto_undo);
     return tpb;

@@ -11,7 +11,9 @@
 #include "rename/request/messages.h"
 #include "rename/request/pair_checks.h"
 #include "rename/request/refusal.h"
+#include "rename/run/left_behind.h"
 #include "rename/run/outcome.h"
+#include "rename/run/run_retry.h"
 #include "rename/run/run_stop.h"
 #include "rename/run/run_tally.h"
 #include "rename/run/stop_request.h"
@@ -110,8 +112,10 @@ class PhaseCount {
 // once every thread has ended, and `failed` then names its member. A stop on request raises
 // Interrupted.
 void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember> &members, const QList<CodePair> &pairs,
-                       const AllowMerge &allowMerge, RunStop &stop, QString &failed)
+                       const AllowMerge &allowMerge, RunStop &stop, QString &failed,
+                       std::vector<QList<PlannedPass>> &plans)
 {
+    plans.assign(static_cast<size_t>(members.size()), {});
     PhaseCount renamed(reporter, mutex, QCoreApplication::translate("rename", "更新資料"), members.size());
     std::vector<std::exception_ptr> errors(members.size());
     std::atomic<qsizetype> firstFailed{-1};
@@ -123,8 +127,8 @@ void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember>
                 try {
                     const RunStop::Watch watch(stop, connection);
                     MemberProgress memberProgress(reporter, mutex, members.at(i).name);
-                    renameEveryTable(memberProgress, *members.at(i).channels, pairs, stop,
-                                     memberProgress.asking(allowMerge));
+                    plans[i] = renameEveryTable(memberProgress, *members.at(i).channels, pairs, stop,
+                                                memberProgress.asking(allowMerge));
                     renamed.oneDone();
                 } catch (...) {
                     errors[i] = std::current_exception();
@@ -258,8 +262,9 @@ void answerFailedPrepare(QList<ChainMember> &members, const db::DbError &error)
     for (const ChainMember &member : members)
         if (!member.channels->connection.connected())
             lost << member.name;
+    // Never tried again: a part may have been prepared.
     if (lost.isEmpty())
-        throw rolledBack(error, QCoreApplication::translate("rename", "準備提交"));
+        throw db::DbError(rolledBack(error, QCoreApplication::translate("rename", "準備提交")).message());
     throw LeftInLimbo(error.message() + u'\n' +
                       QCoreApplication::translate("rename",
                                                   "準備提交時與 %1 的連線中斷，該資料庫可能留有未決的交易並鎖住資料，"
@@ -374,7 +379,7 @@ void commitPrepared(db::DistributedScope &transaction, PhaseCount committed)
 }
 
 void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
-                 const AllowMerge &allowMerge, ChainObserver *observer)
+                 const AllowMerge &allowMerge, ChainObserver *observer, std::vector<QList<PlannedPass>> &plans)
 {
     if (pairs.isEmpty())
         refuse({{0, PairProblem::Kind::NoPair, QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
@@ -392,7 +397,7 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
         // The witness takes part first, so the coordinator prepares and commits it first.
         transaction.emplace(openEveryMember(members));
         checkInsideTransaction(reporter, reporterMutex, members, pairs);
-        renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, stop, current);
+        renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, stop, current, plans);
         if (observer)
             observer->renamed();
         stop.throwIfStopped();
@@ -401,6 +406,7 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
             observer->preparing();
         current = QCoreApplication::translate("rename", "準備提交");
         preparing = true;
+        reporter.committing();
         PhaseCount prepared(reporter, reporterMutex, current, members.size());
         transaction->prepare(describeRun(describe(runId, members, pairs.first())), [&] { prepared.oneDone(); });
     } catch (const SchemaRefusal &refusal) {
@@ -420,14 +426,49 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
                    PhaseCount(reporter, reporterMutex, QCoreApplication::translate("rename", "提交"), members.size()));
 }
 
+// Every member counted at once; in the members' order.
+void tellLeftBehindInEveryMember(RunEnd &end, QList<ChainMember> &members, const QList<CodePair> &pairs,
+                                 const std::vector<QList<PlannedPass>> &plans)
+{
+    std::vector<RunEnd> ofMember(static_cast<size_t>(members.size()));
+    (void)db::atOnce(members.size(), [&](qsizetype i) {
+        tellLeftBehind(ofMember[i], *members.at(i).channels, plans[i], pairs, members.at(i).name);
+    });
+    for (const RunEnd &member : ofMember) {
+        end.leftBehind += member.leftBehind;
+        if (!member.leftBehindUnread.isEmpty())
+            end.leftBehindUnread +=
+                (end.leftBehindUnread.isEmpty() ? QString() : QStringLiteral("\n")) + member.leftBehindUnread;
+    }
+}
+
+RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId, Progress &progress,
+                    const AllowMerge &allowMerge, ChainObserver *observer)
+{
+    RunTally tally(progress);
+    const AllowMerge asked = tally.asking(allowMerge);
+    std::vector<QList<PlannedPass>> plans;
+    RunEnd end = tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, observer, plans); }));
+    if (end.committed())
+        tellLeftBehindInEveryMember(end, members, pairs, plans);
+    return end;
+}
+
 } // namespace
 
 RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
                       Progress &progress, const AllowMerge &allowMerge, ChainObserver *observer)
 {
-    RunTally tally(progress);
-    const AllowMerge asked = tally.asking(allowMerge);
-    return tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, observer); }));
+    // The fewest retries any member's section allows.
+    const auto retries = [&] {
+        int fewest = db::kDefaultRetryCount;
+        for (qsizetype i = 0; i < members.size(); ++i)
+            fewest = i == 0 ? members.at(i).channels->connection.retryCount()
+                            : std::min(fewest, members.at(i).channels->connection.retryCount());
+        return fewest;
+    };
+    return retriedOnConflict(progress, retries,
+                             [&] { return tryChainOnce(members, pairs, runId, progress, allowMerge, observer); });
 }
 
 } // namespace vondal::rename

@@ -70,6 +70,21 @@ QJsonObject toJson(const JournalRecord &record)
     }
     if (!merged.isEmpty())
         json.insert(QStringLiteral("merged"), merged);
+    if (!record.retries.isEmpty())
+        json.insert(QStringLiteral("retries"), QJsonArray::fromStringList(record.retries));
+    QJsonArray leftBehind;
+    for (const LeftBehind &left : record.leftBehind) {
+        QJsonObject item{{"column", left.column}, {"table", left.table}, {"rows", static_cast<qint64>(left.rows)}};
+        if (!left.oldCode.isEmpty())
+            item.insert(QStringLiteral("old"), left.oldCode);
+        if (!left.database.isEmpty())
+            item.insert(QStringLiteral("database"), left.database);
+        leftBehind.append(item);
+    }
+    if (!leftBehind.isEmpty())
+        json.insert(QStringLiteral("leftBehind"), leftBehind);
+    if (!record.leftBehindUnread.isEmpty())
+        json.insert(QStringLiteral("leftBehindUnread"), record.leftBehindUnread);
     return json;
 }
 
@@ -105,6 +120,13 @@ JournalRecord fromJson(const QJsonObject &json)
                               merge[QStringLiteral("table")].toString(), merge[QStringLiteral("old")].toString(),
                               merge[QStringLiteral("new")].toString(),
                               static_cast<quint64>(merge[QStringLiteral("rows")].toInteger())});
+    record.retries = strings(json.value(QStringLiteral("retries")));
+    for (const QJsonValue left : json.value(QStringLiteral("leftBehind")).toArray())
+        record.leftBehind.append({left[QStringLiteral("database")].toString(),
+                                  left[QStringLiteral("column")].toString(), left[QStringLiteral("table")].toString(),
+                                  left[QStringLiteral("old")].toString(),
+                                  static_cast<quint64>(left[QStringLiteral("rows")].toInteger())});
+    record.leftBehindUnread = json.value(QStringLiteral("leftBehindUnread")).toString();
     record.durationMs = json.value(QStringLiteral("durationMs")).toInteger();
     return record;
 }

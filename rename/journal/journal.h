@@ -37,6 +37,10 @@ struct JournalRecord {
     QList<Change> changes;
     bool mergeAllowed = false; // the operator allowed histories to be merged (--merge, or the window's Yes)
     QList<Merge> merged;
+    QStringList retries; // the errors of earlier tries that a conflict rolled back
+    // Rows still holding an old code after the commit, and why they could not be counted.
+    QList<LeftBehind> leftBehind;
+    QString leftBehindUnread;
     qint64 durationMs = 0;
 };
 

@@ -56,6 +56,9 @@ RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run)
         record.changes = end.changes;
         record.merged = end.merged;
     }
+    record.retries = end.retries;
+    record.leftBehind = end.leftBehind;
+    record.leftBehindUnread = end.leftBehindUnread;
     record.mergeAllowed = end.mergeAllowed;
     record.durationMs = clock.elapsed();
     appendToJournal(record);

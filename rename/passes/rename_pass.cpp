@@ -84,14 +84,15 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
 
 } // namespace
 
-void renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop,
-                      const AllowMerge &allowMerge)
+QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
+                                    const RunStop &stop, const AllowMerge &allowMerge)
 {
     const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     for (const PlannedPass &pass : passes)
         renamePass(progress, channels, pass, pairs, limits, sizer, stop);
+    return passes;
 }
 
 db::DbError explainedForeignKeyError(const db::DbError &error)

@@ -16,9 +16,10 @@ namespace vondal::rename {
 // In whatever transaction the connection is in; stops (Interrupted) before a statement once the
 // run is stopped. Raises SchemaRefusal, before any statement, when a column cannot take a new
 // code that its rows would need.
-// Rows already holding a new code are put to `allowMerge` (none: refused).
-void renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs, const RunStop &stop,
-                      const AllowMerge &allowMerge = {});
+// Rows already holding a new code are put to `allowMerge` (none: refused). Returns the plan it
+// followed.
+QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
+                                    const RunStop &stop, const AllowMerge &allowMerge = {});
 
 // A foreign key without a cascade forbids changing a code that other rows refer to: the server
 // says so in its own words; the operator gets one more line that names the key and the table.

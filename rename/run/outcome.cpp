@@ -37,7 +37,9 @@ RunEnd runEndOf(const std::exception_ptr &raised)
     } catch (const LeftInLimbo &error) {
         return {Outcome::InLimbo, {}, error.message()};
     } catch (const db::DbError &error) {
-        return {Outcome::RolledBack, {}, error.message()};
+        RunEnd end{Outcome::RolledBack, {}, error.message()};
+        end.conflicted = error.conflict();
+        return end;
     } catch (const std::exception &error) {
         // Not one of the run's own: whatever it held open was let go on the way out, and a
         // transaction it had not committed rolled back.
@@ -78,7 +80,7 @@ QString journalOutcome(Outcome outcome)
 db::DbError rolledBack(const db::DbError &error, const QString &where)
 {
     const QString prefix = where.isEmpty() ? QString() : where + QStringLiteral(": ");
-    return db::DbError(prefix + error.message() + u'\n' + messages::allRolledBack());
+    return db::DbError(prefix + error.message() + u'\n' + messages::allRolledBack(), error.cause());
 }
 
 } // namespace vondal::rename

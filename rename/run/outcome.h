@@ -45,6 +45,16 @@ struct MergeMade {
     quint64 rows = 0;
 };
 
+// Rows of a column that still hold an old code after the commit: written by others while the run
+// went, or since. `empcode --finish RUN` moves them.
+struct LeftBehind {
+    QString database;
+    QString column;
+    QString table;
+    QString oldCode; // the pairs' old code; empty when a count covers several pairs
+    quint64 rows = 0;
+};
+
 struct RunEnd {
     Outcome outcome = Outcome::Renamed;
     // Refused by a check of the codes: every problem found, each with its kind; `detail` is how
@@ -54,6 +64,13 @@ struct RunEnd {
     QList<TableChange> changes = {}; // in the order the tables began, also those of a run that did not commit
     bool mergeAllowed = false;       // the operator allowed histories to be merged
     QList<MergeMade> merged = {};
+    // Rolled back for an update conflict or a deadlock: the run may start again from its checks.
+    bool conflicted = false;
+    // The earlier tries that such a conflict ended, each its error's first line.
+    QStringList retries = {};
+    // Counted after the commit; `leftBehindUnread` says why they could not be, when they could not.
+    QList<LeftBehind> leftBehind = {};
+    QString leftBehindUnread = {};
 
     bool committed() const { return outcome == Outcome::Renamed; }
     // Whether the rows of `changes` may be in the database: renamed, or not known to be otherwise.

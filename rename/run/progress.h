@@ -34,6 +34,11 @@ class Progress {
     virtual void membersDone(const QString & /*phase*/, int /*done*/, int /*count*/) {}
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
+    // The whole run's work is done; its transaction is being committed.
+    virtual void committing() {}
+    // A try ended in an update conflict or a deadlock and everything was rolled back: the run
+    // starts again from its checks after `pauseMs`, as try `attempt` (from 2) of `tries`.
+    virtual void retrying(int /*attempt*/, int /*tries*/, const QString & /*why*/, int /*pauseMs*/) {}
 };
 
 } // namespace vondal::rename

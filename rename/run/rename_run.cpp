@@ -1,9 +1,11 @@
 #include "rename_run.h"
 
+#include "left_behind.h"
 #include "one_transaction.h"
 #include "rename/passes/rename_pass.h"
 #include "rename/request/pair_checks.h"
 #include "rename/request/refusal.h"
+#include "run_retry.h"
 #include "run_tally.h"
 
 #include <QCoreApplication>
@@ -11,18 +13,22 @@
 namespace vondal::rename {
 namespace {
 
-void renameOnePair(RunTally &tally, db::Channels &channels, const RenameRequest &request)
+QList<PlannedPass> renameOnePair(RunTally &tally, db::Channels &channels, const RenameRequest &request)
 {
     const CodePair &pair = request.pairs.first();
     refuseNewCodeAlone(pair);
+    QList<PlannedPass> passes;
     renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
         checkCodesInDatabase(channels.lookup, pair);
-        renameEveryTable(tally, channels, request.pairs, stop, tally.asking(request.allowMerge));
+        passes = renameEveryTable(tally, channels, request.pairs, stop, tally.asking(request.allowMerge));
+        tally.committing();
     });
+    return passes;
 }
 
-void renameBatch(RunTally &tally, db::Channels &channels, const RenameRequest &request)
+QList<PlannedPass> renameBatch(RunTally &tally, db::Channels &channels, const RenameRequest &request)
 {
+    QList<PlannedPass> passes;
     renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
         // Checked again inside the transaction: another program may have changed EMPLOYEE since.
         const QList<PairInDatabase> found = lookUpPairs(channels.lookup, request.pairs);
@@ -31,22 +37,32 @@ void renameBatch(RunTally &tally, db::Channels &channels, const RenameRequest &r
             throw Refusal(problems,
                           QCoreApplication::translate("rename", "第 %1 行：%2").arg(first.line).arg(first.text));
         }
-        renameEveryTable(tally, channels, request.pairs, stop, tally.asking(request.allowMerge));
+        passes = renameEveryTable(tally, channels, request.pairs, stop, tally.asking(request.allowMerge));
+        tally.committing();
     });
+    return passes;
+}
+
+RunEnd tryOnce(const RenameRequest &request, db::Channels &channels, Progress &progress)
+{
+    RunTally tally(progress);
+    QList<PlannedPass> passes;
+    RunEnd end = tally.told(endOf([&] {
+        passes = request.checks == RenameRequest::Checks::OnePair ? renameOnePair(tally, channels, request)
+                                                                  : renameBatch(tally, channels, request);
+    }));
+    if (end.committed())
+        tellLeftBehind(end, channels, passes, request.pairs);
+    return end;
 }
 
 } // namespace
 
 RunEnd runRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
-    RunTally tally(progress);
-    const RunEnd end = endOf([&] {
-        if (request.checks == RenameRequest::Checks::OnePair)
-            renameOnePair(tally, channels, request);
-        else
-            renameBatch(tally, channels, request);
-    });
-    return tally.told(end);
+    return retriedOnConflict(
+        progress, [&] { return channels.connection.retryCount(); },
+        [&] { return tryOnce(request, channels, progress); });
 }
 
 } // namespace vondal::rename

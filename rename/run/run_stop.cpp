@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace vondal::rename {
@@ -16,6 +17,10 @@ RunStop::RunStop()
 RunStop::~RunStop()
 {
     stopFollowing(this);
+    if (canceller_.joinable()) {
+        canceller_.request_stop();
+        canceller_.join();
+    }
 }
 
 void RunStop::stop(Reason reason) noexcept
@@ -25,6 +30,34 @@ void RunStop::stop(Reason reason) noexcept
     const std::lock_guard lock(mutex_);
     for (db::SqlConnection *connection : watched_)
         connection->cancelStatements();
+    if (canceller_.joinable())
+        return;
+    try {
+        canceller_ = std::jthread([this](const std::stop_token &token) { keepCancelling(token); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the first cancel stands alone, as it always did.
+    }
+}
+
+void RunStop::keepCancelling(const std::stop_token &token)
+{
+    const auto stopped = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Wakes early only when the RunStop ends.
+        (void)wake_.wait_for(lock, token, kCancelRepeat, [] { return false; });
+        if (token.stop_requested())
+            return;
+        const bool abandon = std::chrono::steady_clock::now() - stopped >= kAbandonAfter;
+        for (db::SqlConnection *connection : watched_) {
+            if (!connection->statementUnderway())
+                continue;
+            if (abandon)
+                connection->abandonStatements();
+            else
+                connection->cancelStatements();
+        }
+    }
 }
 
 bool RunStop::stopped() const noexcept

@@ -1,15 +1,23 @@
 // How a run is stopped from outside while it goes: by a signal, the window closing, or one member
 // of a run over several databases failing. A stop ends the run at its next statement and cancels
 // the statement that each of its watched connections is running, so a run that waits for a lock
-// ends at once and rolls back.
+// ends at once and rolls back. A cancel can miss: one sent while a request is still on its way
+// to the server, or one that the server or the client library does not act on. So while a
+// watched connection still has a statement under way, the cancel is sent again every
+// kCancelRepeat, and after kAbandonAfter the connection is closed instead (its server rolls the
+// transaction back): the run ends within a bounded time whatever the order of events.
 #pragma once
 
 #include "db/sql_connection.h"
 
 #include <QList>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace vondal::rename {
@@ -17,6 +25,8 @@ namespace vondal::rename {
 class RunStop {
   public:
     enum class Reason { None, Requested, MemberFailed };
+    static constexpr std::chrono::milliseconds kCancelRepeat{100};
+    static constexpr std::chrono::seconds kAbandonAfter{5};
 
     // A run started after the program was asked to end (see stop_request.h) is stopped already.
     RunStop();
@@ -47,9 +57,14 @@ class RunStop {
     };
 
   private:
+    // Runs from the first stop until the RunStop ends.
+    void keepCancelling(const std::stop_token &token);
+
     std::atomic<Reason> reason_{Reason::None};
     std::mutex mutex_;
+    std::condition_variable_any wake_;
     std::vector<db::SqlConnection *> watched_;
+    std::jthread canceller_; // last: it ends before what it uses
 };
 
 // Work outside a rename's transaction that a stop must end at once all the same: the checks

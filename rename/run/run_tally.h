@@ -20,6 +20,11 @@ class RunTally : public Progress {
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
     void membersDone(const QString &phase, int done, int count) override { next_.membersDone(phase, done, count); }
+    void committing() override { next_.committing(); }
+    void retrying(int attempt, int tries, const QString &why, int pauseMs) override
+    {
+        next_.retrying(attempt, tries, why, pauseMs);
+    }
 
     // The operator's answer, kept with each merge it allowed.
     AllowMerge asking(const AllowMerge &allow);

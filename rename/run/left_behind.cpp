@@ -1,0 +1,76 @@
+#include "left_behind.h"
+
+#include "db/transaction_scope.h"
+#include "rename/passes/pass_block.h"
+#include "rename/plan/table_discovery.h"
+
+#include <QCoreApplication>
+
+#include <limits>
+
+namespace vondal::rename {
+
+QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPass> &passes,
+                                  const QList<CodePair> &pairs, const QString &database)
+{
+    QList<LeftBehind> left;
+    const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
+                                        db::TransactionScope::Access::ReadOnly);
+    const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
+    QList<BlockTable> chunk;
+    for (const PlannedPass &pass : passes) {
+        QList<quint64> rows(pass.tables.size(), 0);
+        for (PassCursor at; at.table < pass.tables.size();) {
+            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
+            if (chunk.isEmpty())
+                continue;
+            const QList<quint64> counted = runPassBlock(channels, chunk, pairs, BlockWork::Count);
+            for (qsizetype k = 0; k < chunk.size(); ++k)
+                rows[chunk[k].position] += counted[k];
+        }
+        const QString column = columnName(pass.column);
+        for (qsizetype i = 0; i < pass.tables.size(); ++i) {
+            if (rows[i] == 0)
+                continue;
+            const QList<qsizetype> &ofTable = pass.tables[i].pairs;
+            const QString oldCode = ofTable.size() == 1 ? pairs[ofTable.first()].oldCode : QString();
+            left.append({database, column, readableCatalogName(pass.tables[i].table), oldCode, rows[i]});
+        }
+    }
+    return left;
+}
+
+void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                    const QString &database)
+{
+    try {
+        end.leftBehind += countLeftBehind(channels, passes, pairs, database);
+    } catch (const db::DbError &error) {
+        const QString line = database.isEmpty() ? error.message() : database + QStringLiteral(": ") + error.message();
+        end.leftBehindUnread += (end.leftBehindUnread.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+    }
+}
+
+QStringList leftBehindLines(const RunEnd &end)
+{
+    QStringList lines;
+    for (const LeftBehind &left : end.leftBehind) {
+        const QString where = (left.database.isEmpty() ? QString() : left.database + QStringLiteral(": ")) +
+                              left.table + u'.' + left.column;
+        lines << (left.oldCode.isEmpty()
+                      ? QCoreApplication::translate("rename", "%1：更新期間其他程式寫入的 %2 筆資料仍是原員工代號..!")
+                            .arg(where)
+                            .arg(left.rows)
+                      : QCoreApplication::translate("rename",
+                                                    "%1：更新期間其他程式寫入的 %2 筆資料仍是原員工代號 %3..!")
+                            .arg(where)
+                            .arg(left.rows)
+                            .arg(left.oldCode));
+    }
+    if (!end.leftBehindUnread.isEmpty())
+        lines << QCoreApplication::translate("rename", "無法清點更新後仍是原員工代號的資料：%1")
+                     .arg(end.leftBehindUnread);
+    return lines;
+}
+
+} // namespace vondal::rename

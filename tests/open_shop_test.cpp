@@ -1,0 +1,328 @@
+// A rename while the shop stays open, over the test server: a till on a connection of its own
+// commits sales with the old code, or changes sales' CHG_USER to it, while the run goes, held at
+// the point where the old code's two passes used to split a row (between the EMPLOYEE_ID pass and
+// the CHG_USER pass) until it has committed. Every row ends whole (both columns old or both new),
+// the rows left behind are counted exactly, by the till's own ids, and a stop or another member's
+// failure ends a chain at once whatever the order. Two renames of different codes over the same
+// rows at once both end renamed, the second through retries.
+#include "db/pause_points.h"
+#include "db/transaction_scope.h"
+#include "fixture/channels.h"
+#include "rename/chain/chain_rename.h"
+#include "rename/run/rename_run.h"
+#include "server_test_main.h"
+#include "workspace.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace vondal;
+using namespace vondal::testing;
+using namespace vondal::fixture;
+
+namespace {
+
+const QString kShop = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
+CREATE TABLE SALES (ID INTEGER NOT NULL PRIMARY KEY, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A001', 'Ann');
+INSERT INTO EMPLOYEE VALUES ('B001', 'Bob');
+SET TERM ^ ;
+EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN
+  WHILE (I <= 2000) DO BEGIN
+    INSERT INTO SALES VALUES (:I, IIF(MOD(:I, 2) = 0, 'A001', 'B001'), IIF(MOD(:I, 3) = 0, 'B001', 'A001'));
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+COMMIT;
+)");
+
+// The rows whose two columns disagree about the rename: one renamed, the other still old.
+const QString kHalfRenamed = QStringLiteral("SELECT ID FROM SALES WHERE (EMPLOYEE_ID = 'N001' AND CHG_USER = 'A001') "
+                                            "OR (EMPLOYEE_ID = 'A001' AND CHG_USER = 'N001')");
+
+// A block of the rename's statements, not a check's or the catalog's.
+bool isRenameBlock(const QByteArray &sql)
+{
+    return sql.startsWith("EXECUTE BLOCK") && sql.contains("UPDATE ");
+}
+
+// What the till does to the old code while it runs.
+enum class TillWork { Inserts, Updates };
+
+// Another program on a connection of its own ("TILL"), each statement committed by itself.
+class Till {
+  public:
+    explicit Till(TillWork work) : work_(work)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Till() { stop(); }
+    void stop()
+    {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Blocks until the till has committed `count` more rows than it had when called.
+    void waitForCommits(int count)
+    {
+        std::unique_lock lock(mutex_);
+        const int until = committed_ + count;
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return committed_ >= until || failed_; });
+    }
+    // The ids of the sales it wrote or changed, for counting what was left behind.
+    QStringList ids()
+    {
+        const std::lock_guard lock(mutex_);
+        return ids_;
+    }
+
+  private:
+    void run()
+    {
+        Channels till(QStringLiteral("TILL"));
+        for (int n = 0; !stopping_; ++n) {
+            // The sales it changes are Bob's with Bob as their CHG_USER: rows the run does not
+            // rename, which then hold the old code.
+            const int id = work_ == TillWork::Inserts ? 100000 + n : 6 * (n % 333) + 3;
+            try {
+                if (work_ == TillWork::Inserts)
+                    till.statements.execute(QStringLiteral("INSERT INTO SALES VALUES (%1, 'A001', 'A001')").arg(id));
+                else
+                    till.statements.execute(QStringLiteral("UPDATE SALES SET CHG_USER = 'A001' WHERE ID = %1").arg(id));
+            } catch (const db::DbError &) {
+                continue; // a row the rename holds: as a till would, it tries the next
+            }
+            const std::lock_guard lock(mutex_);
+            ++committed_;
+            if (!ids_.contains(QString::number(id)))
+                ids_ << QString::number(id);
+            changed_.notify_all();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    TillWork work_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int committed_ = 0;
+    bool failed_ = false;
+    QStringList ids_;
+    std::thread thread_;
+};
+
+// Holds the rename's connection after its EMPLOYEE_ID pass until the till has committed more
+// rows: the moment at which a run on two snapshots split the till's rows.
+class HeldBetweenPasses {
+  public:
+    explicit HeldBetweenPasses(Till &till)
+    {
+        db::PausePoints points;
+        points.afterStatement = [&till](const QString &connection, const QByteArray &sql, bool failed) {
+            if (connection == QStringLiteral("Vondal") && !failed && isRenameBlock(sql) &&
+                sql.contains("EMPLOYEE_ID") && !sql.contains("CHG_USER"))
+                till.waitForCommits(20);
+        };
+        db::setPausePoints(std::move(points));
+    }
+    ~HeldBetweenPasses() { db::clearPausePoints(); }
+};
+
+// The till stops once the run's work is done, before its commit: what the run counts after it is
+// then exactly what the till wrote after the run's snapshot.
+class StoppingTheTill : public rename::Progress {
+  public:
+    explicit StoppingTheTill(Till &till) : till_(till) {}
+    void committing() override { till_.stop(); }
+
+  private:
+    Till &till_;
+};
+
+quint64 leftBehindIn(const rename::RunEnd &end, const QString &column)
+{
+    quint64 rows = 0;
+    for (const rename::LeftBehind &left : end.leftBehind)
+        if (left.table == QStringLiteral("SALES") && left.column == column)
+            rows += left.rows;
+    return rows;
+}
+
+} // namespace
+
+class OpenShopTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void init();
+    void everyRowWholeBesideATill_data();
+    void everyRowWholeBesideATill();
+    void twoRenamesOfOneRowAtOnce();
+    void aChainEndsWhenAMemberFailsBeforeAnotherSends();
+
+  private:
+    // The shop on the server, reached as "Vondal" by the rename and as "TILL" by the till; more
+    // sections of other databases of the same shop when asked.
+    void makeShop(const QStringList &moreSections = {}, const QString &extraLines = {});
+
+    FirebirdServer server_;
+    std::unique_ptr<Workspace> ws_;
+};
+
+void OpenShopTest::initTestCase()
+{
+    QVERIFY(server_.start());
+}
+
+void OpenShopTest::init()
+{
+    ws_ = std::make_unique<Workspace>();
+}
+
+void OpenShopTest::makeShop(const QStringList &moreSections, const QString &extraLines)
+{
+    const QString shop = ws_->makeServedDatabase(server_, kShop);
+    QString file;
+    for (const QString &section : QStringList{"Vondal", "TILL"} + moreSections) {
+        ConnectionOptions options;
+        options.section = section;
+        options.database = server_.url(section == QStringLiteral("Vondal") || section == QStringLiteral("TILL")
+                                           ? shop
+                                           : ws_->makeServedDatabase(server_, kShop, section + QStringLiteral(".fdb")));
+        options.password = FirebirdServer::password(server_.version());
+        options.extraLines = extraLines;
+        // The till never waits for the rename's rows: it moves on to its next sale.
+        options.waitOnLocks = section != QStringLiteral("TILL");
+        file += connectionsFileText(options);
+    }
+    writeFile(ws_->connectionsFile(), file.toUtf8());
+    pointSettingsAt(ws_->path(QStringLiteral("config")), ws_->connectionsFile());
+}
+
+void OpenShopTest::everyRowWholeBesideATill_data()
+{
+    QTest::addColumn<TillWork>("work");
+    QTest::newRow("a till inserting sales") << TillWork::Inserts;
+    QTest::newRow("a till changing sales' CHG_USER") << TillWork::Updates;
+}
+
+void OpenShopTest::everyRowWholeBesideATill()
+{
+    QFETCH(TillWork, work);
+    makeShop();
+    Channels reader;
+    rename::RunEnd end;
+    QStringList tillIds;
+    {
+        Till till(work);
+        till.waitForCommits(5);
+        const HeldBetweenPasses held(till);
+        Channels channels;
+        StoppingTheTill progress(till);
+        end = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+        till.stop();
+        tillIds = till.ids();
+    }
+    QVERIFY2(end.committed(), qPrintable(end.detail));
+    QCOMPARE(reader.rows(kHalfRenamed), QStringList());
+    // Nothing of the old code but what the till wrote after the run's snapshot, and exactly that
+    // is told (the run counted right after its commit; the till stopped writing before it).
+    const QString ofTill = QStringLiteral(" AND ID IN (%1)").arg(tillIds.join(u','));
+    const QStringList oldEmployeeId =
+        reader.rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'A001'"));
+    const QStringList oldChgUser = reader.rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE CHG_USER = 'A001'"));
+    QCOMPARE(reader.rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'A001'") + ofTill),
+             oldEmployeeId);
+    QCOMPARE(reader.rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE CHG_USER = 'A001'") + ofTill), oldChgUser);
+    QCOMPARE(QString::number(leftBehindIn(end, QStringLiteral("EMPLOYEE_ID"))), oldEmployeeId.first());
+    QCOMPARE(QString::number(leftBehindIn(end, QStringLiteral("CHG_USER"))), oldChgUser.first());
+    QVERIFY2(oldChgUser.first().toInt() >= 20, "the till wrote nothing while the run was held");
+    QCOMPARE(end.retries, QStringList());
+}
+
+void OpenShopTest::twoRenamesOfOneRowAtOnce()
+{
+    makeShop();
+    // Both runs change rows that hold both codes; whichever meets the other's commit rolls back
+    // and starts again.
+    rename::RunEnd first, second;
+    {
+        std::thread other([&] {
+            Channels channels(QStringLiteral("TILL"));
+            rename::Progress progress;
+            second = rename::runRename({{{0, "B001", "N002"}}}, channels, progress);
+        });
+        Channels channels;
+        rename::Progress progress;
+        first = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+        other.join();
+    }
+    QVERIFY2(first.committed(), qPrintable(first.detail));
+    QVERIFY2(second.committed(), qPrintable(second.detail));
+    Channels reader;
+    QCOMPARE(reader.rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID IN ('A001', 'B001') "
+                                        "OR CHG_USER IN ('A001', 'B001')")),
+             QStringList{"0"});
+    QCOMPARE(reader.rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"N001", "N002"}));
+}
+
+// SHOP2's rename meets a row that the test holds; SHOP1 fails while SHOP2's statement has been
+// counted as under way but not yet sent: the cancel that goes out then meets no request. The run
+// must still end, and roll back everywhere; a run that hung here would wait for the test's lock
+// until the test's time ran out.
+void OpenShopTest::aChainEndsWhenAMemberFailsBeforeAnotherSends()
+{
+    makeShop({"SHOP1", "SHOP2"});
+    Channels shop1(QStringLiteral("SHOP1"));
+    // SHOP1 refuses the new code in its last statement.
+    shop1.statements.execute(QStringLiteral("CREATE EXCEPTION NO_N001 'N001 is not a code here'"));
+    shop1.statements.execute(QStringLiteral("CREATE TRIGGER SALES_NO_N001 FOR SALES BEFORE UPDATE AS BEGIN "
+                                            "IF (NEW.CHG_USER = 'N001') THEN EXCEPTION NO_N001; END"));
+    Channels holder(QStringLiteral("SHOP2"));
+    db::TransactionScope lock(holder.connection);
+    holder.statements.execute(QStringLiteral("UPDATE SALES SET ID = ID WHERE ID = 2"));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shop1Failed = false;
+    db::PausePoints points;
+    points.afterStatement = [&](const QString &connection, const QByteArray &, bool failed) {
+        if (connection == QStringLiteral("SHOP1") && failed) {
+            const std::lock_guard guard(mutex);
+            shop1Failed = true;
+            changed.notify_all();
+        }
+    };
+    points.beforeStatement = [&](const QString &connection, const QByteArray &sql) {
+        if (connection != QStringLiteral("SHOP2") || !isRenameBlock(sql))
+            return;
+        std::unique_lock guard(mutex);
+        changed.wait_for(guard, std::chrono::seconds(60), [&] { return shop1Failed; });
+    };
+    db::setPausePoints(std::move(points));
+    Channels one(QStringLiteral("SHOP1")), two(QStringLiteral("SHOP2"));
+    QList<rename::ChainMember> members{{QStringLiteral("SHOP1"), &one}, {QStringLiteral("SHOP2"), &two}};
+    rename::Progress progress;
+    const rename::RunEnd end =
+        rename::runChainRename(members, {{0, "A001", "N001"}}, QStringLiteral("run-1"), progress, {}, nullptr);
+    db::clearPausePoints();
+    QCOMPARE(end.outcome, rename::Outcome::RolledBack);
+    QVERIFY2(end.detail.contains(QStringLiteral("N001 is not a code here")), qPrintable(end.detail));
+    QVERIFY2(shop1Failed, "SHOP2 was not held until SHOP1 failed");
+    lock.commit();
+    for (const QString &section : {QStringLiteral("SHOP1"), QStringLiteral("SHOP2")})
+        QCOMPARE(Channels(section).rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'N001' OR "
+                                                       "CHG_USER = 'N001'")),
+                 QStringList{"0"});
+}
+
+VONDAL_SERVER_TEST_MAIN(OpenShopTest, QCoreApplication)
+#include "open_shop_test.moc"
