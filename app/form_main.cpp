@@ -5,6 +5,7 @@
 #include "error_box.h"
 #include "form/field_checks.h"
 #include "form/form_rename.h"
+#include "form/window_texts.h"
 #include "rename/journal/recorded_rename.h"
 #include "rename/plan/history_merge.h"
 #include "rename/run/outcome.h"
@@ -201,6 +202,7 @@ void TFormMain::bsSkinButton1Click()
 {
     guarded([this] {
         const rename::RunEnd end = renameFromForm(*this, dataAccess, rename::runRecordedRename);
+        bsSkinGauge1->setNote(QString());
         if (endsInError(end))
             showErrorBox(*bsSkinData1, this, end.detail);
     });
@@ -248,6 +250,12 @@ void TFormMain::setGaugeValue(int value)
     bsSkinGauge1->setValue(value);
 }
 
+void TFormMain::committing()
+{
+    // The gauge is full: the wait that follows is the commit's, not a hang.
+    bsSkinGauge1->setNote(texts::committing());
+}
+
 bool TFormMain::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
 {
     return bsSkinMessage1->askYesNo(rename::historyMergeQuestion(merges));
@@ -255,6 +263,7 @@ bool TFormMain::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
 
 void TFormMain::showMessage(const QString &text, MessageKind kind)
 {
+    bsSkinGauge1->setNote(QString()); // whatever the message says, the commit is over
     bsSkinMessage1->messageDlg(text,
                                kind == MessageKind::Warning ? MessageDlgType::Warning : MessageDlgType::Information);
 }

@@ -83,6 +83,7 @@ class TFormMain : public QWidget, private FormPort {
     void focusNewCode() override;
     void setGaugeMaximum(int maximum) override;
     void setGaugeValue(int value) override;
+    void committing() override;
     void showMessage(const QString &text, MessageKind kind) override;
     bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;
 

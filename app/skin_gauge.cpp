@@ -32,6 +32,16 @@ void SkinGauge::setValue(int value)
     changed(oldValue, maximum_);
 }
 
+void SkinGauge::setNote(const QString &note)
+{
+    if (note == note_)
+        return;
+    note_ = note;
+    repaint();
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void SkinGauge::changed(int oldValue, int oldMaximum)
 {
     if (value_ == oldValue && maximum_ == oldMaximum)
@@ -52,12 +62,16 @@ void SkinGauge::paintEvent(QPaintEvent *)
     painter.setPen(skin_.color("Gauge", "TroughBorder"));
     painter.drawRect(trough.adjusted(0, 0, -1, -1));
     const int span = maximum_ - minimum_;
-    if (span <= 0 || value_ <= minimum_)
-        return;
-    const QRectF inner = QRectF(trough).adjusted(2, 2, -2, -2);
-    const qreal width = inner.width() * (value_ - minimum_) / span;
-    fillVertical(painter, QRectF(inner.left(), inner.top(), width, inner.height()), skin_.color("Gauge", "FillTop"),
-                 skin_.color("Gauge", "FillBottom"), 2);
+    if (span > 0 && value_ > minimum_) {
+        const QRectF inner = QRectF(trough).adjusted(2, 2, -2, -2);
+        const qreal width = inner.width() * (value_ - minimum_) / span;
+        fillVertical(painter, QRectF(inner.left(), inner.top(), width, inner.height()), skin_.color("Gauge", "FillTop"),
+                     skin_.color("Gauge", "FillBottom"), 2);
+    }
+    if (!note_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(trough, Qt::AlignCenter, note_);
+    }
 }
 
 namespace {
@@ -74,6 +88,8 @@ class AccessibleGauge : public QAccessibleWidget, public QAccessibleValueInterfa
     {
         if (t == QAccessible::Value)
             return QString::number(gauge()->value());
+        if (t == QAccessible::Description && !gauge()->note().isEmpty())
+            return gauge()->note();
         return QAccessibleWidget::text(t);
     }
     QVariant currentValue() const override { return gauge()->value(); }

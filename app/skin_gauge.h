@@ -19,6 +19,10 @@ class SkinGauge : public QWidget {
     int value() const { return value_; }
     void setMaximum(int maximum);
     void setValue(int value);
+    // A short word drawn over the bar for what the value cannot show (the commit under way);
+    // empty for none. Also the gauge's description for assistive technology.
+    const QString &note() const { return note_; }
+    void setNote(const QString &note);
 
   signals:
     void valueChanged(int value);
@@ -32,6 +36,7 @@ class SkinGauge : public QWidget {
     int minimum_ = 0;
     int maximum_ = 100;
     int value_ = 50;
+    QString note_;
 };
 
 // Makes the gauge known to assistive technology as a progress bar with its value.

@@ -162,6 +162,7 @@ const std::vector<std::unique_ptr<Command>> &commands()
         list.push_back(historyCommand());
         list.push_back(recoverCommand());
         list.push_back(undoCommand());
+        list.push_back(finishCommand());
         list.push_back(batchCommand());
         list.push_back(renameCommand());
         return list;

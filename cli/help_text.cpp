@@ -42,6 +42,7 @@ const char *const kUsage[] = {
     QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."),
     QT_TRANSLATE_NOOP("help", "--history [N | 執行] [--connection 名稱]..."),
     QT_TRANSLATE_NOOP("help", "--undo 執行 [--dry-run] [--merge]"),
+    QT_TRANSLATE_NOOP("help", "--finish 執行 [--dry-run]"),
 };
 
 QString spelledNames(const OptionHelp &option)
@@ -166,6 +167,12 @@ const QList<OptionHelp> &commandLineOptions()
                                    "以同樣的檢查把每組代號改回來。之後又有更新動到它的代號、它沒有更新成功、"
                                    "它本身是撤回，都會拒絕。先說明觸發程序寫入而不會還原的資料，"
                                    "以及之後才使用新代號、也會一併改回的筆數；可與 --dry-run 同用。")},
+        {{QStringLiteral("finish")},
+         QStringLiteral(QT_TRANSLATE_NOOP("help", "執行")),
+         QT_TRANSLATE_NOOP("help", "完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的"
+                                   "「仍是原代號」）改為新代號，在同一個資料庫、一個交易中。原代號又成為員工的代號、"
+                                   "新代號已不屬於任何員工、它沒有更新成功或已被撤回、之後又有更新動到它的代號、"
+                                   "它跨越多個資料庫，都會拒絕；可與 --dry-run 同用。")},
         {{QStringLiteral("dry-run")},
          QString(),
          QT_TRANSLATE_NOOP("help", "不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數；"

@@ -58,14 +58,17 @@ int runOne(const PairsRequest &request, const QString &section)
     if (const std::optional<int> refused = session.refuseUnusableSections())
         return *refused;
     db::Channels channels(section);
+    const bool finish = request.checks == rename::RenameRequest::Checks::Finish;
     if (request.dryRun) {
         QList<rename::RowsToRename> counts;
-        const RunEnd end = rename::endOf(
-            [&] { counts = rename::countRowsToRename(channels, request.pairs.first(), session.allowMerge()); });
+        const RunEnd end = rename::endOf([&] {
+            counts = finish ? rename::countRowsToFinish(channels, request.pairs)
+                            : rename::countRowsToRename(channels, request.pairs.first(), session.allowMerge());
+        });
         return session.presentCounts(end, counts);
     }
-    return session.present(rename::runRecordedRename(
-        {request.pairs, rename::RenameRequest::Checks::OnePair, session.allowMerge()}, channels, session.console()));
+    return session.present(
+        rename::runRecordedRename({request.pairs, request.checks, session.allowMerge()}, channels, session.console()));
 }
 
 // The database's problems of the batch's pairs; a failure that met an earlier run's rows in limbo
@@ -170,6 +173,7 @@ int renameInSections(const PairsRequest &request, const QStringList &sections)
     const QString section = sections.isEmpty() ? QStringLiteral("Vondal") : sections.first();
     if (request.checks == rename::RenameRequest::Checks::Batch)
         return runBatch(request, section);
+    // A finish of a run in one database, whatever the number of its pairs, checks them itself.
     return runOne(request, section);
 }
 

@@ -68,6 +68,8 @@ QString runReport(const QList<JournalRecord> &attempt)
     report += line(Text::tr("資料庫"), first.database);
     if (!first.connection.isEmpty())
         report += line(Text::tr("連線設定"), first.connection);
+    if (!first.finishes.isEmpty())
+        report += line(Text::tr("完成"), first.finishes);
     report += Text::tr("代號") + Text::tr("：") + u'\n';
     for (const JournalRecord::Pair &pair : first.pairs)
         report +=
@@ -95,6 +97,25 @@ QString runReport(const QList<JournalRecord> &attempt)
                           .arg(printable(merge.newCode))
                           .arg(merge.rows)
                           .arg(printable(merge.oldCode)) +
+                      u'\n';
+    }
+    QStringList retries;
+    QList<rename::LeftBehind> leftBehind;
+    for (const JournalRecord &record : attempt) {
+        retries += record.retries;
+        leftBehind += record.leftBehind;
+    }
+    if (!retries.isEmpty()) {
+        report += Text::tr("重試") + Text::tr("：") + u'\n';
+        for (const QString &retry : retries)
+            report += QStringLiteral("  ") + printable(retry) + u'\n';
+    }
+    if (!leftBehind.isEmpty()) {
+        report += Text::tr("仍是原代號") + Text::tr("：") + u'\n';
+        for (const rename::LeftBehind &left : leftBehind)
+            report += QStringLiteral("  ") + place(left.database, left.table, left.column) + Text::tr("：") +
+                      Text::tr("%1 筆").arg(left.rows) +
+                      (left.oldCode.isEmpty() ? QString() : QStringLiteral(" (") + printable(left.oldCode) + u')') +
                       u'\n';
     }
     return report;

@@ -1,6 +1,7 @@
 #include "undo_plan.h"
 
 #include "history_table.h"
+#include "later_runs.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -14,29 +15,6 @@ struct Text {
 };
 
 using rename::JournalRecord;
-
-bool endedRenamed(const QList<JournalRecord> &attempt)
-{
-    const QString &outcome = attempt.last().outcome;
-    return outcome == QLatin1String("renamed") || outcome == QLatin1String("recovered: committed");
-}
-
-// The sections an attempt ran in: its own, or its chain's members.
-QStringList sectionsOf(const QList<JournalRecord> &attempt)
-{
-    const JournalRecord &first = attempt.first();
-    if (!first.run.isEmpty())
-        return first.database.split(u',', Qt::SkipEmptyParts);
-    return first.connection.isEmpty() ? QStringList() : QStringList{first.connection};
-}
-
-bool shareASection(const QStringList &a, const QStringList &b)
-{
-    for (const QString &section : a)
-        if (b.contains(section, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
 
 QString place(const QString &database, const QString &table, const QString &column)
 {
@@ -56,24 +34,16 @@ std::variant<UndoPlan, QString> planUndo(const QList<JournalRecord> &records, co
     const QStringList sections = sectionsOf(attempt);
     if (sections.isEmpty())
         return Text::tr("執行 %1 的紀錄沒有記下連線設定的節名，無法撤回..!").arg(id);
-    QSet<QString> codes;
-    for (const JournalRecord::Pair &pair : first.pairs)
-        codes << pair.oldCode << pair.newCode;
-    // The attempts after this one's start, in the journal's order.
-    bool after = false;
-    for (const QList<JournalRecord> &later : attempts(records)) {
-        if (attemptId(later) == id) {
-            after = true;
-            continue;
-        }
-        if (!after || !endedRenamed(later) || !shareASection(sectionsOf(later), sections))
-            continue;
-        if (later.first().undoes == id)
-            return Text::tr("執行 %1 已由執行 %2 撤回..!").arg(id, attemptId(later));
-        for (const JournalRecord::Pair &pair : later.first().pairs)
+    // A finish of this run moved its own codes the same way: the undo moves those rows back too.
+    const auto finishesThis = [&](const JournalRecord &later) { return later.finishes == id; };
+    const QSet<QString> codes = codesOf(attempt);
+    if (const auto later = laterRenameOf(records, id, sections, codes, finishesThis)) {
+        if (later->first().undoes == id)
+            return Text::tr("執行 %1 已由執行 %2 撤回..!").arg(id, attemptId(*later));
+        for (const JournalRecord::Pair &pair : later->first().pairs)
             if (codes.contains(pair.oldCode) || codes.contains(pair.newCode))
                 return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能撤回..!")
-                    .arg(id, attemptId(later), pair.oldCode, pair.newCode);
+                    .arg(id, attemptId(*later), pair.oldCode, pair.newCode);
     }
     UndoPlan plan{id, sections, {}, attemptChanges(attempt)};
     for (const JournalRecord::Pair &pair : first.pairs)

@@ -6,6 +6,11 @@
 
 namespace vondal::app::texts {
 
+inline QString committing()
+{
+    return QCoreApplication::translate("messages", "提交中…");
+}
+
 inline QString done()
 {
     return QCoreApplication::translate("messages", "處理完成..!");

@@ -10,6 +10,7 @@ std::unique_ptr<Command> checkCommand();           // --check
 std::unique_ptr<Command> historyCommand();         // --history [N | RUN]
 std::unique_ptr<Command> recoverCommand();         // --recover
 std::unique_ptr<Command> undoCommand();            // --undo RUN
+std::unique_ptr<Command> finishCommand();          // --finish RUN
 std::unique_ptr<Command> batchCommand();           // --batch FILE
 std::unique_ptr<Command> renameCommand();          // --old CODE --new CODE
 

@@ -35,7 +35,7 @@ class UndoCommand : public Command {
         request.dryRun = parser.isSet(QStringLiteral("dry-run"));
         request.merge = parser.isSet(QStringLiteral("merge"));
         request.undo = &plan;
-        const rename::UndoingRun undoing(plan.id);
+        const rename::TakingUpRun undoing(rename::TakingUpRun::How::Undo, plan.id);
         return renameInSections(request, plan.sections);
     }
 };

@@ -266,6 +266,30 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>與其他程式的更新衝突，已全部復原；%1 毫秒後重試（第 %2/%3 次）：%4</source>
         <translation>Conflicted with another program&apos;s update; everything was rolled back. Trying again in %1 ms (try %2 of %3): %4</translation>
     </message>
+    <message>
+        <source>執行 %1 是一次撤回，沒有可完成的資料..!</source>
+        <translation>Run %1 is an undo; it has nothing to finish..!</translation>
+    </message>
+    <message>
+        <source>執行 %1 的結果是「%2」，沒有可完成的更新..!</source>
+        <translation>Run %1 ended “%2”; there is no rename to finish..!</translation>
+    </message>
+    <message>
+        <source>執行 %1 的紀錄沒有記下連線設定的節名，無法完成..!</source>
+        <translation>The record of run %1 does not name its connection section; it cannot be finished..!</translation>
+    </message>
+    <message>
+        <source>執行 %1 跨越多個資料庫；請在每個資料庫各自處理它留下的資料..!</source>
+        <translation>Run %1 spans several databases; finish the rows it left behind in each database by itself..!</translation>
+    </message>
+    <message>
+        <source>執行 %1 已由執行 %2 撤回，不能完成..!</source>
+        <translation>Run %1 was taken back by run %2; it cannot be finished..!</translation>
+    </message>
+    <message>
+        <source>執行 %1 之後，執行 %2 又更新了 %3 -&gt; %4，不能完成..!</source>
+        <translation>After run %1, run %2 renamed %3 -&gt; %4; it cannot be finished..!</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
@@ -553,6 +577,14 @@ EmpCode --history 5f0c2d1e</translation>
         <source>--undo 執行 [--dry-run] [--merge]</source>
         <translation>--undo RUN [--dry-run] [--merge]</translation>
     </message>
+    <message>
+        <source>--finish 執行 [--dry-run]</source>
+        <translation>--finish RUN [--dry-run]</translation>
+    </message>
+    <message>
+        <source>完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的「仍是原代號」）改為新代號，在同一個資料庫、一個交易中。原代號又成為員工的代號、新代號已不屬於任何員工、它沒有更新成功或已被撤回、之後又有更新動到它的代號、它跨越多個資料庫，都會拒絕；可與 --dry-run 同用。</source>
+        <translation>Finish a rename: the rows that other programs wrote with the old code during or after it (“still the old code” in --history RUN) get the new code, in the same database, in one transaction. Refused when the old code is an employee&apos;s again, the new code is nobody&apos;s any more, the run did not end renamed or was taken back, a later rename touched its codes, or it spans several databases; may be used with --dry-run.</translation>
+    </message>
 </context>
 <context>
     <name>history</name>
@@ -667,6 +699,18 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>（撤回 %1）</source>
         <translation> (undoes %1)</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Finishes</translation>
+    </message>
+    <message>
+        <source>重試</source>
+        <translation>Retries</translation>
+    </message>
+    <message>
+        <source>仍是原代號</source>
+        <translation>Still the old code</translation>
     </message>
 </context>
 <context>
@@ -973,6 +1017,14 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>無法清點更新後仍是原員工代號的資料：%1</source>
         <translation>Could not count the rows that still hold an old code after the rename: %1</translation>
+    </message>
+    <message>
+        <source>原員工代號 %1 又是一位員工的代號，不能再把資料改為 %2..!</source>
+        <translation>The old code %1 is an employee&apos;s code again; its rows cannot be changed to %2..!</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 已不屬於任何員工，不能把資料改為它..!</source>
+        <translation>The new code %1 no longer belongs to any employee; rows cannot be changed to it..!</translation>
     </message>
 </context>
 </TS>

@@ -53,6 +53,8 @@ QJsonObject toJson(const JournalRecord &record)
         json.insert(QStringLiteral("id"), record.id);
     if (!record.undoes.isEmpty())
         json.insert(QStringLiteral("undoes"), record.undoes);
+    if (!record.finishes.isEmpty())
+        json.insert(QStringLiteral("finishes"), record.finishes);
     if (!record.connection.isEmpty())
         json.insert(QStringLiteral("connection"), record.connection);
     if (record.mergeAllowed)
@@ -101,6 +103,7 @@ JournalRecord fromJson(const QJsonObject &json)
     record.run = json.value(QStringLiteral("run")).toString();
     record.id = json.value(QStringLiteral("id")).toString();
     record.undoes = json.value(QStringLiteral("undoes")).toString();
+    record.finishes = json.value(QStringLiteral("finishes")).toString();
     record.connection = json.value(QStringLiteral("connection")).toString();
     const auto strings = [](const QJsonValue &array) {
         QStringList list;
@@ -141,26 +144,35 @@ void complain(const QString &path, const QString &why)
 } // namespace
 
 namespace {
-QString &undoneRun()
+struct TakenUp {
+    TakingUpRun::How how = TakingUpRun::How::Undo;
+    QString id;
+};
+TakenUp &takenUp()
 {
-    static QString id;
-    return id;
+    static TakenUp run;
+    return run;
 }
 } // namespace
 
-UndoingRun::UndoingRun(const QString &id)
+TakingUpRun::TakingUpRun(How how, const QString &id)
 {
-    undoneRun() = id;
+    takenUp() = {how, id};
 }
 
-UndoingRun::~UndoingRun()
+TakingUpRun::~TakingUpRun()
 {
-    undoneRun().clear();
+    takenUp() = {};
 }
 
-QString UndoingRun::undone()
+QString TakingUpRun::undone()
 {
-    return undoneRun();
+    return takenUp().how == How::Undo ? takenUp().id : QString();
+}
+
+QString TakingUpRun::finished()
+{
+    return takenUp().how == How::Finish ? takenUp().id : QString();
 }
 
 QString journalPath()

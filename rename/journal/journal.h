@@ -29,6 +29,7 @@ struct JournalRecord {
     QString run;        // a run over several databases: its id, as in its transaction's description
     QString id;         // every run's own id (a run over several databases: its run id); empty in older records
     QString undoes;     // a run that took another back (--undo): that run's id
+    QString finishes;   // a run that finished another's rows left behind (--finish): that run's id
     QList<Pair> pairs;
     // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
     // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
@@ -44,17 +45,19 @@ struct JournalRecord {
     qint64 durationMs = 0;
 };
 
-// While one lives, every record made is of a run that takes back the run `id` (--undo): the
-// command line runs one command per process, and the undo goes through the same runners as any
-// rename.
-class UndoingRun {
+// While one lives, every record made is of a run that takes up the run `id`: takes it back
+// (--undo) or finishes the rows it left behind (--finish). The command line runs one command per
+// process, and both go through the same runners as any rename.
+class TakingUpRun {
   public:
-    explicit UndoingRun(const QString &id);
-    ~UndoingRun();
-    UndoingRun(const UndoingRun &) = delete;
-    UndoingRun &operator=(const UndoingRun &) = delete;
-    // The run being taken back; empty when none is.
+    enum class How { Undo, Finish };
+    TakingUpRun(How how, const QString &id);
+    ~TakingUpRun();
+    TakingUpRun(const TakingUpRun &) = delete;
+    TakingUpRun &operator=(const TakingUpRun &) = delete;
+    // The run being taken back, or finished; empty when none is.
     static QString undone();
+    static QString finished();
 };
 
 QString journalPath();

@@ -32,7 +32,8 @@ JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, c
     record.database = database;
     record.connection = connection;
     record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    record.undoes = UndoingRun::undone();
+    record.undoes = TakingUpRun::undone();
+    record.finishes = TakingUpRun::finished();
     for (const CodePair &pair : pairs)
         record.pairs.append({pair.oldCode, pair.newCode});
     return record;

@@ -211,4 +211,34 @@ void checkCodesInDatabase(db::LookupChannel &lookup, const CodePair &pair)
     refuseFirstOf(problemsOf({pair}, &found), {Kind::NewInUse, Kind::BlankOld, Kind::OldMissing});
 }
 
+QList<PairProblem> problemsOfFinishing(const QList<CodePair> &pairs, const QList<PairInDatabase> &found)
+{
+    QList<PairProblem> problems;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const CodePair &pair = pairs[i];
+        if (found[i].oldHeldAs)
+            problems.append(
+                {pair.line, PairProblem::Kind::OldHeldAgain,
+                 QCoreApplication::translate("rename", "原員工代號 %1 又是一位員工的代號，不能再把資料改為 %2..!")
+                     .arg(pair.oldCode, pair.newCode)});
+        if (!found[i].newInUse)
+            problems.append(
+                {pair.line, PairProblem::Kind::NewNotHeld,
+                 QCoreApplication::translate("rename", "新員工代號 %1 已不屬於任何員工，不能把資料改為它..!")
+                     .arg(pair.newCode)});
+    }
+    return problems;
+}
+
+void checkFinishInDatabase(db::LookupChannel &lookup, const QList<CodePair> &pairs)
+{
+    const QList<PairProblem> problems = problemsOfFinishing(pairs, lookUpPairs(lookup, pairs));
+    if (problems.isEmpty())
+        return;
+    QStringList lines;
+    for (const PairProblem &problem : problems)
+        lines << problem.text;
+    throw Refusal(problems, lines.join(u'\n'));
+}
+
 } // namespace vondal::rename

@@ -26,10 +26,13 @@ struct PairProblem {
         NewInUse,     // an EMPLOYEE row holds the new code
         SameEmployee, // two old codes that the database compares as equal
         // Of a run over several databases:
-        SameDatabase,      // two sections reach one database
-        InLimbo,           // a database holds an earlier run's transaction in limbo
-        NotAnswered,       // a database could not be asked; the text is its error
-        OldMissingAnywhere // no database's EMPLOYEE holds the old code
+        SameDatabase,       // two sections reach one database
+        InLimbo,            // a database holds an earlier run's transaction in limbo
+        NotAnswered,        // a database could not be asked; the text is its error
+        OldMissingAnywhere, // no database's EMPLOYEE holds the old code
+        // Of finishing a run:
+        OldHeldAgain, // an EMPLOYEE row holds the run's old code again
+        NewNotHeld,   // no EMPLOYEE row holds the run's new code any more
     };
     int line = 0;
     Kind kind = Kind::NoPair;
@@ -64,6 +67,12 @@ QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<
 // own, in line order. Every mode asks it before its transaction and again inside it.
 QList<PairProblem> problemsOf(const QList<CodePair> &pairs, const QList<PairInDatabase> *found = nullptr,
                               bool oldMustBeHeld = true);
+
+// The problems of finishing a run's pairs in a database: an old code that an employee holds again,
+// a new code that none holds any more. In the pairs' order.
+QList<PairProblem> problemsOfFinishing(const QList<CodePair> &pairs, const QList<PairInDatabase> &found);
+// Raises Refusal with every one of them, a line each.
+void checkFinishInDatabase(db::LookupChannel &lookup, const QList<CodePair> &pairs);
 
 // The checks of one pair of codes before and inside its rename, or before counting what it would
 // change: a refusal is raised as Refusal, its problem's text in the window's own words.

@@ -24,6 +24,10 @@ struct RenameRequest {
     enum class Checks {
         OnePair, // the window's: one pair, refused with the first problem, in the window's words
         Batch,   // many pairs, every problem of which was reported before: refused with the first one found inside
+        // The pairs of a run that ended renamed, for the rows others wrote with its old codes
+        // since: each old code must be nobody's and each new code an employee's; rows already
+        // holding a new code are that employee's own, never a merge.
+        Finish,
     };
     QList<CodePair> pairs;
     Checks checks = Checks::OnePair;

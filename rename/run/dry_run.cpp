@@ -5,6 +5,7 @@
 #include "rename/passes/pass_block.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/pair_checks.h"
+#include "rename_run.h"
 #include "run_stop.h"
 
 #include <functional>
@@ -76,6 +77,11 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePa
                                       const AllowMerge &allowMerge)
 {
     return countReadOnly(channels, pairs, allowMerge, [] {});
+}
+
+QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs)
+{
+    return countReadOnly(channels, pairs, acceptOwnRows, [&] { checkFinishInDatabase(channels.lookup, pairs); });
 }
 
 } // namespace vondal::rename

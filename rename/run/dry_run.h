@@ -26,5 +26,7 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pa
 // The same for many pairs at once, already checked: rows holding any of their old codes.
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
                                       const AllowMerge &allowMerge = {});
+// What finishing a run's pairs would move, after the finish's own checks.
+QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs);
 
 } // namespace vondal::rename

@@ -3,6 +3,7 @@
 #include "left_behind.h"
 #include "one_transaction.h"
 #include "rename/passes/rename_pass.h"
+#include "rename/plan/history_merge.h"
 #include "rename/request/pair_checks.h"
 #include "rename/request/refusal.h"
 #include "run_retry.h"
@@ -43,13 +44,35 @@ QList<PlannedPass> renameBatch(RunTally &tally, db::Channels &channels, const Re
     return passes;
 }
 
+// The rows that others wrote with the run's old codes since: its pairs again, the new codes'
+// own rows no merge.
+QList<PlannedPass> finishRun(RunTally &tally, db::Channels &channels, const RenameRequest &request)
+{
+    QList<PlannedPass> passes;
+    renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
+        checkFinishInDatabase(channels.lookup, request.pairs);
+        passes = renameEveryTable(tally, channels, request.pairs, stop, acceptOwnRows);
+        tally.committing();
+    });
+    return passes;
+}
+
 RunEnd tryOnce(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
     RunTally tally(progress);
     QList<PlannedPass> passes;
     RunEnd end = tally.told(endOf([&] {
-        passes = request.checks == RenameRequest::Checks::OnePair ? renameOnePair(tally, channels, request)
-                                                                  : renameBatch(tally, channels, request);
+        switch (request.checks) {
+        case RenameRequest::Checks::OnePair:
+            passes = renameOnePair(tally, channels, request);
+            break;
+        case RenameRequest::Checks::Batch:
+            passes = renameBatch(tally, channels, request);
+            break;
+        case RenameRequest::Checks::Finish:
+            passes = finishRun(tally, channels, request);
+            break;
+        }
     }));
     if (end.committed())
         tellLeftBehind(end, channels, passes, request.pairs);
@@ -57,6 +80,11 @@ RunEnd tryOnce(const RenameRequest &request, db::Channels &channels, Progress &p
 }
 
 } // namespace
+
+bool acceptOwnRows(const QList<HistoryMerge> &)
+{
+    return true;
+}
 
 RunEnd runRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {

@@ -21,6 +21,10 @@ namespace vondal::rename {
 // unknown.
 RunEnd runRename(const RenameRequest &request, db::Channels &channels, Progress &progress);
 
+// A finish's answer to rows already holding a new code: the renamed employee's own, so yes, and
+// not recorded as a merge.
+bool acceptOwnRows(const QList<HistoryMerge> &merges);
+
 // Raised when the connection was lost during the commit and the outcome could not be read back:
 // the database is either entirely renamed or entirely as it was, and nobody can yet tell which.
 class OutcomeUnknown : public db::DbError {
