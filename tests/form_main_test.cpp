@@ -22,7 +22,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace vondal;
 using namespace vondal::testing;
@@ -534,6 +536,8 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault_data()
 }
 
 // A code given again: SALES still holds rows of a former A009.
+constexpr std::chrono::milliseconds kOperatorThinksMs{5000};
+
 void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
 {
     QFETCH(int, key);
@@ -553,6 +557,9 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
                 buttons << QStringLiteral("%1 %2").arg(int(iface->role())).arg(iface->text(QAccessible::Name));
         if (auto *yesButton = dialog->findChild<app::SkinButton *>(QStringLiteral("Yes")); yes && yesButton)
             yesButton->setFocus();
+        // The operator takes a while to answer: the journal's duration leaves that time out.
+        if (yes && answerer.seen.size() == 1)
+            std::this_thread::sleep_for(kOperatorThinksMs);
     };
     f.bsSkinEdit1->setText(QStringLiteral("A002"));
     f.bsSkinEdit2->setText(QStringLiteral("A009"));
@@ -575,6 +582,8 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
         QCOMPARE(records.first().outcome, QStringLiteral("renamed"));
         QVERIFY(records.first().mergeAllowed);
         QCOMPARE(records.first().merged.size(), 2); // both columns of SALES
+        QVERIFY2(records.first().durationMs < kOperatorThinksMs.count(),
+                 qPrintable(QString::number(records.first().durationMs)));
         return;
     }
     QCOMPARE(answerer.seen.size(), 2);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 
 #include <pwd.h>
@@ -44,8 +45,23 @@ QString detailOf(const RunEnd &end)
     return end.outcome == Outcome::Interrupted ? QStringLiteral("stopped by a signal") : end.detail;
 }
 
-// The run's end as the journal keeps it, with its time.
-RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run)
+// The operator's answer, timed: the time a question stands open is the operator's, not the work's.
+AllowMerge timed(const AllowMerge &allow, qint64 &askedMs)
+{
+    if (!allow)
+        return {};
+    return [allow, &askedMs](const QList<HistoryMerge> &merges) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool allowed = allow(merges);
+        askedMs += clock.elapsed();
+        return allowed;
+    };
+}
+
+// The run's end as the journal keeps it, with the work's time; `askedMs` is what the operator's
+// answers took of it, once the run has ended.
+RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run, const qint64 &askedMs = 0)
 {
     QElapsedTimer clock;
     clock.start();
@@ -61,7 +77,7 @@ RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run)
     record.leftBehind = end.leftBehind;
     record.leftBehindUnread = end.leftBehindUnread;
     record.mergeAllowed = end.mergeAllowed;
-    record.durationMs = clock.elapsed();
+    record.durationMs = std::max<qint64>(0, clock.elapsed() - askedMs);
     appendToJournal(record);
     return end;
 }
@@ -97,9 +113,12 @@ class PreparedRecorder : public ChainObserver {
 
 RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
+    qint64 askedMs = 0;
+    RenameRequest asked = request;
+    asked.allowMerge = timed(request.allowMerge, askedMs);
     return recorded(
         newRecord(channels.connection.configuredDatabase(), request.pairs, channels.connection.connectionName()),
-        [&] { return runRename(request, channels, progress); });
+        [&] { return runRename(asked, channels, progress); }, askedMs);
 }
 
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
@@ -111,8 +130,10 @@ RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair>
     JournalRecord record = newRecord(names.join(u','), pairs);
     record.run = record.id;
     PreparedRecorder prepared(record, observer);
-    return recorded(record,
-                    [&] { return runChainRename(members, pairs, record.run, progress, allowMerge, &prepared); });
+    qint64 askedMs = 0;
+    const AllowMerge asked = timed(allowMerge, askedMs);
+    return recorded(
+        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared); }, askedMs);
 }
 
 void recordNotStarted(const NotStarted &run, const RunEnd &end)
