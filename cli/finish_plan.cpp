@@ -32,14 +32,11 @@ std::variant<FinishPlan, QString> planFinish(const QList<JournalRecord> &records
         return Text::tr("執行 %1 跨越多個資料庫；請在每個資料庫各自處理它留下的資料..!").arg(id);
     // Finishing a run again is harmless: it moves what is left since.
     const auto finishesThis = [&](const JournalRecord &later) { return later.finishes == id; };
-    const QSet<QString> codes = codesOf(attempt);
-    if (const auto later = laterRenameOf(records, id, sections, codes, finishesThis)) {
-        if (later->first().undoes == id)
-            return Text::tr("執行 %1 已由執行 %2 撤回，不能完成..!").arg(id, attemptId(*later));
-        for (const JournalRecord::Pair &pair : later->first().pairs)
-            if (codes.contains(pair.oldCode) || codes.contains(pair.newCode))
-                return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能完成..!")
-                    .arg(id, attemptId(*later), pair.oldCode, pair.newCode);
+    if (const auto later = laterRenameOf(records, id, sections, codesOf(attempt), finishesThis)) {
+        if (later->undoesIt)
+            return Text::tr("執行 %1 已由執行 %2 撤回，不能完成..!").arg(id, attemptId(later->attempt));
+        return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能完成..!")
+            .arg(id, attemptId(later->attempt), later->pair.oldCode, later->pair.newCode);
     }
     FinishPlan plan{id, sections.first(), {}};
     for (const JournalRecord::Pair &pair : first.pairs)

@@ -13,12 +13,12 @@ bool shareASection(const QStringList &a, const QStringList &b)
     return false;
 }
 
-bool holdsACode(const rename::JournalRecord &first, const QSet<QString> &codes)
+std::optional<rename::JournalRecord::Pair> pairHolding(const rename::JournalRecord &first, const QSet<QString> &codes)
 {
     for (const rename::JournalRecord::Pair &pair : first.pairs)
         if (codes.contains(pair.oldCode) || codes.contains(pair.newCode))
-            return true;
-    return false;
+            return pair;
+    return std::nullopt;
 }
 
 } // namespace
@@ -45,9 +45,9 @@ QSet<QString> codesOf(const QList<rename::JournalRecord> &attempt)
     return codes;
 }
 
-std::optional<QList<rename::JournalRecord>>
-laterRenameOf(const QList<rename::JournalRecord> &records, const QString &id, const QStringList &sections,
-              const QSet<QString> &codes, const std::function<bool(const rename::JournalRecord &first)> &passBy)
+std::optional<LaterRename> laterRenameOf(const QList<rename::JournalRecord> &records, const QString &id,
+                                         const QStringList &sections, const QSet<QString> &codes,
+                                         const std::function<bool(const rename::JournalRecord &first)> &passBy)
 {
     bool after = false;
     for (const QList<rename::JournalRecord> &later : attempts(records)) {
@@ -57,10 +57,10 @@ laterRenameOf(const QList<rename::JournalRecord> &records, const QString &id, co
         }
         if (!after || !endedRenamed(later) || !shareASection(sectionsOf(later), sections) || passBy(later.first()))
             continue;
-        if (!later.first().undoes.isEmpty() && later.first().undoes == id)
-            return later;
-        if (holdsACode(later.first(), codes))
-            return later;
+        if (later.first().undoes == id)
+            return LaterRename{later, later.first().pairs.value(0), true};
+        if (const auto pair = pairHolding(later.first(), codes))
+            return LaterRename{later, *pair, false};
     }
     return std::nullopt;
 }

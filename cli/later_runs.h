@@ -22,11 +22,19 @@ QStringList sectionsOf(const QList<rename::JournalRecord> &attempt);
 // Every code of the attempt's pairs, old and new.
 QSet<QString> codesOf(const QList<rename::JournalRecord> &attempt);
 
+// A later attempt that renamed a run's codes again: its records and the pair that did; an undo of
+// the run (`undoes` its id) whatever its pairs, `pair` then its first.
+struct LaterRename {
+    QList<rename::JournalRecord> attempt;
+    rename::JournalRecord::Pair pair;
+    bool undoesIt = false;
+};
+
 // The first attempt after the one `id` (attempts of the journal's records, oldest first) that
-// ended renamed in one of `sections` and whose pairs hold one of `codes`; those for which
-// `passBy` says true are passed by.
-std::optional<QList<rename::JournalRecord>>
-laterRenameOf(const QList<rename::JournalRecord> &records, const QString &id, const QStringList &sections,
-              const QSet<QString> &codes, const std::function<bool(const rename::JournalRecord &first)> &passBy);
+// ended renamed in one of `sections` and undid it or whose pairs hold one of `codes`; those for
+// which `passBy` says true are passed by.
+std::optional<LaterRename> laterRenameOf(const QList<rename::JournalRecord> &records, const QString &id,
+                                         const QStringList &sections, const QSet<QString> &codes,
+                                         const std::function<bool(const rename::JournalRecord &first)> &passBy);
 
 } // namespace vondal::cli

@@ -36,14 +36,11 @@ std::variant<UndoPlan, QString> planUndo(const QList<JournalRecord> &records, co
         return Text::tr("執行 %1 的紀錄沒有記下連線設定的節名，無法撤回..!").arg(id);
     // A finish of this run moved its own codes the same way: the undo moves those rows back too.
     const auto finishesThis = [&](const JournalRecord &later) { return later.finishes == id; };
-    const QSet<QString> codes = codesOf(attempt);
-    if (const auto later = laterRenameOf(records, id, sections, codes, finishesThis)) {
-        if (later->first().undoes == id)
-            return Text::tr("執行 %1 已由執行 %2 撤回..!").arg(id, attemptId(*later));
-        for (const JournalRecord::Pair &pair : later->first().pairs)
-            if (codes.contains(pair.oldCode) || codes.contains(pair.newCode))
-                return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能撤回..!")
-                    .arg(id, attemptId(*later), pair.oldCode, pair.newCode);
+    if (const auto later = laterRenameOf(records, id, sections, codesOf(attempt), finishesThis)) {
+        if (later->undoesIt)
+            return Text::tr("執行 %1 已由執行 %2 撤回..!").arg(id, attemptId(later->attempt));
+        return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能撤回..!")
+            .arg(id, attemptId(later->attempt), later->pair.oldCode, later->pair.newCode);
     }
     UndoPlan plan{id, sections, {}, attemptChanges(attempt)};
     for (const JournalRecord::Pair &pair : first.pairs)

@@ -37,12 +37,12 @@ class SqlConnection {
     bool connected() const { return attachment_ != nullptr; }
     // The database as configured (never the login), for records of what was done where.
     QString configuredDatabase() const { return config_.configuredDatabase(); }
-    // The open connection's character set as configured (ServerCharSet), empty for none: the
-    // server converts text between it and each column's; without one, text passes as the bytes
-    // it is.
     // How many times a rename that a conflict rolled back starts again (the section's RetryCount;
     // the default before the connection opened).
     int retryCount() const { return settings_ ? settings_->retryCount : kDefaultRetryCount; }
+    // The open connection's character set as configured (ServerCharSet), empty for none: the
+    // server converts text between it and each column's; without one, text passes as the bytes
+    // it is.
     QByteArray charSet() const { return settings_ ? settings_->serverCharSet.trimmed().toUpper() : QByteArray(); }
 
     // Opens the connection if it is closed; raises DbError with the failing step's text and

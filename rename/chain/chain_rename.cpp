@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -434,12 +435,8 @@ void tellLeftBehindInEveryMember(RunEnd &end, QList<ChainMember> &members, const
     (void)db::atOnce(members.size(), [&](qsizetype i) {
         tellLeftBehind(ofMember[i], *members.at(i).channels, plans[i], pairs, members.at(i).name);
     });
-    for (const RunEnd &member : ofMember) {
-        end.leftBehind += member.leftBehind;
-        if (!member.leftBehindUnread.isEmpty())
-            end.leftBehindUnread +=
-                (end.leftBehindUnread.isEmpty() ? QString() : QStringLiteral("\n")) + member.leftBehindUnread;
-    }
+    for (const RunEnd &member : ofMember)
+        addLeftBehind(end, member.leftBehind, member.leftBehindUnread);
 }
 
 RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId, Progress &progress,
@@ -461,10 +458,9 @@ RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs,
 {
     // The fewest retries any member's section allows.
     const auto retries = [&] {
-        int fewest = db::kDefaultRetryCount;
-        for (qsizetype i = 0; i < members.size(); ++i)
-            fewest = i == 0 ? members.at(i).channels->connection.retryCount()
-                            : std::min(fewest, members.at(i).channels->connection.retryCount());
+        int fewest = members.isEmpty() ? db::kDefaultRetryCount : std::numeric_limits<int>::max();
+        for (const ChainMember &member : members)
+            fewest = std::min(fewest, member.channels->connection.retryCount());
         return fewest;
     };
     return retriedOnConflict(progress, retries,

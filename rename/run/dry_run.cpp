@@ -21,7 +21,6 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
                             const RunStop &stop)
 {
     QList<RowsToRename> counts;
-    QList<BlockTable> chunk;
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : planRename(channels, pairs, allowMerge)) {
         const QString name = columnName(pass.column);
@@ -29,15 +28,9 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
         for (const PlannedTable &table : pass.tables)
             counts.append(
                 {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
-        for (PassCursor at; at.table < pass.tables.size();) {
-            stop.throwIfStopped();
-            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
-            if (chunk.isEmpty())
-                continue;
-            const QList<quint64> rows = runPassBlock(channels, chunk, pairs, BlockWork::Count);
-            for (qsizetype k = 0; k < chunk.size(); ++k)
-                counts[firstCount + chunk[k].position].rows += static_cast<qint64>(rows[k]);
-        }
+        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits, &stop);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            counts[firstCount + i].rows = static_cast<qint64>(rows[i]);
     }
     return counts;
 }
@@ -66,6 +59,24 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 }
 
 } // namespace
+
+QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+                             CodeListLimits limits, const RunStop *stop)
+{
+    QList<quint64> rows(pass.tables.size(), 0);
+    QList<BlockTable> chunk;
+    for (PassCursor at; at.table < pass.tables.size();) {
+        if (stop)
+            stop->throwIfStopped();
+        at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
+        if (chunk.isEmpty())
+            continue;
+        const QList<quint64> counted = runPassBlock(channels, chunk, pairs, BlockWork::Count);
+        for (qsizetype k = 0; k < chunk.size(); ++k)
+            rows[chunk[k].position] += counted[k];
+    }
+    return rows;
+}
 
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge)
 {

@@ -5,10 +5,13 @@
 #pragma once
 
 #include "db/channels.h"
+#include "rename/passes/code_list.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/rename_request.h"
 
 namespace vondal::rename {
+
+class RunStop;
 
 struct RowsToRename {
     QString column;
@@ -26,6 +29,11 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pa
 // The same for many pairs at once, already checked: rows holding any of their old codes.
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
                                       const AllowMerge &allowMerge = {});
+// The rows of each of the pass's tables that hold a pair's old code (the table's own pairs), a
+// block of tables per request, in the caller's transaction; `stop` is asked before each block.
+QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+                             CodeListLimits limits, const RunStop *stop = nullptr);
+
 // What finishing a run's pairs would move, after the finish's own checks.
 QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs);
 

@@ -1,12 +1,11 @@
 #include "left_behind.h"
 
 #include "db/transaction_scope.h"
+#include "dry_run.h"
 #include "rename/passes/pass_block.h"
 #include "rename/plan/table_discovery.h"
 
 #include <QCoreApplication>
-
-#include <limits>
 
 namespace vondal::rename {
 
@@ -17,17 +16,8 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPas
     const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                         db::TransactionScope::Access::ReadOnly);
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
-    QList<BlockTable> chunk;
     for (const PlannedPass &pass : passes) {
-        QList<quint64> rows(pass.tables.size(), 0);
-        for (PassCursor at; at.table < pass.tables.size();) {
-            at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
-            if (chunk.isEmpty())
-                continue;
-            const QList<quint64> counted = runPassBlock(channels, chunk, pairs, BlockWork::Count);
-            for (qsizetype k = 0; k < chunk.size(); ++k)
-                rows[chunk[k].position] += counted[k];
-        }
+        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits);
         const QString column = columnName(pass.column);
         for (qsizetype i = 0; i < pass.tables.size(); ++i) {
             if (rows[i] == 0)
@@ -46,9 +36,16 @@ void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass
     try {
         end.leftBehind += countLeftBehind(channels, passes, pairs, database);
     } catch (const db::DbError &error) {
-        const QString line = database.isEmpty() ? error.message() : database + QStringLiteral(": ") + error.message();
-        end.leftBehindUnread += (end.leftBehindUnread.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        addLeftBehind(end, {},
+                      database.isEmpty() ? error.message() : database + QStringLiteral(": ") + error.message());
     }
+}
+
+void addLeftBehind(RunEnd &end, const QList<LeftBehind> &rows, const QString &unread)
+{
+    end.leftBehind += rows;
+    if (!unread.isEmpty())
+        end.leftBehindUnread += (end.leftBehindUnread.isEmpty() ? QString() : QStringLiteral("\n")) + unread;
 }
 
 QStringList leftBehindLines(const RunEnd &end)

@@ -19,6 +19,9 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPas
 void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
                     const QString &database = {});
 
+// Adds a member's rows left behind, and why they could not be counted, to the run's end.
+void addLeftBehind(RunEnd &end, const QList<LeftBehind> &rows, const QString &unread);
+
 // What the operator reads of them: one line per table and column, and why they could not be
 // counted when they could not. Empty when none is left behind.
 QStringList leftBehindLines(const RunEnd &end);

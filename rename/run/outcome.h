@@ -66,7 +66,7 @@ struct RunEnd {
     QList<MergeMade> merged = {};
     // Rolled back for an update conflict or a deadlock: the run may start again from its checks.
     bool conflicted = false;
-    // The earlier tries that such a conflict ended, each its error's first line.
+    // The earlier tries that such a conflict ended, each its error's lines but the last.
     QStringList retries = {};
     // Counted after the commit; `leftBehindUnread` says why they could not be, when they could not.
     QList<LeftBehind> leftBehind = {};

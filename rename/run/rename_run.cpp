@@ -11,69 +11,60 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 namespace vondal::rename {
 namespace {
 
-QList<PlannedPass> renameOnePair(RunTally &tally, db::Channels &channels, const RenameRequest &request)
+// The checks inside the transaction, then every table; the plan followed. Checked again inside:
+// another program may have changed EMPLOYEE since.
+QList<PlannedPass> renameChecked(RunTally &tally, db::Channels &channels, const RenameRequest &request,
+                                 const std::function<void()> &checks, const AllowMerge &allowMerge)
 {
-    const CodePair &pair = request.pairs.first();
-    refuseNewCodeAlone(pair);
     QList<PlannedPass> passes;
     renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
-        checkCodesInDatabase(channels.lookup, pair);
-        passes = renameEveryTable(tally, channels, request.pairs, stop, tally.asking(request.allowMerge));
+        checks();
+        passes = renameEveryTable(tally, channels, request.pairs, stop, allowMerge);
         tally.committing();
     });
     return passes;
 }
 
-QList<PlannedPass> renameBatch(RunTally &tally, db::Channels &channels, const RenameRequest &request)
+QList<PlannedPass> renameAsAsked(RunTally &tally, db::Channels &channels, const RenameRequest &request)
 {
-    QList<PlannedPass> passes;
-    renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
-        // Checked again inside the transaction: another program may have changed EMPLOYEE since.
-        const QList<PairInDatabase> found = lookUpPairs(channels.lookup, request.pairs);
-        if (const QList<PairProblem> problems = problemsOf(request.pairs, &found); !problems.isEmpty()) {
-            const PairProblem &first = problems.first();
-            throw Refusal(problems,
-                          QCoreApplication::translate("rename", "第 %1 行：%2").arg(first.line).arg(first.text));
-        }
-        passes = renameEveryTable(tally, channels, request.pairs, stop, tally.asking(request.allowMerge));
-        tally.committing();
-    });
-    return passes;
-}
-
-// The rows that others wrote with the run's old codes since: its pairs again, the new codes'
-// own rows no merge.
-QList<PlannedPass> finishRun(RunTally &tally, db::Channels &channels, const RenameRequest &request)
-{
-    QList<PlannedPass> passes;
-    renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
-        checkFinishInDatabase(channels.lookup, request.pairs);
-        passes = renameEveryTable(tally, channels, request.pairs, stop, acceptOwnRows);
-        tally.committing();
-    });
-    return passes;
+    switch (request.checks) {
+    case RenameRequest::Checks::OnePair:
+        refuseNewCodeAlone(request.pairs.first());
+        return renameChecked(
+            tally, channels, request, [&] { checkCodesInDatabase(channels.lookup, request.pairs.first()); },
+            tally.asking(request.allowMerge));
+    case RenameRequest::Checks::Batch:
+        return renameChecked(
+            tally, channels, request,
+            [&] {
+                const QList<PairInDatabase> found = lookUpPairs(channels.lookup, request.pairs);
+                if (const QList<PairProblem> problems = problemsOf(request.pairs, &found); !problems.isEmpty()) {
+                    const PairProblem &first = problems.first();
+                    throw Refusal(
+                        problems,
+                        QCoreApplication::translate("rename", "第 %1 行：%2").arg(first.line).arg(first.text));
+                }
+            },
+            tally.asking(request.allowMerge));
+    case RenameRequest::Checks::Finish:
+        // The rows that others wrote with the run's old codes since: the new codes' own rows
+        // are no merge.
+        return renameChecked(
+            tally, channels, request, [&] { checkFinishInDatabase(channels.lookup, request.pairs); }, acceptOwnRows);
+    }
+    return {};
 }
 
 RunEnd tryOnce(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
     RunTally tally(progress);
     QList<PlannedPass> passes;
-    RunEnd end = tally.told(endOf([&] {
-        switch (request.checks) {
-        case RenameRequest::Checks::OnePair:
-            passes = renameOnePair(tally, channels, request);
-            break;
-        case RenameRequest::Checks::Batch:
-            passes = renameBatch(tally, channels, request);
-            break;
-        case RenameRequest::Checks::Finish:
-            passes = finishRun(tally, channels, request);
-            break;
-        }
-    }));
+    RunEnd end = tally.told(endOf([&] { passes = renameAsAsked(tally, channels, request); }));
     if (end.committed())
         tellLeftBehind(end, channels, passes, request.pairs);
     return end;
