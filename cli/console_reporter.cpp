@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace vondal::cli {
@@ -36,7 +38,13 @@ ConsoleReporter::~ConsoleReporter()
 bool ConsoleReporter::answerHistoryMerge(const QList<rename::HistoryMerge> &merges, bool allowed)
 {
     if (!allowed) {
-        say(QCoreApplication::translate("cli", "有資料已使用新員工代號；若確定要合併兩人的資料，請加上 --merge..!"));
+        const bool takenSince = std::all_of(merges.begin(), merges.end(), [](const rename::HistoryMerge &merge) {
+            return merge.kind == rename::HistoryMerge::Kind::TakenSince;
+        });
+        say(takenSince ? QCoreApplication::translate(
+                             "cli", "有資料是原更新之後才使用這個代號的；若確定要把它們一併改回，請加上 --merge..!")
+                       : QCoreApplication::translate(
+                             "cli", "有資料已使用新員工代號；若確定要合併兩人的資料，請加上 --merge..!"));
         return false;
     }
     say(QCoreApplication::translate("cli", "依 --merge 合併：") + u'\n' +

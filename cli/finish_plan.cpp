@@ -28,6 +28,8 @@ std::variant<FinishPlan, QString> planFinish(const QList<JournalRecord> &records
     const QStringList sections = sectionsOf(attempt);
     if (sections.isEmpty())
         return Text::tr("執行 %1 的紀錄沒有記下連線設定的節名，無法完成..!").arg(id);
+    if (first.pairs.isEmpty())
+        return Text::tr("執行 %1 的紀錄沒有記下它的代號，無法完成..!").arg(id);
     if (sections.size() > 1)
         return Text::tr("執行 %1 跨越多個資料庫；請在每個資料庫各自處理它留下的資料..!").arg(id);
     // Finishing a run again is harmless: it moves what is left since.

@@ -49,17 +49,29 @@ std::optional<LaterRename> laterRenameOf(const QList<rename::JournalRecord> &rec
                                          const QStringList &sections, const QSet<QString> &codes,
                                          const std::function<bool(const rename::JournalRecord &first)> &passBy)
 {
+    const QList<QList<rename::JournalRecord>> all = attempts(records);
+    // A later run that was itself taken back left the codes as they were before it: it, its
+    // undo and what finished it are passed by. Undos are looked at newest first, so that an undo
+    // that was taken back in turn passes nothing by.
+    QSet<QString> takenBack;
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        const QString undone = all[i].first().undoes;
+        if (!undone.isEmpty() && undone != id && endedRenamed(all[i]) && !takenBack.contains(attemptId(all[i])))
+            takenBack << undone << attemptId(all[i]);
+    }
     bool after = false;
-    for (const QList<rename::JournalRecord> &later : attempts(records)) {
+    for (const QList<rename::JournalRecord> &later : all) {
+        const rename::JournalRecord &first = later.first();
         if (attemptId(later) == id) {
             after = true;
             continue;
         }
-        if (!after || !endedRenamed(later) || !shareASection(sectionsOf(later), sections) || passBy(later.first()))
+        if (!after || !endedRenamed(later) || !shareASection(sectionsOf(later), sections) || passBy(first) ||
+            takenBack.contains(attemptId(later)) || takenBack.contains(first.finishes))
             continue;
-        if (later.first().undoes == id)
-            return LaterRename{later, later.first().pairs.value(0), true};
-        if (const auto pair = pairHolding(later.first(), codes))
+        if (first.undoes == id)
+            return LaterRename{later, first.pairs.value(0), true};
+        if (const auto pair = pairHolding(first, codes))
             return LaterRename{later, *pair, false};
     }
     return std::nullopt;

@@ -32,7 +32,7 @@ struct LaterRename {
 
 // The first attempt after the one `id` (attempts of the journal's records, oldest first) that
 // ended renamed in one of `sections` and undid it or whose pairs hold one of `codes`; those for
-// which `passBy` says true are passed by.
+// which `passBy` says true, and those taken back since (with their undo and finishes), are passed by.
 std::optional<LaterRename> laterRenameOf(const QList<rename::JournalRecord> &records, const QString &id,
                                          const QStringList &sections, const QSet<QString> &codes,
                                          const std::function<bool(const rename::JournalRecord &first)> &passBy);

@@ -47,6 +47,12 @@ QList<rename::PairProblem> problemsOfCodes(const PairsRequest &request)
     return request.path.isEmpty() ? rename::problemsOf(request.pairs) : request.problems;
 }
 
+// An undo's rows that the run it takes back gave its codes; none for any other run.
+rename::RowsGiven rowsGiven(const PairsRequest &request)
+{
+    return request.undo ? rowsGivenBy(*request.undo) : rename::RowsGiven();
+}
+
 RunEnd refusedBy(const QList<rename::PairProblem> &problems, const QString &path = QString())
 {
     return {Outcome::Refused, problems, problemsText(problems, path)};
@@ -63,12 +69,14 @@ int runOne(const PairsRequest &request, const QString &section)
         QList<rename::RowsToRename> counts;
         const RunEnd end = rename::endOf([&] {
             counts = finish ? rename::countRowsToFinish(channels, request.pairs)
-                            : rename::countRowsToRename(channels, request.pairs.first(), session.allowMerge());
+                            : rename::countRowsToRename(channels, request.pairs.first(), session.allowMerge(),
+                                                        rowsGiven(request));
         });
         return session.presentCounts(end, counts);
     }
     return session.present(
-        rename::runRecordedRename({request.pairs, request.checks, session.allowMerge()}, channels, session.console()));
+        rename::runRecordedRename({request.pairs, request.checks, session.allowMerge(), rowsGiven(request)}, channels,
+                                  session.console()));
 }
 
 // The database's problems of the batch's pairs; a failure that met an earlier run's rows in limbo
@@ -103,11 +111,14 @@ int runBatch(const PairsRequest &request, const QString &section)
     if (request.dryRun) {
         QList<rename::RowsToRename> counts;
         const RunEnd end =
-            rename::endOf([&] { counts = rename::countRowsToRename(channels, batch.pairs, session.allowMerge()); });
+            rename::endOf([&] {
+                counts = rename::countRowsToRename(channels, batch.pairs, session.allowMerge(), rowsGiven(request));
+            });
         return session.presentCounts(end, counts);
     }
     return session.present(rename::runRecordedRename(
-        {batch.pairs, rename::RenameRequest::Checks::Batch, session.allowMerge()}, channels, session.console()));
+        {batch.pairs, rename::RenameRequest::Checks::Batch, session.allowMerge(), rowsGiven(request)}, channels,
+        session.console()));
 }
 
 // Every database must answer before any code is checked: a code missing from those that did may
@@ -157,11 +168,13 @@ int runChain(const PairsRequest &request, const QStringList &names)
     if (request.dryRun)
         return session.presentDryRun(rename::endOf([&] {
             for (rename::ChainMember &member : chain.members)
-                session.sayCounts(rename::countRowsToRename(*member.channels, request.pairs, session.allowMerge()),
+                session.sayCounts(rename::countRowsToRename(*member.channels, request.pairs, session.allowMerge(),
+                                                            rowsGiven(request)),
                                   member.name);
         }));
     return session.present(
-        rename::runRecordedChainRename(chain.members, request.pairs, session.console(), session.allowMerge()));
+        rename::runRecordedChainRename(chain.members, request.pairs, session.console(), session.allowMerge(), nullptr,
+                                       rowsGiven(request)));
 }
 
 } // namespace

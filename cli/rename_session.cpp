@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QSet>
 
-#include <algorithm>
 
 namespace vondal::cli {
 namespace {
@@ -38,23 +37,6 @@ QString whatChanged(const QList<rename::TableChange> &changes)
             tables.insert(change.database + u'\n' + change.table);
     }
     return Text::tr("共更新 %1 個資料表中的 %2 筆資料..!").arg(tables.size()).arg(rows);
-}
-
-QList<RowsMoved> movedBy(const QList<rename::RowsToRename> &counts, const QString &database = QString())
-{
-    QList<RowsMoved> moved;
-    for (const rename::RowsToRename &count : counts)
-        moved.append({database, count.column, rename::readableCatalogName(count.table),
-                      static_cast<quint64>(std::max<qint64>(count.rows, 0))});
-    return moved;
-}
-
-QList<RowsMoved> movedBy(const QList<rename::TableChange> &changes)
-{
-    QList<RowsMoved> moved;
-    for (const rename::TableChange &change : changes)
-        moved.append({change.database, change.column, change.table, change.rows});
-    return moved;
 }
 
 } // namespace
@@ -110,7 +92,6 @@ int RenameSession::present(const rename::RunEnd &end)
     if (end.outcome == rename::Outcome::Renamed) {
         console_.say(doneText());
         console_.say(whatChanged(end.changes));
-        sayLaterRows(movedBy(end.changes));
         for (const QString &line : rename::leftBehindLines(end))
             console_.say(line);
         return kRenamed;
@@ -126,7 +107,6 @@ int RenameSession::presentCounts(const rename::RunEnd &end, const QList<rename::
 {
     if (end.outcome != rename::Outcome::Renamed)
         return present(end);
-    sayLaterRows(movedBy(counts));
     sayTable(counts);
     return kRenamed;
 }
@@ -135,14 +115,12 @@ void RenameSession::sayCounts(const QList<rename::RowsToRename> &counts, const Q
 {
     console_.say(QStringLiteral("[%1]").arg(database));
     sayTable(counts);
-    counted_ += movedBy(counts, database);
 }
 
 int RenameSession::presentDryRun(const rename::RunEnd &end)
 {
     if (end.outcome != rename::Outcome::Renamed)
         return present(end);
-    sayLaterRows(counted_);
     return kRenamed;
 }
 
@@ -161,15 +139,6 @@ void RenameSession::sayTable(const QList<rename::RowsToRename> &counts)
         total += count.rows;
     }
     console_.say(Text::tr("合計\t\t%1").arg(total));
-}
-
-// An undo's word on the rows it moves beyond those the run it takes back changed.
-void RenameSession::sayLaterRows(const QList<RowsMoved> &moved)
-{
-    if (!request_.undo)
-        return;
-    for (const QString &line : laterRowLines(*request_.undo, moved))
-        console_.say(line);
 }
 
 } // namespace vondal::cli

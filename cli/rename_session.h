@@ -44,13 +44,11 @@ class RenameSession {
   private:
     void record(const QString &database, qint64 durationMs, const rename::RunEnd &end);
     void sayTable(const QList<rename::RowsToRename> &counts);
-    void sayLaterRows(const QList<RowsMoved> &moved);
 
     const PairsRequest &request_;
     QStringList sections_;
     QElapsedTimer clock_;
     ConsoleReporter console_;
-    QList<RowsMoved> counted_;
 };
 
 } // namespace vondal::cli

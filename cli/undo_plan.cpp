@@ -34,6 +34,19 @@ std::variant<UndoPlan, QString> planUndo(const QList<JournalRecord> &records, co
     const QStringList sections = sectionsOf(attempt);
     if (sections.isEmpty())
         return Text::tr("執行 %1 的紀錄沒有記下連線設定的節名，無法撤回..!").arg(id);
+    if (first.pairs.isEmpty())
+        return Text::tr("執行 %1 的紀錄沒有記下它的代號，無法撤回..!").arg(id);
+    // Rows joined by a merge read as one person's since: moved back, the other's would go too.
+    QStringList merged;
+    for (const JournalRecord &record : attempt)
+        for (const JournalRecord::Merge &merge : record.merged)
+            merged << Text::tr("%1 有 %2 筆原本使用 %3 的資料併入了 %4")
+                          .arg(place(merge.database, merge.table, merge.column))
+                          .arg(merge.rows)
+                          .arg(merge.newCode, merge.oldCode);
+    if (!merged.isEmpty())
+        return (QStringList{Text::tr("執行 %1 合併了資料，撤回會把合併進來的資料一併改走，不能撤回：").arg(id)} + merged)
+            .join(u'\n');
     // A finish of this run moved its own codes the same way: the undo moves those rows back too.
     const auto finishesThis = [&](const JournalRecord &later) { return later.finishes == id; };
     if (const auto later = laterRenameOf(records, id, sections, codesOf(attempt), finishesThis)) {
@@ -59,20 +72,18 @@ QStringList triggerLines(const UndoPlan &plan)
     return lines;
 }
 
-QStringList laterRowLines(const UndoPlan &plan, const QList<RowsMoved> &moved)
+rename::RowsGiven rowsGivenBy(const UndoPlan &plan)
 {
-    QStringList lines;
-    for (const RowsMoved &rows : moved) {
-        quint64 changed = 0;
-        for (const JournalRecord::Change &change : plan.originalChanges)
-            if (change.database == rows.database && change.column == rows.column && change.table == rows.table)
-                changed += change.rows;
-        if (rows.rows > changed)
-            lines << Text::tr("%1 有 %2 筆資料是原更新之後才使用新員工代號的，也一併改回..!")
-                         .arg(place(rows.database, rows.table, rows.column))
-                         .arg(rows.rows - changed);
-    }
-    return lines;
+    const bool chain = plan.sections.size() > 1;
+    return [changes = plan.originalChanges, chain](const QString &section, const QString &column,
+                                                   const QString &table) {
+        quint64 rows = 0;
+        for (const JournalRecord::Change &change : changes)
+            if ((!chain || change.database.compare(section, Qt::CaseInsensitive) == 0) && change.column == column &&
+                change.table == table)
+                rows += change.rows;
+        return rows;
+    };
 }
 
 } // namespace vondal::cli

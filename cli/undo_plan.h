@@ -31,14 +31,8 @@ std::variant<UndoPlan, QString> planUndo(const QList<rename::JournalRecord> &rec
 // What the run's UPDATE triggers wrote, which the undo does not restore: a line per table.
 QStringList triggerLines(const UndoPlan &plan);
 
-// Rows the undo moves (or would move) beyond those the run changed: rows that took the new code
-// after it. `database` is the member's section in a chain, empty otherwise.
-struct RowsMoved {
-    QString database;
-    QString column;
-    QString table;
-    quint64 rows = 0;
-};
-QStringList laterRowLines(const UndoPlan &plan, const QList<RowsMoved> &moved);
+// The rows the run gave its new codes, per database, column and table: an undo that finds more
+// would move rows that took a code since, a merge the operator must allow (--merge).
+rename::RowsGiven rowsGivenBy(const UndoPlan &plan);
 
 } // namespace vondal::cli

@@ -1,11 +1,14 @@
-// Taking a rename back with --undo, as the real program: a single rename, a batch and a chain of
-// two databases each come back row for row; a trigger that stamped rows is named and its stamps
-// stay; rows that took the new code later are counted and moved too; the refusals change nothing;
-// a stop during an undo rolls it back; a dry run's exit code is the undo's.
+// Taking a rename back with --undo, as the real program: a single rename, a batch, a chain of two
+// databases and a rename that a key's cascade carried on each come back row for row; a trigger
+// that stamped rows is named and its stamps stay; rows that took the new code later are a merge
+// that only --merge allows; a run taken back no longer holds back the runs before it; the
+// refusals (a run that merged, a damaged record among them) change nothing; a stop during an undo
+// rolls it back; a dry run's exit code is the undo's.
 #include "fixture/channels.h"
 #include "workspace.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
@@ -56,6 +59,22 @@ BEGIN
 END^
 SET TERM ;^
 )");
+// EMPLOYEE.CHG_USER refers to EMPLOYEE with ON UPDATE CASCADE: renaming an employee carries the
+// code on to the rows that name it, and so does taking the rename back.
+const QString kCascade = QStringLiteral(R"(
+CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40),
+  CHG_USER VARCHAR(10) REFERENCES EMPLOYEE (EMPLOYEE_ID) ON UPDATE CASCADE);
+CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
+COMMIT;
+INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', NULL);
+INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', NULL);
+INSERT INTO EMPLOYEE VALUES ('A003', '王小明', NULL);
+UPDATE EMPLOYEE SET CHG_USER = 'A002' WHERE EMPLOYEE_ID IN ('A001', 'A003');
+UPDATE EMPLOYEE SET CHG_USER = 'A001' WHERE EMPLOYEE_ID = 'A002';
+INSERT INTO SALES VALUES (1, 'A002', 'A002');
+INSERT INTO SALES VALUES (2, 'A001', 'A002');
+COMMIT;
+)");
 const QString kRows = QStringLiteral("SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL "
                                      "SELECT 'S' || SALE_NO, EMPLOYEE_ID, CHG_USER FROM SALES ORDER BY 1, 2, 3");
 
@@ -74,7 +93,8 @@ class UndoTest : public QObject {
     void eachRunComesBackRowForRow_data();
     void eachRunComesBackRowForRow();
     void stampsStayAndTheTriggerIsNamed();
-    void laterRowsAreCountedAndMoved();
+    void laterRowsAreAMergeOnlyAskedFor();
+    void aRunTakenBackHoldsNothingBack();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void aStopRollsTheUndoBack();
@@ -93,7 +113,8 @@ void UndoTest::init()
     QString file;
     for (const auto &[section, script] :
          {std::pair{QStringLiteral("SHOP1"), kShop}, std::pair{QStringLiteral("SHOP2"), kShop},
-          std::pair{QStringLiteral("STAMPED"), kShop + kStamp}, std::pair{QStringLiteral("SLOWSHOP"), kShop + kSlow}}) {
+          std::pair{QStringLiteral("STAMPED"), kShop + kStamp}, std::pair{QStringLiteral("SLOWSHOP"), kShop + kSlow},
+          std::pair{QStringLiteral("CASCADE"), kCascade}}) {
         fixture::ConnectionOptions options;
         options.section = section;
         options.database = ws_->makeDatabase(script, section + QStringLiteral(".fdb"));
@@ -130,6 +151,8 @@ void UndoTest::eachRunComesBackRowForRow_data()
     QTest::newRow("a chain of two databases")
         << QStringList{"--connection", "SHOP1", "--connection", "SHOP2", "--old", "A002", "--new", "A009"}
         << QStringList{"SHOP1", "SHOP2"};
+    QTest::newRow("a rename a key's cascade carried on")
+        << QStringList{"--connection", "CASCADE", "--old", "A002", "--new", "A009"} << QStringList{"CASCADE"};
 }
 
 void UndoTest::eachRunComesBackRowForRow()
@@ -150,6 +173,7 @@ void UndoTest::eachRunComesBackRowForRow()
     const Run undone = run({"--undo", id.left(8)});
     QVERIFY2(undone.exitCode == 0, qPrintable(undone.out + undone.err));
     QCOMPARE(dry.exitCode, undone.exitCode);
+    QVERIFY2(!(dry.out + undone.out).contains(QStringLiteral("之後才使用")), qPrintable(dry.out + undone.out));
     for (qsizetype i = 0; i < sections.size(); ++i)
         QCOMPARE(rows(sections[i]), before[i]);
     const QJsonObject record = ws_->journal().last();
@@ -183,19 +207,48 @@ void UndoTest::stampsStayAndTheTriggerIsNamed()
     QVERIFY(after.contains(QStringLiteral("E|A002|A001")));
 }
 
-// A till wrote a sale with the new code after the rename: the undo moves it too, and says so.
-void UndoTest::laterRowsAreCountedAndMoved()
+// A till wrote a sale with the new code after the rename: moved back, it would read as A002's,
+// so the undo and its dry run refuse it unless --merge says so; then it moves, and is journaled
+// as merged.
+void UndoTest::laterRowsAreAMergeOnlyAskedFor()
 {
     QCOMPARE(run({"--connection", "SHOP1", "--old", "A002", "--new", "A009"}).exitCode, 0);
     const QString id = lastId();
     Channels(QStringLiteral("SHOP1"))
         .statements.execute(QStringLiteral("INSERT INTO SALES VALUES (5, 'A009', 'A009')"), {});
-    const QString said = QStringLiteral("SALES.EMPLOYEE_ID 有 1 筆資料是原更新之後才使用新員工代號的，也一併改回..!");
-    const Run dry = run({"--undo", id, "--dry-run"});
-    QVERIFY2(dry.exitCode == 0 && dry.out.split(u'\n').contains(said), qPrintable(dry.out + dry.err));
-    const Run undone = run({"--undo", id});
-    QVERIFY2(undone.exitCode == 0 && undone.out.split(u'\n').contains(said), qPrintable(undone.out + undone.err));
+    const QStringList before = rows();
+    const QString said = QStringLiteral("SALES.EMPLOYEE_ID 有 1 筆資料是原更新之後才使用 A009 的，撤回會把它們也改成 A002..!");
+    for (const QStringList &undo : {QStringList{"--undo", id, "--dry-run"}, QStringList{"--undo", id}}) {
+        const Run refused = run(undo);
+        QVERIFY2(refused.exitCode == 2 && refused.out.contains(said), qPrintable(refused.out + refused.err));
+        QCOMPARE(rows(), before);
+    }
+    const Run dry = run({"--undo", id, "--dry-run", "--merge"});
+    QVERIFY2(dry.exitCode == 0 && dry.out.contains(said), qPrintable(dry.out + dry.err));
+    const Run undone = run({"--undo", id, "--merge"});
+    QVERIFY2(undone.exitCode == 0 && undone.out.contains(said), qPrintable(undone.out + undone.err));
     QVERIFY(rows().contains(QStringLiteral("S5|A002|A002")));
+    const QJsonObject record = ws_->journal().last();
+    QCOMPARE(record.value("undoes").toString(), id);
+    const QJsonObject merged = record.value("merged").toArray().first().toObject();
+    QCOMPARE(merged.value("table").toString(), QStringLiteral("SALES"));
+    QCOMPARE(merged.value("rows").toInt(), 1);
+}
+
+// A002 -> B002, then B002 -> C002, taken back: the first run can be taken back again.
+void UndoTest::aRunTakenBackHoldsNothingBack()
+{
+    const QStringList before = rows();
+    QCOMPARE(run({"--connection", "SHOP1", "--old", "A002", "--new", "B002"}).exitCode, 0);
+    const QString first = lastId();
+    QCOMPARE(run({"--connection", "SHOP1", "--old", "B002", "--new", "C002"}).exitCode, 0);
+    const QString second = lastId();
+    QCOMPARE(run({"--undo", second}).exitCode, 0);
+    const Run dry = run({"--undo", first, "--dry-run"});
+    const Run undone = run({"--undo", first});
+    QVERIFY2(undone.exitCode == 0, qPrintable(undone.out + undone.err));
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(rows(), before);
 }
 
 void UndoTest::refusalsChangeNothing_data()
@@ -226,6 +279,18 @@ void UndoTest::refusalsChangeNothing_data()
                        "\"connection\":\"SHOP1\",\"id\":\"c1100000-0000-0000-0000-000000000002\",\"pairs\":[{\"old\":"
                        "\"A002\",\"new\":\"A009\"}],\"outcome\":\"renamed\",\"changes\":[],\"durationMs\":5}"}
         << "c1" << 64 << "c1 符合 2 次執行";
+    QTest::newRow("a run that merged")
+        << QStringList{"SQL INSERT INTO SALES VALUES (5, 'A009', 'A009')",
+                       "--connection SHOP1 --old A002 --new A009 --merge"}
+        << "%ID" << 2 << "SALES.EMPLOYEE_ID 有 1 筆原本使用 A009 的資料併入了 A002";
+    for (const char *pairs : {"[]", "\"x\"", "[{\"old\":\"A002\"}]"})
+        QTest::addRow("a renamed record whose pairs are %s", pairs)
+            << QStringList{QStringLiteral("RECORD {\"time\":\"2026-12-05T08:00:00.000+08:00\",\"user\":\"ann\","
+                                          "\"database\":\"x\",\"connection\":\"SHOP1\","
+                                          "\"id\":\"d0000000-0000-0000-0000-000000000001\",\"pairs\":%1,"
+                                          "\"outcome\":\"renamed\",\"changes\":[],\"durationMs\":5}")
+                               .arg(QLatin1String(pairs))}
+            << "d0000000" << 64 << "第 1 行不是完整的紀錄，略過..!";
     QTest::newRow("a member out of reach")
         << QStringList{"--connection SHOP1 --connection SHOP2 --old A002 --new A009", "GONE SHOP2"} << "%ID" << 1 << "";
 }
@@ -242,6 +307,10 @@ void UndoTest::refusalsChangeNothing()
             QFile journal(ws_->path(QStringLiteral("state/EmpCode/renames.jsonl")));
             QVERIFY(QDir().mkpath(ws_->path(QStringLiteral("state/EmpCode"))) && journal.open(QIODevice::Append));
             journal.write(line.mid(7).toUtf8() + '\n');
+            continue;
+        }
+        if (line.startsWith(QStringLiteral("SQL "))) {
+            Channels(QStringLiteral("SHOP1")).statements.execute(line.mid(4), {});
             continue;
         }
         if (line.startsWith(QStringLiteral("GONE "))) {

@@ -1,4 +1,5 @@
 #include "cli/exit_codes.h"
+#include "cli/journal_damage.h"
 #include "cli/finish_plan.h"
 #include "cli/history_table.h"
 #include "cli/journal_attempts.h"
@@ -16,7 +17,7 @@ class FinishCommand : public Command {
     QStringList others() const override { return {QStringLiteral("dry-run")}; }
     int run(const QCommandLineParser &parser, const QStringList &) const override
     {
-        const QList<rename::JournalRecord> records = rename::journalRecords();
+        const QList<rename::JournalRecord> records = readJournal();
         const std::optional<QList<rename::JournalRecord>> attempt =
             attemptById(records, parser.value(QStringLiteral("finish")), {});
         if (!attempt)

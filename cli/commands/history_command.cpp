@@ -1,4 +1,5 @@
 #include "cli/exit_codes.h"
+#include "cli/journal_damage.h"
 #include "cli/history_table.h"
 #include "cli/journal_attempts.h"
 #include "cli/run_report.h"
@@ -48,13 +49,14 @@ int printHistory(int count, const QStringList &sections)
 {
     rename::JournalFromEnd journal;
     writeText(stdout, historyTable(recentHistoryLines(journal, count, ofSections(sections))));
+    tellDamagedJournalLines(journal.damagedLines());
     return kShown;
 }
 
 // One attempt whole, by its id or the id's beginning.
 int printRun(const QString &prefix, const QStringList &sections)
 {
-    const std::optional<QList<rename::JournalRecord>> attempt = attemptById(rename::journalRecords(), prefix, sections);
+    const std::optional<QList<rename::JournalRecord>> attempt = attemptById(readJournal(), prefix, sections);
     if (!attempt)
         return kUsage;
     writeText(stdout, runReport(*attempt));

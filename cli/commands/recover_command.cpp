@@ -1,6 +1,7 @@
 #include "cli/chain_members.h"
 #include "cli/console_reporter.h"
 #include "cli/exit_codes.h"
+#include "cli/journal_damage.h"
 #include "cli/sections.h"
 #include "cli/stop_on_signals.h"
 #include "cli/usage.h"
@@ -87,9 +88,11 @@ class RecoverCommand : public Command {
                 });
             });
         } catch (const rename::Interrupted &) {
+            tellDamagedJournalLines(recorder.damagedJournalLines());
             console.say(Text::tr("已停止：之後的未決交易未處理..!"));
             return exitCodeFor(rename::Outcome::Interrupted, stoppingSignal());
         }
+        tellDamagedJournalLines(recorder.damagedJournalLines());
         if (steps.isEmpty() && !unreachable)
             console.say(Text::tr("沒有未決的交易..!"));
         return left ? kLeftInLimbo : unreachable ? kRolledBack : kRenamed;

@@ -113,7 +113,7 @@ class PhaseCount {
 // once every thread has ended, and `failed` then names its member. A stop on request raises
 // Interrupted.
 void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember> &members, const QList<CodePair> &pairs,
-                       const AllowMerge &allowMerge, RunStop &stop, QString &failed,
+                       const AllowMerge &allowMerge, const RowsGiven &rowsGiven, RunStop &stop, QString &failed,
                        std::vector<QList<PlannedPass>> &plans)
 {
     plans.assign(static_cast<size_t>(members.size()), {});
@@ -129,7 +129,7 @@ void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember>
                     const RunStop::Watch watch(stop, connection);
                     MemberProgress memberProgress(reporter, mutex, members.at(i).name);
                     plans[i] = renameEveryTable(memberProgress, *members.at(i).channels, pairs, stop,
-                                                memberProgress.asking(allowMerge));
+                                                memberProgress.asking(allowMerge), rowsGiven);
                     renamed.oneDone();
                 } catch (...) {
                     errors[i] = std::current_exception();
@@ -380,7 +380,8 @@ void commitPrepared(db::DistributedScope &transaction, PhaseCount committed)
 }
 
 void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
-                 const AllowMerge &allowMerge, ChainObserver *observer, std::vector<QList<PlannedPass>> &plans)
+                 const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer,
+                 std::vector<QList<PlannedPass>> &plans)
 {
     if (pairs.isEmpty())
         refuse({{0, PairProblem::Kind::NoPair, QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
@@ -398,7 +399,7 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
         // The witness takes part first, so the coordinator prepares and commits it first.
         transaction.emplace(openEveryMember(members));
         checkInsideTransaction(reporter, reporterMutex, members, pairs);
-        renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, stop, current, plans);
+        renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, rowsGiven, stop, current, plans);
         if (observer)
             observer->renamed();
         stop.throwIfStopped();
@@ -440,12 +441,12 @@ void tellLeftBehindInEveryMember(RunEnd &end, QList<ChainMember> &members, const
 }
 
 RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId, Progress &progress,
-                    const AllowMerge &allowMerge, ChainObserver *observer)
+                    const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer)
 {
     RunTally tally(progress);
     const AllowMerge asked = tally.asking(allowMerge);
     std::vector<QList<PlannedPass>> plans;
-    RunEnd end = tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, observer, plans); }));
+    RunEnd end = tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, plans); }));
     if (end.committed())
         tellLeftBehindInEveryMember(end, members, pairs, plans);
     return end;
@@ -454,7 +455,8 @@ RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, c
 } // namespace
 
 RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
-                      Progress &progress, const AllowMerge &allowMerge, ChainObserver *observer)
+                      Progress &progress, const AllowMerge &allowMerge, ChainObserver *observer,
+                      const RowsGiven &rowsGiven)
 {
     // The fewest retries any member's section allows.
     const auto retries = [&] {
@@ -464,7 +466,7 @@ RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs,
         return fewest;
     };
     return retriedOnConflict(progress, retries,
-                             [&] { return tryChainOnce(members, pairs, runId, progress, allowMerge, observer); });
+                             [&] { return tryChainOnce(members, pairs, runId, progress, allowMerge, rowsGiven, observer); });
 }
 
 } // namespace vondal::rename

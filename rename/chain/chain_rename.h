@@ -57,8 +57,10 @@ class LeftInLimbo : public db::DbError {
 // first, so the coordinator commits it first: it is the run's witness for a recovery. The members
 // work at once, each on a thread of its own; the first that fails stops the others' statements.
 // Any error before the prepare rolls back everywhere (its text with the rolled-back line); a stop
-// ends it interrupted. Merges of histories are put to `allowMerge`, each naming its member.
+// ends it interrupted. Merges of histories (see planRename) are put to `allowMerge`, each naming
+// its member.
 RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
-                      Progress &progress, const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr);
+                      Progress &progress, const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr,
+                      const RowsGiven &rowsGiven = {});
 
 } // namespace vondal::rename

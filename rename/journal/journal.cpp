@@ -90,47 +90,123 @@ QJsonObject toJson(const JournalRecord &record)
     return json;
 }
 
-JournalRecord fromJson(const QJsonObject &json)
-{
-    JournalRecord record;
-    record.time = QDateTime::fromString(json.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
-    record.user = json.value(QStringLiteral("user")).toString();
-    record.database = json.value(QStringLiteral("database")).toString();
-    for (const QJsonValue pair : json.value(QStringLiteral("pairs")).toArray())
-        record.pairs.append({pair[QStringLiteral("old")].toString(), pair[QStringLiteral("new")].toString()});
-    record.outcome = json.value(QStringLiteral("outcome")).toString();
-    record.detail = json.value(QStringLiteral("detail")).toString();
-    record.run = json.value(QStringLiteral("run")).toString();
-    record.id = json.value(QStringLiteral("id")).toString();
-    record.undoes = json.value(QStringLiteral("undoes")).toString();
-    record.finishes = json.value(QStringLiteral("finishes")).toString();
-    record.connection = json.value(QStringLiteral("connection")).toString();
-    const auto strings = [](const QJsonValue &array) {
+// A record as it was written, or nothing when a field has the wrong type or a record that renamed
+// lacks its codes: what reads the journal relies on every field it finds.
+class RecordReader {
+  public:
+    explicit RecordReader(const QJsonObject &json) : json_(json) {}
+    bool sound() const { return sound_; }
+
+    QString text(const QJsonObject &object, const char *key)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined())
+            return {};
+        sound_ &= value.isString();
+        return value.toString();
+    }
+    QString text(const char *key) { return text(json_, key); }
+    quint64 count(const QJsonObject &object, const char *key)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined())
+            return 0;
+        sound_ &= value.isDouble() && value.toDouble() >= 0;
+        return sound_ ? static_cast<quint64>(value.toInteger()) : 0;
+    }
+    QStringList texts(const QJsonObject &object, const char *key)
+    {
         QStringList list;
-        for (const QJsonValue item : array.toArray())
+        for (const QJsonValue item : array(object, key)) {
+            sound_ &= item.isString();
             list << item.toString();
+        }
         return list;
-    };
-    for (const QJsonValue change : json.value(QStringLiteral("changes")).toArray())
-        record.changes.append({change[QStringLiteral("database")].toString(),
-                               change[QStringLiteral("column")].toString(), change[QStringLiteral("table")].toString(),
-                               static_cast<quint64>(change[QStringLiteral("rows")].toInteger()),
-                               strings(change[QStringLiteral("triggers")]),
-                               strings(change[QStringLiteral("leftOut")])});
-    record.mergeAllowed = json.value(QStringLiteral("mergeAllowed")).toBool();
-    for (const QJsonValue merge : json.value(QStringLiteral("merged")).toArray())
-        record.merged.append({merge[QStringLiteral("database")].toString(), merge[QStringLiteral("column")].toString(),
-                              merge[QStringLiteral("table")].toString(), merge[QStringLiteral("old")].toString(),
-                              merge[QStringLiteral("new")].toString(),
-                              static_cast<quint64>(merge[QStringLiteral("rows")].toInteger())});
-    record.retries = strings(json.value(QStringLiteral("retries")));
-    for (const QJsonValue left : json.value(QStringLiteral("leftBehind")).toArray())
-        record.leftBehind.append({left[QStringLiteral("database")].toString(),
-                                  left[QStringLiteral("column")].toString(), left[QStringLiteral("table")].toString(),
-                                  left[QStringLiteral("old")].toString(),
-                                  static_cast<quint64>(left[QStringLiteral("rows")].toInteger())});
-    record.leftBehindUnread = json.value(QStringLiteral("leftBehindUnread")).toString();
-    record.durationMs = json.value(QStringLiteral("durationMs")).toInteger();
+    }
+    // The objects of an array; none when it is missing.
+    QList<QJsonObject> objects(const char *key)
+    {
+        QList<QJsonObject> list;
+        for (const QJsonValue item : array(json_, key)) {
+            sound_ &= item.isObject();
+            list << item.toObject();
+        }
+        return list;
+    }
+    void require(bool condition) { sound_ &= condition; }
+
+  private:
+    QJsonArray array(const QJsonObject &object, const char *key)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        sound_ &= value.isUndefined() || value.isArray();
+        return value.toArray();
+    }
+
+    const QJsonObject &json_;
+    bool sound_ = true;
+};
+
+// Outcomes after which the record's pairs are what the database holds.
+bool renamedOrPrepared(const QString &outcome)
+{
+    return outcome == QLatin1String("renamed") || outcome == QLatin1String("prepared");
+}
+
+std::optional<JournalRecord> fromJson(const QJsonObject &json)
+{
+    RecordReader read(json);
+    JournalRecord record;
+    record.time = QDateTime::fromString(read.text("time"), Qt::ISODateWithMs);
+    read.require(record.time.isValid());
+    record.user = read.text("user");
+    record.database = read.text("database");
+    read.require(json.contains(QLatin1String("pairs")));
+    for (const QJsonObject &pair : read.objects("pairs"))
+        record.pairs.append({read.text(pair, "old"), read.text(pair, "new")});
+    record.outcome = read.text("outcome");
+    read.require(!record.outcome.isEmpty());
+    if (renamedOrPrepared(record.outcome)) {
+        read.require(!record.pairs.isEmpty());
+        for (const JournalRecord::Pair &pair : std::as_const(record.pairs))
+            read.require(!pair.oldCode.isEmpty() && !pair.newCode.isEmpty());
+    }
+    record.detail = read.text("detail");
+    record.run = read.text("run");
+    record.id = read.text("id");
+    record.undoes = read.text("undoes");
+    record.finishes = read.text("finishes");
+    record.connection = read.text("connection");
+    for (const QJsonObject &change : read.objects("changes"))
+        record.changes.append({read.text(change, "database"), read.text(change, "column"),
+                               read.text(change, "table"), read.count(change, "rows"),
+                               read.texts(change, "triggers"), read.texts(change, "leftOut")});
+    const QJsonValue mergeAllowed = json.value(QLatin1String("mergeAllowed"));
+    read.require(mergeAllowed.isUndefined() || mergeAllowed.isBool());
+    record.mergeAllowed = mergeAllowed.toBool();
+    for (const QJsonObject &merge : read.objects("merged"))
+        record.merged.append({read.text(merge, "database"), read.text(merge, "column"), read.text(merge, "table"),
+                              read.text(merge, "old"), read.text(merge, "new"), read.count(merge, "rows")});
+    record.retries = read.texts(json, "retries");
+    for (const QJsonObject &left : read.objects("leftBehind"))
+        record.leftBehind.append({read.text(left, "database"), read.text(left, "column"), read.text(left, "table"),
+                                  read.text(left, "old"), read.count(left, "rows")});
+    record.leftBehindUnread = read.text("leftBehindUnread");
+    record.durationMs = static_cast<qint64>(read.count(json, "durationMs"));
+    if (!read.sound())
+        return std::nullopt;
+    return record;
+}
+
+// A line of the journal read back: a record, nothing to say (a blank line), or damage.
+std::optional<JournalRecord> recordOfLine(const QByteArray &line, bool &damaged)
+{
+    damaged = false;
+    if (line.trimmed().isEmpty())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    std::optional<JournalRecord> record = document.isObject() ? fromJson(document.object()) : std::nullopt;
+    damaged = !record;
     return record;
 }
 
@@ -226,16 +302,18 @@ bool appendToJournal(const JournalRecord &record)
     return written;
 }
 
-QList<JournalRecord> journalRecords()
+QList<JournalRecord> journalRecords(QList<qint64> *damagedLines)
 {
     QFile file(journalPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<JournalRecord> records;
-    while (!file.atEnd()) {
-        const QJsonDocument line = QJsonDocument::fromJson(file.readLine());
-        if (line.isObject())
-            records.append(fromJson(line.object()));
+    for (qint64 number = 1; !file.atEnd(); ++number) {
+        bool damaged = false;
+        if (std::optional<JournalRecord> record = recordOfLine(file.readLine(), damaged))
+            records.append(std::move(*record));
+        else if (damaged && damagedLines)
+            damagedLines->append(number);
     }
     return records;
 }
@@ -262,14 +340,17 @@ std::optional<JournalRecord> JournalFromEnd::previous()
 {
     while (true) {
         while (!lines_.isEmpty()) {
-            const QJsonDocument line = QJsonDocument::fromJson(lines_.takeLast());
-            if (line.isObject())
-                return fromJson(line.object());
+            const Line line = lines_.takeLast();
+            bool damaged = false;
+            if (std::optional<JournalRecord> record = recordOfLine(line.text, damaged))
+                return record;
+            if (damaged)
+                damagedAt_.prepend(line.offset);
         }
         if (position_ <= 0) {
-            if (partial_.isEmpty())
+            if (pieces_.isEmpty())
                 return std::nullopt;
-            lines_.append(std::exchange(partial_, QByteArray()));
+            lines_.append({0, joinedPieces()});
             continue;
         }
         constexpr qint64 kBlock = 64 * 1024;
@@ -280,12 +361,63 @@ std::optional<JournalRecord> JournalFromEnd::previous()
         if (block.size() != position_ - start)
             return std::nullopt;
         position_ = start;
+        const qsizetype lastEnd = block.lastIndexOf('\n');
+        if (lastEnd < 0) {
+            // Still inside one long line: its pieces are joined once, when its beginning is found.
+            pieces_.prepend(std::move(block));
+            continue;
+        }
+        pieces_.prepend(block.sliced(lastEnd + 1));
+        QList<Line> lines;
+        const Line completed{start + lastEnd + 1, joinedPieces()};
         // The block's first line may begin in the block before it: it waits for that one.
-        block += partial_;
-        QList<QByteArray> lines = block.split('\n');
-        partial_ = lines.takeFirst();
+        const QByteArray head = block.first(lastEnd);
+        qsizetype begin = head.indexOf('\n') + 1;
+        pieces_.append(head.first(begin > 0 ? begin - 1 : head.size()));
+        while (begin > 0) {
+            const qsizetype end = head.indexOf('\n', begin);
+            lines.append({start + begin, head.sliced(begin, (end < 0 ? head.size() : end) - begin)});
+            begin = end + 1;
+        }
+        lines.append(completed);
         lines_ = std::move(lines);
     }
+}
+
+QByteArray JournalFromEnd::joinedPieces()
+{
+    qsizetype size = 0;
+    for (const QByteArray &piece : std::as_const(pieces_))
+        size += piece.size();
+    QByteArray line;
+    line.reserve(size);
+    for (const QByteArray &piece : std::as_const(pieces_))
+        line += piece;
+    pieces_.clear();
+    return line;
+}
+
+QList<qint64> JournalFromEnd::damagedLines()
+{
+    // Only a damaged journal is read from its start: to number its lines as an editor would.
+    QList<qint64> numbers;
+    qint64 offset = 0, lineEnds = 0;
+    if (damagedAt_.isEmpty() || !file_.seek(0))
+        return numbers;
+    for (const qint64 at : std::as_const(damagedAt_)) {
+        while (offset < at) {
+            const QByteArray block = file_.read(qMin<qint64>(1024 * 1024, at - offset));
+            if (block.isEmpty())
+                return numbers;
+            lineEnds += block.count('\n');
+            offset += block.size();
+        }
+        numbers << lineEnds + 1;
+    }
+    position_ = 0; // read to its start: nothing more to return
+    lines_.clear();
+    pieces_.clear();
+    return numbers;
 }
 
 } // namespace vondal::rename

@@ -65,25 +65,36 @@ QString journalPath();
 // appending at once wait for each other. A record that cannot be written changes nothing else:
 // the reason goes to standard error and the call returns false.
 bool appendToJournal(const JournalRecord &record);
-// Every record, oldest first; lines that are not records are skipped.
-QList<JournalRecord> journalRecords();
+// Every record, oldest first. Lines that are not whole records (cut short, or a field of the wrong
+// type) are skipped; their numbers, counted from 1, go to `damagedLines`.
+QList<JournalRecord> journalRecords(QList<qint64> *damagedLines = nullptr);
 // The last `count` records, oldest first.
 QList<JournalRecord> lastJournalRecords(int count);
 
 // The journal read from its end, newest record first, a block at a time: what it costs grows with
-// how far back the reader goes, not with the journal's size. Lines that are not records are
-// skipped.
+// how far back the reader goes, not with the journal's size, however long a damaged line. Lines
+// that are not whole records are skipped.
 class JournalFromEnd {
   public:
     JournalFromEnd();
     // The record before the last one returned; none at the journal's start.
     std::optional<JournalRecord> previous();
+    // The numbers, counted from 1, of the lines passed by as damaged. Reads the journal up to the
+    // last of them, and ends the reading: call it when done.
+    QList<qint64> damagedLines();
 
   private:
+    struct Line {
+        qint64 offset;
+        QByteArray text;
+    };
+    QByteArray joinedPieces();
+
     QFile file_;
-    qint64 position_ = 0;     // where the blocks read so far begin
-    QByteArray partial_;      // a line whose beginning is in a block not yet read
-    QList<QByteArray> lines_; // whole lines not yet returned, oldest first
+    qint64 position_ = 0;      // where the blocks read so far begin
+    QList<QByteArray> pieces_; // a line whose beginning is in a block not yet read, in order
+    QList<Line> lines_;        // whole lines not yet returned, oldest first
+    QList<qint64> damagedAt_;  // where the damaged lines passed by begin, in order
 };
 
 } // namespace vondal::rename

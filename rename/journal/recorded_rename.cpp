@@ -122,7 +122,7 @@ RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, P
 }
 
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
-                              const AllowMerge &allowMerge, ChainObserver *observer)
+                              const AllowMerge &allowMerge, ChainObserver *observer, const RowsGiven &rowsGiven)
 {
     QStringList names;
     for (const ChainMember &member : members)
@@ -133,7 +133,7 @@ RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair>
     qint64 askedMs = 0;
     const AllowMerge asked = timed(allowMerge, askedMs);
     return recorded(
-        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared); }, askedMs);
+        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared, rowsGiven); }, askedMs);
 }
 
 void recordNotStarted(const NotStarted &run, const RunEnd &end)
@@ -167,7 +167,7 @@ QList<JournalRecord::Pair> RecoveryRecorder::pairsOf(const RunDescription &run)
     if (!pairsByRun_) {
         // Read once for the whole recovery, however many steps it records.
         pairsByRun_.emplace();
-        for (const JournalRecord &earlier : journalRecords())
+        for (const JournalRecord &earlier : journalRecords(&damaged_))
             if (!earlier.run.isEmpty() && !earlier.pairs.isEmpty() && !pairsByRun_->contains(earlier.run))
                 pairsByRun_->insert(earlier.run, earlier.pairs);
     }

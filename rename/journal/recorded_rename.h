@@ -22,7 +22,8 @@ RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, P
 // promised the commit, then as it ended ("renamed", "refused", "rolled back" or "in limbo"), each
 // change naming its database.
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
-                              const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr);
+                              const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr,
+                              const RowsGiven &rowsGiven = {});
 // A rename that ended before it began: refused by the checks, with every problem, or stopped by a
 // connection that could not be opened ("rolled back", as a run that failed there is).
 struct NotStarted {
@@ -38,10 +39,13 @@ void recordNotStarted(const NotStarted &run, const RunEnd &end);
 class RecoveryRecorder {
   public:
     void record(const RecoveryStep &step);
+    // The journal's damaged lines passed by when it was read for the runs' pairs.
+    const QList<qint64> &damagedJournalLines() const { return damaged_; }
 
   private:
     QList<JournalRecord::Pair> pairsOf(const RunDescription &run);
     std::optional<QHash<QString, QList<JournalRecord::Pair>>> pairsByRun_;
+    QList<qint64> damaged_;
 };
 
 } // namespace vondal::rename

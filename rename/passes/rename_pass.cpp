@@ -85,9 +85,9 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
 } // namespace
 
 QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
-                                    const RunStop &stop, const AllowMerge &allowMerge)
+                                    const RunStop &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
 {
-    const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge);
+    const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge, rowsGiven);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     for (const PlannedPass &pass : passes)

@@ -16,10 +16,12 @@ namespace vondal::rename {
 // In whatever transaction the connection is in; stops (Interrupted) before a statement once the
 // run is stopped. Raises SchemaRefusal, before any statement, when a column cannot take a new
 // code that its rows would need.
-// Rows already holding a new code are put to `allowMerge` (none: refused). Returns the plan it
+// Rows already holding a new code are put to `allowMerge` (none: refused), as are rows beyond
+// `rowsGiven` (see planRename). Returns the plan it
 // followed.
 QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
-                                    const RunStop &stop, const AllowMerge &allowMerge = {});
+                                    const RunStop &stop, const AllowMerge &allowMerge = {},
+                                    const RowsGiven &rowsGiven = {});
 
 // A foreign key without a cascade forbids changing a code that other rows refer to: the server
 // says so in its own words; the operator gets one more line that names the key and the table.

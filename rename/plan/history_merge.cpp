@@ -1,5 +1,6 @@
 #include "history_merge.h"
 
+#include "key_consequences.h"
 #include "row_counts.h"
 #include "table_discovery.h"
 
@@ -59,15 +60,51 @@ QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<Planne
     return merges;
 }
 
+QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<PlannedPass> &passes,
+                                       const QList<CodePair> &pairs, const RowsGiven &rowsGiven)
+{
+    const QSet<ColumnOfTable> following = findColumnsFollowingKeys(channels.lookup);
+    QList<HistoryMerge> found;
+    QList<CodesInColumn> columns;
+    for (const PlannedPass &pass : passes)
+        for (const PlannedTable &table : pass.tables) {
+            const QString column = columnName(pass.column);
+            if (table.pairs.isEmpty() || following.contains({unpaddedCatalogName(table.table), column}))
+                continue;
+            QStringList codes;
+            for (qsizetype pair : table.pairs)
+                codes << pairs[pair].oldCode;
+            const CodePair &first = pairs[table.pairs.first()];
+            found.append({{}, first.line, first.oldCode, first.newCode, column, table.table, 0,
+                          HistoryMerge::Kind::TakenSince});
+            columns.append({table.table, column.toLatin1(), table.type, codes});
+        }
+    const QList<quint64> rows = countRowsHolding(channels, columns);
+    const QString section = channels.connection.connectionName();
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const quint64 given = rowsGiven(section, found[i].column, readableCatalogName(found[i].table));
+        found[i].rows = rows[i] > given ? rows[i] - given : 0;
+    }
+    found.removeIf([](const HistoryMerge &merge) { return merge.rows == 0; });
+    return found;
+}
+
 QStringList historyMergeLines(const QList<HistoryMerge> &merges)
 {
     QStringList lines;
     for (const HistoryMerge &merge : merges.mid(0, kLinesShown)) {
-        QString line = QCoreApplication::translate(
-                           "rename", "%1.%2 已有 %3 筆資料使用新員工代號 %4，會與原員工代號 %5 的資料合併..!")
-                           .arg(readableCatalogName(merge.table), merge.column)
-                           .arg(merge.rows)
-                           .arg(merge.newCode, merge.oldCode);
+        QString line =
+            merge.kind == HistoryMerge::Kind::TakenSince
+                ? QCoreApplication::translate(
+                      "rename", "%1.%2 有 %3 筆資料是原更新之後才使用 %4 的，撤回會把它們也改成 %5..!")
+                      .arg(readableCatalogName(merge.table), merge.column)
+                      .arg(merge.rows)
+                      .arg(merge.oldCode, merge.newCode)
+                : QCoreApplication::translate(
+                      "rename", "%1.%2 已有 %3 筆資料使用新員工代號 %4，會與原員工代號 %5 的資料合併..!")
+                      .arg(readableCatalogName(merge.table), merge.column)
+                      .arg(merge.rows)
+                      .arg(merge.newCode, merge.oldCode);
         if (merge.line > 0)
             line = QCoreApplication::translate("rename", "第 %1 行：%2").arg(merge.line).arg(line);
         if (!merge.database.isEmpty())

@@ -18,12 +18,22 @@ struct HistoryMerge {
     QString column;
     QByteArray table; // as the catalog holds it
     quint64 rows = 0; // holding the new code already
+    // Rows that already hold the new code; or, in a run that takes another back, rows of the old
+    // code beyond those that run gave it, which took the code since.
+    enum class Kind { NewCodeHeld, TakenSince } kind = Kind::NewCodeHeld;
 };
 
 // In the caller's transaction: per table and column the rename changes, the rows that hold each
 // pair's new code (one request for every table, then one for the tables that have any).
 QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<PlannedPass> &passes,
                                       const QList<CodePair> &pairs, const CodeEqualities &equalities);
+
+// In the caller's transaction, for a run that takes another back: per table and column it
+// renames, the rows of the old codes beyond those `rowsGiven` says the run taken back gave them.
+// A column whose key follows another's code through ON UPDATE CASCADE is passed by: its rows
+// refer to the employee's own row, and follow it back.
+QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<PlannedPass> &passes,
+                                       const QList<CodePair> &pairs, const RowsGiven &rowsGiven);
 
 // One line per merge (the first eight, then how many more), for the operator.
 QStringList historyMergeLines(const QList<HistoryMerge> &merges);

@@ -8,6 +8,9 @@
 #include "db/lookup_channel.h"
 
 #include <QList>
+#include <QSet>
+
+#include <utility>
 
 namespace vondal::rename {
 
@@ -24,6 +27,12 @@ struct KeyOnCode {
 // Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER and whose update
 // rule is not CASCADE, in one request; a key from a column to itself is left out.
 QList<KeyOnCode> findKeysWithoutCascade(db::LookupChannel &lookup);
+
+// A column of a table, the table's name without the catalog's padding.
+using ColumnOfTable = std::pair<QByteArray, QString>;
+// The EMPLOYEE_ID and CHG_USER columns whose foreign key refers to another code column with ON
+// UPDATE CASCADE: their rows change with the row they refer to. In one request.
+QSet<ColumnOfTable> findColumnsFollowingKeys(db::LookupChannel &lookup);
 
 // The refusal's line for a key, its rows referring to the codes being renamed.
 QString keyConsequenceText(const KeyOnCode &key, quint64 rows);

@@ -140,7 +140,8 @@ QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes
 
 } // namespace
 
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge)
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
+                              const RowsGiven &rowsGiven)
 {
     QList<PlannedPass> passes;
     QList<TypedColumn> columns;
@@ -183,7 +184,9 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     refusals += equalities.refusals;
     if (!refusals.isEmpty())
         refuse(refusals);
-    const QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
+    QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
+    if (rowsGiven)
+        merges += findRowsTakenSince(channels, passes, pairs, rowsGiven);
     if (!merges.isEmpty() && !(allowMerge && allowMerge(merges)))
         refuseWith(historyMergeLines(merges)); // already counted to eight
     return passes;

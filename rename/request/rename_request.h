@@ -20,6 +20,12 @@ struct HistoryMerge; // history_merge.h
 // The operator's word on merging histories, asked before anything changes; true to merge.
 using AllowMerge = std::function<bool(const QList<HistoryMerge> &merges)>;
 
+// For a run that takes another back: how many rows of a column the run taken back gave its new
+// code, by the database's section (for a run over several), the column and the table. Rows of the
+// code beyond them took it since, and moved back they would read as another person's: they are a
+// merge. None: the run takes nothing back.
+using RowsGiven = std::function<quint64(const QString &section, const QString &column, const QString &table)>;
+
 struct RenameRequest {
     enum class Checks {
         OnePair, // the window's: one pair, refused with the first problem, in the window's words
@@ -32,6 +38,7 @@ struct RenameRequest {
     QList<CodePair> pairs;
     Checks checks = Checks::OnePair;
     AllowMerge allowMerge = {}; // asked when rows already hold a new code; none: refused
+    RowsGiven rowsGiven = {};
 };
 
 } // namespace vondal::rename

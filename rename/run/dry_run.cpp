@@ -18,11 +18,11 @@ namespace {
 // In the caller's transaction, in the order a rename would touch the tables, a block of tables
 // per request.
 QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
-                            const RunStop &stop)
+                            const RowsGiven &rowsGiven, const RunStop &stop)
 {
     QList<RowsToRename> counts;
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
-    for (const PlannedPass &pass : planRename(channels, pairs, allowMerge)) {
+    for (const PlannedPass &pass : planRename(channels, pairs, allowMerge, rowsGiven)) {
         const QString name = columnName(pass.column);
         const qsizetype firstCount = counts.size();
         for (const PlannedTable &table : pass.tables)
@@ -38,7 +38,7 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
 // Counts in a read-only transaction, after the checks, stopping at once on request; an error that
 // met an earlier run's rows in limbo says how to resolve them.
 QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
-                                  const std::function<void()> &checks)
+                                  const RowsGiven &rowsGiven, const std::function<void()> &checks)
 {
     QList<RowsToRename> counts;
     runStoppably({&channels.connection}, [&](const RunStop &stop) {
@@ -47,7 +47,7 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
             const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                                 db::TransactionScope::Access::ReadOnly);
             checks();
-            counts = countIn(channels, pairs, allowMerge, stop);
+            counts = countIn(channels, pairs, allowMerge, rowsGiven, stop);
         } catch (const SchemaRefusal &) {
             throw;
         } catch (const db::DbError &error) {
@@ -78,21 +78,23 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
     return rows;
 }
 
-QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge)
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge,
+                                      const RowsGiven &rowsGiven)
 {
     refuseNewCodeAlone(pair);
-    return countReadOnly(channels, {pair}, allowMerge, [&] { checkCodesInDatabase(channels.lookup, pair); });
+    return countReadOnly(channels, {pair}, allowMerge, rowsGiven,
+                         [&] { checkCodesInDatabase(channels.lookup, pair); });
 }
 
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
-                                      const AllowMerge &allowMerge)
+                                      const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
 {
-    return countReadOnly(channels, pairs, allowMerge, [] {});
+    return countReadOnly(channels, pairs, allowMerge, rowsGiven, [] {});
 }
 
 QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs)
 {
-    return countReadOnly(channels, pairs, acceptOwnRows, [&] { checkFinishInDatabase(channels.lookup, pairs); });
+    return countReadOnly(channels, pairs, acceptOwnRows, {}, [&] { checkFinishInDatabase(channels.lookup, pairs); });
 }
 
 } // namespace vondal::rename

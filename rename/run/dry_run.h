@@ -24,11 +24,13 @@ struct RowsToRename {
 // A failed check raises Refusal (refusal.h), as the rename's own checks of one pair would;
 // whatever the rename's plan would refuse raises SchemaRefusal, as the rename would; a database
 // error is raised as DbError. The front end turns them into an end with endOf (outcome.h). Rows
-// already holding a new code are put to `allowMerge`, as the rename would (none: refused).
-QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge = {});
+// already holding a new code, and rows beyond `rowsGiven`, are put to `allowMerge`, as the rename
+// would (none: refused).
+QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge = {},
+                                      const RowsGiven &rowsGiven = {});
 // The same for many pairs at once, already checked: rows holding any of their old codes.
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
-                                      const AllowMerge &allowMerge = {});
+                                      const AllowMerge &allowMerge = {}, const RowsGiven &rowsGiven = {});
 // The rows of each of the pass's tables that hold a pair's old code (the table's own pairs), a
 // block of tables per request, in the caller's transaction; `stop` is asked before each block.
 QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,

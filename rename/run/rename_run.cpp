@@ -24,7 +24,7 @@ QList<PlannedPass> renameChecked(RunTally &tally, db::Channels &channels, const 
     QList<PlannedPass> passes;
     renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
         checks();
-        passes = renameEveryTable(tally, channels, request.pairs, stop, allowMerge);
+        passes = renameEveryTable(tally, channels, request.pairs, stop, allowMerge, request.rowsGiven);
         tally.committing();
     });
     return passes;
