@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <optional>
 #include <variant>
@@ -76,6 +77,31 @@ QString longName(const QString &name)
     return name;
 }
 
+// Only --connection may be given more than once (a chain's members): any other option given twice
+// would quietly keep one of its values.
+std::optional<QString> optionGivenTwice(const QCommandLineParser &parser)
+{
+    QStringList seen;
+    for (const QString &name : parser.optionNames()) {
+        const QString option = longName(name);
+        if (option == QLatin1String("connection"))
+            continue;
+        if (seen.contains(option))
+            return Text::tr("%1 只能給一次..!").arg(spelled(option));
+        seen << option;
+    }
+    return std::nullopt;
+}
+
+// A run is named by its id or the id's beginning: an empty one would be the beginning of every id.
+std::optional<QString> emptyRunId(const QCommandLineParser &parser)
+{
+    for (const char *option : {"undo", "finish"})
+        if (parser.isSet(QLatin1String(option)) && parser.value(QLatin1String(option)).trimmed().isEmpty())
+            return Text::tr("--%1 需要一次執行的代號..!").arg(QLatin1String(option));
+    return std::nullopt;
+}
+
 // The command the options ask for, or why they ask for none or several: the one place where
 // options that do not go together are refused, before anything runs.
 std::variant<const Command *, QString> commandOf(const QCommandLineParser &parser)
@@ -108,14 +134,39 @@ int runCommand(const Command &command, const QCommandLineParser &parser, const Q
     return command.run(parser, connections);
 }
 
-// What went wrong in the arguments, in the operator's language where it can be told apart.
-QString parseErrorText(const QCommandLineParser &parser)
+// What went wrong in the arguments, in the operator's language where it can be told apart: an
+// unknown option, or one that takes a value given last, without it.
+QString parseErrorText(const QCommandLineParser &parser, const QStringList &arguments)
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().first();
         return Text::tr("不認得的選項 %1..!").arg(spelled(name));
     }
+    if (arguments.size() > 1)
+        for (const OptionHelp &option : commandLineOptions())
+            for (const QString &name : option.names)
+                if (!option.valueName.isEmpty() && arguments.last() == spelled(name))
+                    return Text::tr("%1 缺少它的值..!").arg(arguments.last());
     return parser.errorText();
+}
+
+// The program never makes up a character: an argument that is not UTF-8 would reach the database
+// with a replacement character in it.
+std::optional<QString> argumentNotText(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        (void)QString(utf8(QByteArrayView(argv[i])));
+        if (!utf8.hasError())
+            continue;
+        // Shown as its bytes: ASCII as it is, the rest in hexadecimal.
+        QString shown;
+        for (const char c : QByteArrayView(argv[i]))
+            shown += c > 0x20 && c < 0x7f ? QString(QLatin1Char(c))
+                                          : QStringLiteral("\\x%1").arg(static_cast<uchar>(c), 2, 16, QLatin1Char('0'));
+        return Text::tr("第 %1 個參數「%2」不是有效的 UTF-8 文字..!").arg(i).arg(shown);
+    }
+    return std::nullopt;
 }
 
 int runParsed(QCommandLineParser &parser, const QCoreApplication &application)
@@ -123,7 +174,7 @@ int runParsed(QCommandLineParser &parser, const QCoreApplication &application)
     for (const OptionHelp &option : commandLineOptions())
         parser.addOption(QCommandLineOption(option.names, QString(), option.valueName));
     if (!parser.parse(application.arguments())) {
-        printUsage(parseErrorText(parser));
+        printUsage(parseErrorText(parser, application.arguments()));
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -134,10 +185,11 @@ int runParsed(QCommandLineParser &parser, const QCoreApplication &application)
         writeText(stdout, QStringLiteral("%1 %2\n").arg(commandName(), QStringLiteral(VONDAL_VERSION)));
         return kShown;
     }
-    if (const std::optional<QString> problem = optionTakenAsValue(parser)) {
-        printUsage(*problem);
-        return kUsage;
-    }
+    for (const auto &check : {optionGivenTwice, optionTakenAsValue, emptyRunId})
+        if (const std::optional<QString> problem = check(parser)) {
+            printUsage(*problem);
+            return kUsage;
+        }
     const QStringList connections = parser.values(QStringLiteral("connection"));
     if (const std::optional<QString> problem = sectionNamedTwice(connections)) {
         printUsage(*problem);
@@ -192,6 +244,10 @@ int runCommandLine(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VONDAL_VERSION));
     useOperatorLanguage();
     QCommandLineParser parser;
+    if (const std::optional<QString> problem = argumentNotText(argc, argv)) {
+        printUsage(*problem);
+        return kUsage;
+    }
     try {
         return db::endDrivers(runParsed(parser, application));
     } catch (const std::exception &error) {

@@ -65,6 +65,8 @@ class CommandLineTest : public QObject {
     Q_OBJECT
   private slots:
     void init();
+    void usageErrorsSayWhatIsWrong_data();
+    void usageErrorsSayWhatIsWrong();
     void outcomes_data();
     void outcomes();
     void dryRunCountsWhatTheRenameChanges();
@@ -253,6 +255,44 @@ void CommandLineTest::outcomes()
     QCOMPARE(rows, renamed ? 8 : 0);
     if (recorded != QStringLiteral("renamed"))
         QVERIFY(result.out.contains(record.value("detail").toString()));
+}
+
+void CommandLineTest::usageErrorsSayWhatIsWrong_data()
+{
+    // The arguments as a shell reads them, so that bytes that are no UTF-8 can be given.
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("said"); // on standard error
+    QTest::newRow("--old twice") << "--old A001 --old A002 --new N001" << "--old 只能給一次..!";
+    QTest::newRow("--new twice") << "--old A002 --new N001 --new N002" << "--new 只能給一次..!";
+    QTest::newRow("--batch twice") << "--batch a.txt --batch b.txt" << "--batch 只能給一次..!";
+    QTest::newRow("--undo twice") << "--undo abc --undo def" << "--undo 只能給一次..!";
+    QTest::newRow("--dry-run twice") << "--old A002 --new N001 --dry-run --dry-run" << "--dry-run 只能給一次..!";
+    QTest::newRow("an empty run id to --undo") << "--undo ''" << "--undo 需要一次執行的代號..!";
+    QTest::newRow("an empty run id to --finish") << "--finish ' '" << "--finish 需要一次執行的代號..!";
+    QTest::newRow("a new code that is no UTF-8")
+        << "--old A002 --new \"$(printf 'B\\377')\"" << "第 4 個參數「B\\xff」不是有效的 UTF-8 文字..!";
+    QTest::newRow("an old code that is no UTF-8")
+        << "--old \"$(printf '\\301\\201')\" --new N001" << "第 2 個參數「\\xc1\\x81」不是有效的 UTF-8 文字..!";
+    QTest::newRow("--old last, without its value") << "--old" << "--old 缺少它的值..!";
+}
+
+// Refused before anything is looked at: exit 64, the reason on standard error, nothing changed
+// and nothing journaled.
+void CommandLineTest::usageErrorsSayWhatIsWrong()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, said);
+    QProcess process;
+    QProcessEnvironment environment = commandLineEnvironment(Language::Chinese);
+    environment.insert(QStringLiteral("EMPCODE"), QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$EMPCODE\" ") + arguments});
+    const Run result = finish(process);
+    QVERIFY2(result.exitCode == 64 && result.err.split(u'\n').contains(QStringLiteral("EmpCode: ") + said),
+             qPrintable(QStringLiteral("exit %1\nout: %2\nerr: %3").arg(result.exitCode).arg(result.out, result.err)));
+    QVERIFY2(!result.err.contains(QChar::ReplacementCharacter), qPrintable(result.err));
+    QCOMPARE(codes(), before_);
+    QVERIFY(journal().isEmpty());
 }
 
 QList<QJsonObject> CommandLineTest::journal()
