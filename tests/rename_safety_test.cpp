@@ -192,6 +192,34 @@ void RenameSafetyTest::forecastAndRunAgree_data()
         << "" << false << QStringList{"A001", "X001", "A002", "x001"} << QStringList() << 2
         << "第 1 行的新員工代號 X001 與第 2 行的新員工代號 x001 在 NOTES.EMPLOYEE_ID 中視為同一個代號..!"
         << QStringList();
+    // Afterwards the two employees' rows could not be told apart: no --merge makes that right.
+    const QString otherCase = "INSERT INTO EMPLOYEE VALUES ('b009', '趙子龍');\n"
+                              "CREATE TABLE NOTES (EMPLOYEE_ID VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI);\n"
+                              "COMMIT;\nINSERT INTO NOTES VALUES ('A002'); INSERT INTO NOTES VALUES ('b009');\n";
+    for (const QStringList &options : {QStringList(), QStringList{"--merge"}})
+        QTest::addRow("a new code a column compares as another employee's%s", options.isEmpty() ? "" : ", --merge")
+            << otherCase << "" << false << QStringList{"A002", "B009"} << options << 2
+            << "新員工代號 B009 在 NOTES.EMPLOYEE_ID 中與員工代號 b009 視為同一個代號，更新後 2 筆資料分不出是誰的..!"
+            << QStringList();
+    QTest::newRow("a new code a number column reads as another employee's")
+        << "INSERT INTO EMPLOYEE VALUES ('5', '孫小美'); INSERT INTO EMPLOYEE VALUES ('7', '錢大寶');\n"
+           "CREATE TABLE PUNCH (EMPLOYEE_ID INTEGER);\nCOMMIT;\n"
+           "INSERT INTO PUNCH VALUES (5); INSERT INTO PUNCH VALUES (7);\n"
+        << "" << false << QStringList{"5", "07"} << QStringList{"--merge"} << 2
+        << "新員工代號 07 在 PUNCH.EMPLOYEE_ID 中與員工代號 7 視為同一個代號，更新後 2 筆資料分不出是誰的..!"
+        << QStringList();
+    // A column that cannot hold the old code is left out, but its rows of the new code will read
+    // as the renamed employee's all the same.
+    QTest::newRow("a merge in a number column left out for the old code")
+        << "CREATE TABLE PUNCH (EMPLOYEE_ID INTEGER);\nCOMMIT;\nINSERT INTO PUNCH VALUES (7);\n"
+        << "" << false << QStringList{"A001", "7"} << QStringList() << 2
+        << "PUNCH.EMPLOYEE_ID 已有 1 筆資料使用新員工代號 7，會與原員工代號 A001 的資料合併..!" << QStringList();
+    QTest::newRow("a merge in a narrow column left out for the old code")
+        << "INSERT INTO EMPLOYEE VALUES ('A0001', '周星星');\n"
+           "CREATE TABLE SHORT_CODES (EMPLOYEE_ID VARCHAR(4));\nCOMMIT;\nINSERT INTO SHORT_CODES VALUES ('N001');\n"
+        << "" << false << QStringList{"A0001", "N001"} << QStringList() << 2
+        << "SHORT_CODES.EMPLOYEE_ID 已有 1 筆資料使用新員工代號 N001，會與原員工代號 A0001 的資料合併..!"
+        << QStringList();
 
     const QString domain = "CREATE DOMAIN D_ACODE VARCHAR(10) CHECK (VALUE STARTING WITH 'A');\n"
                            "CREATE TABLE DUTY (EMPLOYEE_ID D_ACODE);\nCOMMIT;\n";
@@ -289,7 +317,7 @@ void RenameSafetyTest::forecastAndRunAgree()
     if (exitCode != 0)
         QVERIFY2(records.first().value("detail").toString().split(u'\n').contains(said),
                  qPrintable(records.first().value("detail").toString()));
-    if (options.contains("--merge")) {
+    if (options.contains("--merge") && exitCode == 0) {
         QVERIFY(records.first().value("mergeAllowed").toBool());
         const QJsonObject merged = records.first().value("merged").toArray().first().toObject();
         QCOMPARE(merged.value("table").toString(), QString("SALES"));

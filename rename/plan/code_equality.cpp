@@ -28,13 +28,16 @@ struct TypeUse {
     QList<std::pair<QByteArray, QByteArray>> columns; // every such table and column
 };
 
-QList<TypeUse> typesInUse(const QList<PlannedPass> &passes)
+// The types of the columns that rename pairs; with `keepingNew`, also of those left out for an old
+// code they cannot hold though they hold the new.
+QList<TypeUse> typesInUse(const QList<PlannedPass> &passes, bool keepingNew = false)
 {
     QList<TypeUse> uses;
     QHash<ColumnType, qsizetype> at;
     for (const PlannedPass &pass : passes)
         for (const PlannedTable &table : pass.tables) {
-            if (table.pairs.isEmpty())
+            const QList<qsizetype> pairs = keepingNew ? table.pairs + table.newCodeOnly : table.pairs;
+            if (pairs.isEmpty())
                 continue;
             const QByteArray column = columnName(pass.column).toLatin1();
             if (!at.contains(table.type)) {
@@ -43,7 +46,7 @@ QList<TypeUse> typesInUse(const QList<PlannedPass> &passes)
             }
             TypeUse &use = uses[at[table.type]];
             use.columns.append({table.table, column});
-            for (qsizetype pair : table.pairs)
+            for (qsizetype pair : pairs)
                 if (!use.pairs.contains(pair))
                     use.pairs << pair;
         }
@@ -202,39 +205,53 @@ void compareRunCodes(db::Channels &channels, const TypeUse &use, const QList<Cod
     }
 }
 
-// For each old code, another employee's code that the type makes one with it (empty when none).
-QStringList otherEmployeesAlike(db::Channels &channels, const TypeUse &use, const QList<CodePair> &pairs)
+// For each old code (or new code), the code of another employee than the pair's own that the type
+// makes one with it (empty when none).
+QStringList otherEmployeesAlike(db::Channels &channels, const TypeUse &use, const QList<CodePair> &pairs,
+                                bool newCodes = false)
 {
     QStringList others(use.pairs.size());
     for (qsizetype from = 0; from < use.pairs.size(); from += kCodesPerBlock) {
         const QList<qsizetype> part = use.pairs.mid(from, kCodesPerBlock);
         QStringList params;
         qsizetype longest = 0;
-        for (qsizetype pair : part) {
-            params << pairs[pair].oldCode;
-            longest = std::max(longest, pairs[pair].oldCode.size());
-        }
+        // Each pair's code compared, then its two codes as EMPLOYEE holds them: the pair's own
+        // employee, before and after.
+        for (qsizetype pair : part)
+            params << codeOf(pairs, {pair, newCodes});
+        for (qsizetype pair : part)
+            params << pairs[pair].oldCode << pairs[pair].newCode;
+        for (const QString &param : params)
+            longest = std::max(longest, param.size());
         const QByteArray codeType = codeParameterType(channels.connection, longest);
         QByteArray sql = "EXECUTE BLOCK (";
         for (qsizetype i = 0; i < part.size(); ++i)
             sql += (i ? ", C" : "C") + QByteArray::number(i) + ' ' + codeType + " = ?";
+        for (qsizetype i = 0; i < part.size(); ++i)
+            sql += ", Q" + QByteArray::number(i) + ' ' + codeType + " = ?, R" + QByteArray::number(i) + ' ' +
+                   codeType + " = ?";
         sql += ") RETURNS (I INTEGER, OTHER TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID) AS "
                "DECLARE E TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID; DECLARE V " +
                declaredAs(use) + "; ";
         for (qsizetype i = 0; i < part.size(); ++i)
             sql += "DECLARE O" + QByteArray::number(i) + ' ' + declaredAs(use) + "; DECLARE P" + QByteArray::number(i) +
+                   " TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID; DECLARE N" + QByteArray::number(i) +
                    " TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID; ";
         sql += "BEGIN ";
+        // A code EMPLOYEE cannot hold is nobody's there.
         for (qsizetype i = 0; i < part.size(); ++i)
-            sql += "O" + QByteArray::number(i) + " = :C" + QByteArray::number(i) + "; P" + QByteArray::number(i) +
-                   " = :C" + QByteArray::number(i) + "; ";
+            sql += "O" + QByteArray::number(i) + " = :C" + QByteArray::number(i) + "; BEGIN P" + QByteArray::number(i) +
+                   " = :Q" + QByteArray::number(i) + "; WHEN ANY DO P" + QByteArray::number(i) + " = NULL; END BEGIN N" +
+                   QByteArray::number(i) + " = :R" + QByteArray::number(i) + "; WHEN ANY DO N" +
+                   QByteArray::number(i) + " = NULL; END ";
         // A code the column cannot hold is like no code of its.
         sql += "FOR SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IS NOT NULL INTO :E DO BEGIN "
                "BEGIN V = :E; WHEN ANY DO V = NULL; END "
                "IF (V IS NOT NULL) THEN BEGIN ";
         for (qsizetype i = 0; i < part.size(); ++i)
-            sql += "IF (V = O" + QByteArray::number(i) + " AND E <> P" + QByteArray::number(i) +
-                   ") THEN BEGIN I = " + QByteArray::number(i) + "; OTHER = E; SUSPEND; END ";
+            sql += "IF (V = O" + QByteArray::number(i) + " AND E IS DISTINCT FROM P" + QByteArray::number(i) +
+                   " AND E IS DISTINCT FROM N" + QByteArray::number(i) + ") THEN BEGIN I = " + QByteArray::number(i) +
+                   "; OTHER = E; SUSPEND; END ";
         sql += "END END END";
         channels.lookup.lookup(db::EncodedSql{sql}, params);
         for (; !channels.lookup.eof(); channels.lookup.next()) {
@@ -273,6 +290,42 @@ void compareWithOtherEmployees(db::Channels &channels, const TypeUse &use, const
     }
 }
 
+// A new code that the type makes one with another employee's: refused where a column of the type
+// holds rows of either, since afterwards they could not be told apart; no merge makes it right.
+void compareNewWithOtherEmployees(db::Channels &channels, const TypeUse &use, const QList<CodePair> &pairs,
+                                  const QList<PlannedPass> &passes, CodeEqualities &found)
+{
+    const QStringList others = otherEmployeesAlike(channels, use, pairs, true);
+    for (qsizetype i = 0; i < use.pairs.size(); ++i) {
+        if (others[i].isEmpty())
+            continue;
+        const qsizetype index = use.pairs[i];
+        const CodePair &pair = pairs[index];
+        QList<CodesInColumn> columns;
+        for (const PlannedPass &pass : passes)
+            for (const PlannedTable &table : pass.tables) {
+                if (!(table.type == use.type))
+                    continue;
+                const QByteArray column = columnName(pass.column).toLatin1();
+                if (table.pairs.contains(index))
+                    columns.append({table.table, column, use.type, {pair.oldCode, pair.newCode}});
+                else if (table.newCodeOnly.contains(index))
+                    columns.append({table.table, column, use.type, {pair.newCode}});
+            }
+        const QList<quint64> rows = countRowsHolding(channels, columns);
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (rows[c] > 0) {
+                found.refusals << QCoreApplication::translate(
+                                      "rename",
+                                      "%1 在 %2.%3 中與員工代號 %4 視為同一個代號，更新後 %5 筆資料分不出是誰的..!")
+                                      .arg(runCodeText(pairs, {index, true}), readableCatalogName(columns[c].table),
+                                           QString::fromLatin1(columns[c].column), others[i].trimmed())
+                                      .arg(rows[c]);
+                break;
+            }
+    }
+}
+
 } // namespace
 
 CodeEqualities findCodeEqualities(db::Channels &channels, const QList<PlannedPass> &passes,
@@ -284,6 +337,9 @@ CodeEqualities findCodeEqualities(db::Channels &channels, const QList<PlannedPas
         if (!use.type.comparesBytes())
             compareWithOtherEmployees(channels, use, pairs, found);
     }
+    for (const TypeUse &use : typesInUse(passes, true))
+        if (!use.type.comparesBytes())
+            compareNewWithOtherEmployees(channels, use, pairs, passes, found);
     return found;
 }
 

@@ -13,8 +13,10 @@
 namespace vondal::rename {
 
 struct CodeEqualities {
-    // Refusal lines: two codes of different pairs that a column compares as one, and an old code
-    // that a column holding its rows compares as one with another employee's code.
+    // Refusal lines: two codes of different pairs that a column compares as one; an old code that
+    // a column holding its rows compares as one with another employee's code; and a new code that
+    // a column (renamed, or left out for the old code) compares as one with another employee's,
+    // where it holds rows of either.
     QStringList refusals;
     // (type, pair) where the column type makes a pair's old and new code one: counting rows of its
     // new code there counts its own rows.

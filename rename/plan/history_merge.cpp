@@ -28,8 +28,9 @@ QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<Planne
         for (const PlannedTable &table : pass.tables) {
             Counted entry{&table, columnName(pass.column), {}};
             QStringList codes;
-            // Where the column makes a pair's two codes one, its new code's rows are its own.
-            for (qsizetype pair : table.pairs)
+            // Where the column makes a pair's two codes one, its new code's rows are its own. A
+            // column left out for the old code still gives the new code's rows to the employee.
+            for (qsizetype pair : table.pairs + table.newCodeOnly)
                 if (!equalities.oldIsNew.contains({table.type, pair})) {
                     entry.pairs << pair;
                     codes << pairs[pair].newCode;

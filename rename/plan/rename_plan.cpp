@@ -61,6 +61,8 @@ void placePairs(db::Channels &channels, const CodeFit &fit, const QString &colum
         const CodePair &pair = pairs[index];
         if (!fit.holds(table.type, pair.oldCode)) {
             oldMisfits << pair;
+            if (fit.holds(table.type, pair.newCode))
+                table.newCodeOnly << index;
         } else if (fit.holds(table.type, pair.newCode)) {
             table.pairs << index;
         } else if (!holdsRowsOf(channels, table.table, column, pair.oldCode)) {
@@ -158,7 +160,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
             orderedByReferences(found[column == CodeColumn::EmployeeId ? 0 : 1], column, references);
         PlannedPass pass{column, {}};
         for (const TableColumn &table : ordered) {
-            pass.tables.append({table.table, table.type, {}, {}, {}});
+            pass.tables.append({table.table, table.type, {}, {}, {}, {}});
             columns.append({table.table, columnName(column).toLatin1(), table.type});
         }
         passes.append(pass);
