@@ -146,6 +146,34 @@ void RenameSafetyTest::forecastAndRunAgree_data()
            "COMMIT;\nINSERT INTO ATTENDANCE VALUES ('A002');\n"
         << "" << false << a002 << QStringList() << 0 << "處理完成..!"
         << (QStringList(renamedEmployee) << "ATTENDANCE.EMPLOYEE_ID|A002 => ATTENDANCE.EMPLOYEE_ID|A009");
+    // A cascade that would carry the new code into a column too narrow for it fails the run.
+    QTest::newRow("ON UPDATE CASCADE into a column too narrow for the new code")
+        << "CREATE TABLE SHIFTS (SELLER VARCHAR(4) CONSTRAINT FK_SELLER REFERENCES EMPLOYEE ON UPDATE CASCADE);\n"
+           "COMMIT;\nINSERT INTO SHIFTS VALUES ('A002');\n"
+        << "" << false << QStringList{"A002", "A0009"} << QStringList() << 2
+        << "SHIFTS.SELLER 的外部鍵 FK_SELLER（ON UPDATE CASCADE）會把 1 筆參照原員工代號的資料改成新員工代號 "
+           "A0009，但 VARCHAR(4) 容不下它..!"
+        << QStringList();
+    QTest::newRow("ON UPDATE CASCADE into a column that holds the new code")
+        << "CREATE TABLE SHIFTS (SELLER VARCHAR(4) CONSTRAINT FK_SELLER REFERENCES EMPLOYEE ON UPDATE CASCADE);\n"
+           "COMMIT;\nINSERT INTO SHIFTS VALUES ('A002');\n"
+        << "" << false << a002 << QStringList() << 0 << "處理完成..!"
+        << (QStringList(renamedEmployee) << "SHIFTS.SELLER|A002 => SHIFTS.SELLER|A009");
+    // A table's own CHECK is tested on every row the statement changes: foreseen from its text.
+    // The literal 'EMPLOYEE_ID' and another table's column of that name are not the row's.
+    const QString checked = "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10), "
+                            "CONSTRAINT CHK_SELLER CHECK (SALES.EMPLOYEE_ID <> 'Z001' AND EMPLOYEE_ID <> 'EMPLOYEE_ID' "
+                            "AND NOT EXISTS (SELECT 1 FROM EMPLOYEE E WHERE E.EMPLOYEE_ID = 'EMPLOYEE_ID')));\n"
+                            "COMMIT;\nINSERT INTO SALES VALUES ('A002', 'A002'); INSERT INTO SALES VALUES ('A002', 'A001');\n";
+    QTest::newRow("a table CHECK the new code breaks")
+        << checked << "" << false << QStringList{"A002", "Z001"} << QStringList() << 2
+        << "SALES.EMPLOYEE_ID 的檢查條件 CHK_SELLER 不允許新員工代號 Z001：2 筆使用原員工代號 A002 的資料會違反它..!"
+        << QStringList();
+    QTest::newRow("a table CHECK the new code keeps")
+        << checked << "" << false << a002 << QStringList() << 0 << "處理完成..!"
+        << (QStringList(renamedEmployee) << "SALES.EMPLOYEE_ID|A002 => SALES.EMPLOYEE_ID|A009"
+                                         << "SALES.EMPLOYEE_ID|A002 => SALES.EMPLOYEE_ID|A009"
+                                         << "SALES.CHG_USER|A002 => SALES.CHG_USER|A009");
 
     const QString reusedCode = "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));\nCOMMIT;\n"
                                "INSERT INTO SALES VALUES ('A009'); INSERT INTO SALES VALUES ('A002');\n";

@@ -6,7 +6,13 @@
 
 namespace vondal::rename {
 
-QList<KeyOnCode> findKeysWithoutCascade(db::LookupChannel &lookup)
+bool isCodeColumn(const QByteArray &column)
+{
+    const QByteArray name = unpaddedCatalogName(column);
+    return name == "EMPLOYEE_ID" || name == "CHG_USER";
+}
+
+QList<KeyOnCode> findKeysOnCodes(db::LookupChannel &lookup)
 {
     // A foreign key's segments and its unique key's pair up by position.
     lookup.lookup(QStringLiteral("SELECT FK.RDB$CONSTRAINT_NAME, FK.RDB$RELATION_NAME, FS.RDB$FIELD_NAME, "
@@ -23,7 +29,6 @@ QList<KeyOnCode> findKeysWithoutCascade(db::LookupChannel &lookup)
                                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                                  "WHERE FK.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
                                  "AND US.RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER') "
-                                 "AND REF.RDB$UPDATE_RULE <> 'CASCADE' "
                                  "ORDER BY FK.RDB$RELATION_NAME, FK.RDB$CONSTRAINT_NAME"));
     QList<KeyOnCode> keys;
     for (; !lookup.eof(); lookup.next()) {
@@ -63,7 +68,7 @@ QSet<ColumnOfTable> findColumnsFollowingKeys(db::LookupChannel &lookup)
     return columns;
 }
 
-QString keyConsequenceText(const KeyOnCode &key, quint64 rows)
+QString keyConsequenceText(const KeyOnCode &key, quint64 rows, const QString &misfitCode)
 {
     const QString where =
         QStringLiteral("%1.%2").arg(readableCatalogName(key.referring), readableCatalogName(key.referringColumn));
@@ -73,6 +78,12 @@ QString keyConsequenceText(const KeyOnCode &key, quint64 rows)
                                            "%1 的外部鍵 %2（ON UPDATE SET NULL）會清空 %3 筆參照原員工代號的資料..!")
             .arg(where, name)
             .arg(rows);
+    if (key.updateRule == QStringLiteral("CASCADE"))
+        return QCoreApplication::translate("rename", "%1 的外部鍵 %2（ON UPDATE CASCADE）會把 %3 "
+                                                     "筆參照原員工代號的資料改成新員工代號 %4，但 %5 容不下它..!")
+            .arg(where, name)
+            .arg(rows)
+            .arg(misfitCode, key.referringType.described());
     if (key.updateRule == QStringLiteral("SET DEFAULT"))
         return QCoreApplication::translate(
                    "rename", "%1 的外部鍵 %2（ON UPDATE SET DEFAULT）會把 %3 筆參照原員工代號的資料改成預設值..!")

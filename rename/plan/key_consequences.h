@@ -1,7 +1,7 @@
 // Foreign keys that refer to a code column without ON UPDATE CASCADE: renaming the referred code
 // empties the referring rows (SET NULL), gives them to another employee (SET DEFAULT), or fails
-// (NO ACTION, RESTRICT). Where rows refer to a code the run renames, the rename must refuse
-// before anything changes.
+// (NO ACTION, RESTRICT); with a cascade into a column that cannot hold the new code, it fails too.
+// Where rows refer to a code the run renames, the rename must refuse before anything changes.
 #pragma once
 
 #include "column_type.h"
@@ -21,12 +21,14 @@ struct KeyOnCode {
     ColumnType referringType;
     QByteArray referred; // table
     QString referredColumn;
-    QString updateRule; // "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION"
+    QString updateRule; // "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION", "CASCADE"
 };
 
-// Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER and whose update
-// rule is not CASCADE, in one request; a key from a column to itself is left out.
-QList<KeyOnCode> findKeysWithoutCascade(db::LookupChannel &lookup);
+// Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER, in one request; a key
+// from a column to itself is left out.
+QList<KeyOnCode> findKeysOnCodes(db::LookupChannel &lookup);
+// Whether a column is one the passes rename: EMPLOYEE_ID or CHG_USER.
+bool isCodeColumn(const QByteArray &column);
 
 // A column of a table, the table's name without the catalog's padding.
 using ColumnOfTable = std::pair<QByteArray, QString>;
@@ -34,7 +36,8 @@ using ColumnOfTable = std::pair<QByteArray, QString>;
 // UPDATE CASCADE: their rows change with the row they refer to. In one request.
 QSet<ColumnOfTable> findColumnsFollowingKeys(db::LookupChannel &lookup);
 
-// The refusal's line for a key, its rows referring to the codes being renamed.
-QString keyConsequenceText(const KeyOnCode &key, quint64 rows);
+// The refusal's line for a key, its rows referring to the codes being renamed; for a cascade, the
+// new code its column cannot hold.
+QString keyConsequenceText(const KeyOnCode &key, quint64 rows, const QString &misfitCode = {});
 
 } // namespace vondal::rename

@@ -7,6 +7,7 @@
 #include "reference_order.h"
 #include "rename/passes/rename_statement.h"
 #include "row_counts.h"
+#include "table_checks.h"
 #include "table_discovery.h"
 #include "update_triggers.h"
 #include "write_access.h"
@@ -98,30 +99,40 @@ QStringList accessRefusals(db::Channels &channels, const QList<PlannedPass> &pas
     return WriteAccess::read(channels.lookup).problems(renamed);
 }
 
-// Keys without a cascade through which rows refer to a code the run renames.
+// Keys through which rows refer to a code the run renames: without a cascade, or with one into a
+// column that cannot hold the new code (a code column itself is refused by its own plan).
 QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
                         const QList<KeyOnCode> &keys, const CodeFit &fit)
 {
     QList<CodesInColumn> columns;
-    QList<const KeyOnCode *> counted;
+    QList<std::pair<const KeyOnCode *, QString>> counted; // the key, and the new code it cannot take
     for (const KeyOnCode &key : keys) {
         const PlannedTable *referred = plannedTable(passes, key.referred, key.referredColumn);
-        if (!referred)
+        const bool cascades = key.updateRule == QLatin1String("CASCADE");
+        if (!referred || (cascades && isCodeColumn(key.referringColumn)))
             continue;
         QStringList codes;
-        for (qsizetype pair : referred->pairs)
-            if (fit.holds(key.referringType, pairs[pair].oldCode))
-                codes << pairs[pair].oldCode;
+        QString misfit;
+        for (qsizetype pair : referred->pairs) {
+            const CodePair &codePair = pairs[pair];
+            if (!fit.holds(key.referringType, codePair.oldCode))
+                continue;
+            if (cascades && fit.holds(key.referringType, codePair.newCode))
+                continue;
+            codes << codePair.oldCode;
+            if (misfit.isEmpty() && cascades)
+                misfit = codePair.newCode;
+        }
         if (codes.isEmpty())
             continue;
         columns.append({key.referring, key.referringColumn, key.referringType, codes});
-        counted << &key;
+        counted.append({&key, misfit});
     }
     const QList<quint64> rows = countRowsHolding(channels, columns);
     QStringList refusals;
     for (qsizetype i = 0; i < counted.size(); ++i)
         if (rows[i] > 0)
-            refusals << keyConsequenceText(*counted[i], rows[i]);
+            refusals << keyConsequenceText(*counted[i].first, rows[i], counted[i].second);
     return refusals;
 }
 
@@ -167,7 +178,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     }
     if (columns.isEmpty())
         return passes;
-    const QList<KeyOnCode> keys = findKeysWithoutCascade(channels.lookup);
+    const QList<KeyOnCode> keys = findKeysOnCodes(channels.lookup);
     // The referring columns' types decide which old codes their rows can hold.
     QList<TypedColumn> fitColumns = columns;
     for (const KeyOnCode &key : keys)
@@ -182,6 +193,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
         }
     refusals = accessRefusals(channels, passes) + refusals;
     refusals += keyRefusals(channels, passes, pairs, keys, fit);
+    refusals += tableCheckRefusals(channels, passes, pairs);
     const CodeEqualities equalities = findCodeEqualities(channels, passes, pairs);
     refusals += equalities.refusals;
     if (!refusals.isEmpty())
