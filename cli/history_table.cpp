@@ -25,6 +25,7 @@ QString outcomeShown(const QString &word)
         {"renamed", QT_TRANSLATE_NOOP("history", "已更新")},
         {"refused", QT_TRANSLATE_NOOP("history", "已拒絕")},
         {"rolled back", QT_TRANSLATE_NOOP("history", "已復原")},
+        {"not started", QT_TRANSLATE_NOOP("history", "未開始")},
         {"unknown", QT_TRANSLATE_NOOP("history", "結果不明")},
         {"prepared", QT_TRANSLATE_NOOP("history", "已準備")},
         {"in limbo", QT_TRANSLATE_NOOP("history", "未決")},

@@ -312,7 +312,7 @@ void BatchRenameTest::manyPairsAreEachAskedAsTheColumnCompares()
     file += "E0001XY,Z0001\n"; // too long for the column: no one holds it
     file += "E0002  ,x0999\n"; // trailing blanks are no part of a code; x0999 is X0999
     expected << QStringLiteral("%1: 原員工代號 E0001XY 不存在..!").arg(kPairs + 1)
-             << QStringLiteral("%1: 新員工代號 x0999 已存在..!").arg(kPairs + 2);
+             << QStringLiteral("%1: 新員工代號 x0999 已存在於目前資料中..!").arg(kPairs + 2);
     const rename::Batch batch = checkedBatch(file);
     QStringList found;
     for (const rename::PairProblem &problem : batch.problems)

@@ -184,7 +184,7 @@ void ChainRenameTest::newCodeInUseInOneRefusesAll()
     const QList<rename::ChainProblem> problems = rename::checkChain(chain, {{1, "A002", "A001"}, {2, "Z999", "Z001"}});
     QCOMPARE(problems.size(), 2);
     QCOMPARE(problems[0].database, QStringLiteral("SHOP2"));
-    QCOMPARE(problems[0].text, QStringLiteral("新員工代號 A001 已存在..!"));
+    QCOMPARE(problems[0].text, QStringLiteral("新員工代號 A001 已存在於目前資料中..!"));
     QCOMPARE(problems[1].text, QStringLiteral("原員工代號 Z999 不存在任何資料庫中..!"));
     QCOMPARE(codes(), before_);
 
@@ -195,7 +195,7 @@ void ChainRenameTest::newCodeInUseInOneRefusesAll()
     if (end.outcome != rename::Outcome::Refused || end.problems.isEmpty())
         QFAIL("the run was not refused");
     (void)presented(form, end);
-    const QStringList both{"SHOP2: 新員工代號 A001 已存在..!", "SHOP3: 新員工代號 A003 已存在..!",
+    const QStringList both{"SHOP2: 新員工代號 A001 已存在於目前資料中..!", "SHOP3: 新員工代號 A003 已存在於目前資料中..!",
                            "原員工代號 Z999 不存在任何資料庫中..!"};
     QCOMPARE(form.messages, QStringList{"Warning: " + both.join(u'\n')});
     const QJsonObject record = ws_->journal().last();

@@ -24,7 +24,14 @@ const QString kShop = QStringLiteral(R"(
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));
 CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
 CREATE TABLE SLOW (EMPLOYEE_ID VARCHAR(10));
-CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10) CHECK (CHG_USER IS NULL OR CHG_USER <> 'X999'));
+CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
+CREATE EXCEPTION STOCK_REFUSED 'STOCK refuses this code';
+SET TERM ^;
+CREATE TRIGGER STOCK_REFUSES FOR STOCK BEFORE UPDATE AS
+BEGIN
+  IF (NEW.CHG_USER = 'X999') THEN EXCEPTION STOCK_REFUSED;
+END^
+SET TERM ;^
 COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A002');
 INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
@@ -308,7 +315,7 @@ void CommandLineTest::batchReportsEveryProblemAtOnce_data()
                              << QStringList{
                                     "2: 原員工代號 A002 是第 5 行的新員工代號，不接受連鎖或對調..!",
                                     "4: 原員工代號 Z999 不存在..!",
-                                    "5: 新員工代號 A002 已存在..!",
+                                    "5: 新員工代號 A002 已存在於目前資料中..!",
                                     "6: 新員工代號 A002 也在第 5 行..!",
                                     "6: 原員工代號 N009 不存在..!",
                                     "7: 應為「原代號,新代號」，卻有 1 個欄位..!",
@@ -428,7 +435,7 @@ void CommandLineTest::dryRunCountsWhatTheRenameChanges()
     QCOMPARE(dry.out.split(u'\n', Qt::SkipEmptyParts),
              (QStringList{"EMPLOYEE_ID\tEMPLOYEE\t1", "EMPLOYEE_ID\tSALES\t2",
                           "EMPLOYEE_ID\tSLOW\t1\t觸發程序：SLOW_RENAME (after)", "CHG_USER\tEMPLOYEE\t1",
-                          "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1", "合計\t\t8"}));
+                          "CHG_USER\tSALES\t2", "CHG_USER\tSTOCK\t1\t觸發程序：STOCK_REFUSES (before)", "合計\t\t8"}));
     QCOMPARE(codes(), before_);
     QCOMPARE(run({"--old", "A002", "--new", "A009"}).exitCode, 0);
     // Eight codes changed: as many rows now hold the new code in those columns.
@@ -528,10 +535,10 @@ void CommandLineTest::messagesNameWhatIsWrong()
     QCOMPARE(codes(), before_);
     if (window || arguments.contains(QStringLiteral("--dry-run")) || arguments.contains("--recover"))
         return;
-    // Tried and failed before it began: journaled as a rename that changed nothing.
+    // Tried and failed before it began: journaled as a rename that did not start.
     const QList<QJsonObject> records = journal();
     QCOMPARE(records.size(), 1);
-    QCOMPARE(records.first().value("outcome").toString(), QStringLiteral("rolled back"));
+    QCOMPARE(records.first().value("outcome").toString(), QStringLiteral("not started"));
     QVERIFY(records.first().value("detail").toString().contains(said));
 }
 

@@ -37,7 +37,14 @@ const QString kShop = QStringLiteral(R"(
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40));
 CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
 CREATE TABLE ATTENDANCE (EMPLOYEE_ID VARCHAR(10), DAY_NO INTEGER);
-CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10) CHECK (CHG_USER IS NULL OR CHG_USER <> 'X999'));
+CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
+CREATE EXCEPTION STOCK_REFUSED 'STOCK refuses this code';
+SET TERM ^;
+CREATE TRIGGER STOCK_REFUSES FOR STOCK BEFORE UPDATE AS
+BEGIN
+  IF (NEW.CHG_USER = 'X999') THEN EXCEPTION STOCK_REFUSED;
+END^
+SET TERM ;^
 COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');
 INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
@@ -427,7 +434,7 @@ void FormMainTest::databaseErrorShowsErrorBoxAndChangesNothing()
     app::TFormMain &f = *form_;
     DialogAnswerer answerer;
     f.bsSkinEdit1->setText(QStringLiteral("A002"));
-    f.bsSkinEdit2->setText(QStringLiteral("X999")); // STOCK's check refuses it in the second pass
+    f.bsSkinEdit2->setText(QStringLiteral("X999")); // STOCK's trigger refuses it in the second pass
     f.bsSkinButton1->setFocus();
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
     QCOMPARE(answerer.seen.size(), 1);

@@ -225,7 +225,16 @@ void StopTest::stopEndsEveryModeAtOnce()
     const QList<QJsonObject> records = ws_.journal();
     if (renames(mode)) {
         QCOMPARE(records.size(), recordsBefore + 1);
-        QCOMPARE(records.last().value("outcome").toString(), QStringLiteral("rolled back"));
+        // Stopped while it connected, it had not begun; on a slow link, it may have been in its
+        // checks still, or in its transaction.
+        const QString outcome = records.last().value("outcome").toString();
+        if (where == QLatin1String("connecting"))
+            QCOMPARE(outcome, QStringLiteral("not started"));
+        else if (where == QLatin1String("lock"))
+            QCOMPARE(outcome, QStringLiteral("rolled back"));
+        else
+            QVERIFY2(outcome == QLatin1String("rolled back") || outcome == QLatin1String("not started"),
+                     qPrintable(outcome));
         QCOMPARE(records.last().value("detail").toString(), QStringLiteral("stopped by a signal"));
     } else {
         QCOMPARE(records.size(), recordsBefore);
@@ -247,7 +256,7 @@ void StopTest::unansweredConnectionGivesUpByItself()
     const QString said = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(said.contains(QStringLiteral("127.0.0.1/%1:%2 在 1 秒內沒有回應").arg(listener.port()).arg(files_[0])),
              qPrintable(said));
-    QCOMPARE(ws_.journal().last().value("outcome").toString(), QStringLiteral("rolled back"));
+    QCOMPARE(ws_.journal().last().value("outcome").toString(), QStringLiteral("not started"));
 }
 
 VONDAL_SERVER_TEST_MAIN(StopTest, QCoreApplication)

@@ -255,10 +255,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>The rename set off the triggers %2 in %1; what they wrote is not restored.</translation>
     </message>
     <message>
-        <source>%1 有 %2 筆資料是原更新之後才使用新員工代號的，也一併改回..!</source>
-        <translation>%1 has %2 rows that took the new code after the rename; they are renamed back too.</translation>
-    </message>
-    <message>
         <source>提交中…</source>
         <translation>Committing…</translation>
     </message>
@@ -289,6 +285,46 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
     <message>
         <source>執行 %1 之後，執行 %2 又更新了 %3 -&gt; %4，不能完成..!</source>
         <translation>After run %1, run %2 renamed %3 -&gt; %4; it cannot be finished..!</translation>
+    </message>
+    <message>
+        <source>%1 只能給一次..!</source>
+        <translation>%1 may be given only once.</translation>
+    </message>
+    <message>
+        <source>--%1 需要一次執行的代號..!</source>
+        <translation>--%1 needs the id of a run.</translation>
+    </message>
+    <message>
+        <source>%1 缺少它的值..!</source>
+        <translation>%1 is missing its value.</translation>
+    </message>
+    <message>
+        <source>第 %1 個參數「%2」不是有效的 UTF-8 文字..!</source>
+        <translation>Argument %1 (%2) is not valid UTF-8 text.</translation>
+    </message>
+    <message>
+        <source>有資料是原更新之後才使用這個代號的；若確定要把它們一併改回，請加上 --merge..!</source>
+        <translation>Some rows took this code after the rename; to move them back too, add --merge.</translation>
+    </message>
+    <message>
+        <source>執行 %1 的紀錄沒有記下它的代號，無法完成..!</source>
+        <translation>The record of run %1 does not hold its codes; it cannot be finished.</translation>
+    </message>
+    <message>
+        <source>紀錄檔 %1 第 %2 行不是完整的紀錄，略過..!</source>
+        <translation>Line %2 of the journal %1 is not a whole record; passed by.</translation>
+    </message>
+    <message>
+        <source>執行 %1 的紀錄沒有記下它的代號，無法撤回..!</source>
+        <translation>The record of run %1 does not hold its codes; it cannot be taken back.</translation>
+    </message>
+    <message>
+        <source>%1 有 %2 筆原本使用 %3 的資料併入了 %4</source>
+        <translation>%1: %2 rows that used %3 were merged into %4</translation>
+    </message>
+    <message>
+        <source>執行 %1 合併了資料，撤回會把合併進來的資料一併改走，不能撤回：</source>
+        <translation>Run %1 merged rows; taking it back would move the merged rows too, so it cannot be taken back:</translation>
     </message>
 </context>
 <context>
@@ -712,6 +748,10 @@ EmpCode --history 5f0c2d1e</translation>
         <source>仍是原代號</source>
         <translation>Still the old code</translation>
     </message>
+    <message>
+        <source>未開始</source>
+        <translation>not started</translation>
+    </message>
 </context>
 <context>
     <name>messages</name>
@@ -865,10 +905,6 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>原員工代號 %1 是第 %2 行的新員工代號，不接受連鎖或對調..!</source>
         <translation>old code %1 is the new code of line %2 (chains and swaps are refused)</translation>
-    </message>
-    <message>
-        <source>新員工代號 %1 已存在..!</source>
-        <translation>new code %1 is in use</translation>
     </message>
     <message>
         <source>原員工代號 %1 不存在..!</source>
@@ -1025,6 +1061,26 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>新員工代號 %1 已不屬於任何員工，不能把資料改為它..!</source>
         <translation>The new code %1 no longer belongs to any employee; rows cannot be changed to it..!</translation>
+    </message>
+    <message>
+        <source>%1 在 %2.%3 中與員工代號 %4 視為同一個代號，更新後 %5 筆資料分不出是誰的..!</source>
+        <translation>%1 is the same code as employee %4 in %2.%3: afterwards %5 rows could not be told apart.</translation>
+    </message>
+    <message>
+        <source>%1.%2 有 %3 筆資料是原更新之後才使用 %4 的，撤回會把它們也改成 %5..!</source>
+        <translation>%1.%2 has %3 rows that took %4 after the rename; taking it back would change them to %5 too.</translation>
+    </message>
+    <message>
+        <source>%1 的外部鍵 %2（ON UPDATE CASCADE）會把 %3 筆參照原員工代號的資料改成新員工代號 %4，但 %5 容不下它..!</source>
+        <translation>The foreign key %2 of %1 (ON UPDATE CASCADE) would give the new code %4 to %3 rows that refer to the old code, but %5 cannot hold it.</translation>
+    </message>
+    <message>
+        <source>%1 的檢查條件 %2 不允許新員工代號 %3：%4 筆使用原員工代號 %5 的資料會違反它..!</source>
+        <translation>The check %2 of %1 does not allow the new code %3: %4 rows of the old code %5 would break it.</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 已存在於目前資料中..!</source>
+        <translation>new code %1 is in use</translation>
     </message>
 </context>
 </TS>

@@ -31,7 +31,8 @@ struct JournalRecord {
     QString undoes;     // a run that took another back (--undo): that run's id
     QString finishes;   // a run that finished another's rows left behind (--finish): that run's id
     QList<Pair> pairs;
-    // "renamed", "rolled back", "refused" or "unknown"; for a run over several databases also
+    // "renamed", "rolled back", "refused", "not started" (its configuration or connection failed, or
+    // a stop came, before anything was looked at) or "unknown"; for a run over several databases also
     // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
     QString outcome;
     QString detail; // the error's text or the warning; empty when renamed

@@ -66,7 +66,7 @@ RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run, const 
     QElapsedTimer clock;
     clock.start();
     const RunEnd end = run();
-    record.outcome = journalOutcome(end.outcome);
+    record.outcome = journalOutcome(end);
     record.detail = detailOf(end);
     // Rows that were rolled back changed nothing.
     if (end.changesMayStand()) {
@@ -139,7 +139,10 @@ RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair>
 void recordNotStarted(const NotStarted &run, const RunEnd &end)
 {
     JournalRecord record = newRecord(run.database, run.pairs, run.connection);
-    record.outcome = journalOutcome(end.outcome);
+    // Nothing began that could have been rolled back: a refusal is one, anything else did not start.
+    RunEnd notBegun = end;
+    notBegun.begun = false;
+    record.outcome = journalOutcome(notBegun);
     record.detail = detailOf(end);
     record.durationMs = run.durationMs;
     appendToJournal(record);

@@ -24,8 +24,8 @@ RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, P
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
                               const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr,
                               const RowsGiven &rowsGiven = {});
-// A rename that ended before it began: refused by the checks, with every problem, or stopped by a
-// connection that could not be opened ("rolled back", as a run that failed there is).
+// A rename that ended before it began: refused by the checks, with every problem, or ended by its
+// configuration, a connection that could not be opened, or a stop ("not started").
 struct NotStarted {
     QString connection; // the section of a run in one database
     QString database;   // as configured, or the sections of a run over several

@@ -121,12 +121,13 @@ QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<
     QList<PairProblem> problems;
     // Two old codes that differ here but that the code column's collation (or its trailing
     // blanks) makes equal name one employee: the second would find nothing left to rename.
-    QHash<QString, int> heldAt;
+    QHash<QString, qsizetype> heldBy; // the stored code, and the first pair that names it
+
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         const CodePair &pair = pairs[i];
         if (found[i].newInUse)
             problems.append({pair.line, Kind::NewInUse,
-                             QCoreApplication::translate("rename", "新員工代號 %1 已存在..!").arg(pair.newCode)});
+                             QCoreApplication::translate("rename", "新員工代號 %1 已存在於目前資料中..!").arg(pair.newCode)});
         if (!found[i].oldHeldAs) {
             if (oldMustBeHeld)
                 problems.append({pair.line, Kind::OldMissing,
@@ -134,15 +135,19 @@ QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<
             continue;
         }
         const QString &held = *found[i].oldHeldAs;
-        if (heldAt.contains(held))
+        if (!heldBy.contains(held)) {
+            heldBy.insert(held, i);
+            continue;
+        }
+        // The same code twice is said once, by the pairs' own check.
+        const CodePair &first = pairs[heldBy[held]];
+        if (first.oldCode != pair.oldCode)
             problems.append(
                 {pair.line, Kind::SameEmployee,
                  QCoreApplication::translate("rename", "原員工代號 %1 與第 %2 行的原員工代號是同一位員工（%3）..!")
                      .arg(pair.oldCode)
-                     .arg(heldAt[held])
+                     .arg(first.line)
                      .arg(held)});
-        else
-            heldAt.insert(held, pair.line);
     }
     sortByLine(problems);
     return problems;

@@ -72,7 +72,11 @@ void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs
 {
     RunStop stop;
     // A connection that cannot open has changed nothing: its own text says enough.
-    channels.connection.open();
+    try {
+        channels.connection.open();
+    } catch (...) {
+        throw NotBegun(std::current_exception());
+    }
     std::optional<db::DbError> commitFailure;
     try {
         // The run stands or falls as a whole, so the engine needs no undo log of every row.

@@ -24,6 +24,10 @@ RunEnd runEndOf(const std::exception_ptr &raised)
     // The most particular first: the run's own errors are database errors too.
     try {
         std::rethrow_exception(raised);
+    } catch (const NotBegun &notBegun) {
+        RunEnd end = runEndOf(notBegun.cause());
+        end.begun = false;
+        return end;
     } catch (const Refusal &refusal) {
         return {Outcome::Refused, refusal.problems(), refusal.text()};
     } catch (const SchemaRefusal &refusal) {
@@ -75,6 +79,11 @@ QString journalOutcome(Outcome outcome)
         return QStringLiteral("in limbo");
     }
     return {};
+}
+
+QString journalOutcome(const RunEnd &end)
+{
+    return end.begun || end.outcome == Outcome::Refused ? journalOutcome(end.outcome) : QStringLiteral("not started");
 }
 
 db::DbError rolledBack(const db::DbError &error, const QString &where)

@@ -72,6 +72,10 @@ struct RunEnd {
     QList<LeftBehind> leftBehind = {};
     QString leftBehindUnread = {};
 
+    // False for a run that ended before anything was looked at: its connection could not open, or
+    // a stop came while it opened.
+    bool begun = true;
+
     bool committed() const { return outcome == Outcome::Renamed; }
     // Whether the rows of `changes` may be in the database: renamed, or not known to be otherwise.
     bool changesMayStand() const
@@ -87,8 +91,21 @@ RunEnd runEndOf(const std::exception_ptr &raised);
 RunEnd endOf(const std::function<void()> &work);
 // The text of an error that is none of the run's own.
 QString unexpectedErrorText(const QString &what);
-// The journal's word for it.
+// The journal's word for it: "not started" for a run that ended before it began, unless refused.
 QString journalOutcome(Outcome outcome);
+QString journalOutcome(const RunEnd &end);
+
+// Raised for an error or a stop that came before the run began (see RunEnd::begun): the run's end
+// is its cause's.
+class NotBegun : public std::exception {
+  public:
+    explicit NotBegun(std::exception_ptr cause) : cause_(std::move(cause)) {}
+    const char *what() const noexcept override { return "not begun"; }
+    const std::exception_ptr &cause() const { return cause_; }
+
+  private:
+    std::exception_ptr cause_;
+};
 
 // The error of a run that rolled back, with the line that says so; `where` (a database's name,
 // or a step) goes before the error's own text when given.
