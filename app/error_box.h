@@ -11,5 +11,8 @@ namespace vondal::app {
 class SkinData;
 
 void showErrorBox(const SkinData &skin, QWidget *owner, const QString &message);
+// The same box before there is a window, in the window's skin: for a program started from a
+// desktop, where nobody reads standard error.
+void showStartupError(const QString &message);
 
 } // namespace vondal::app

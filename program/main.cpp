@@ -1,14 +1,14 @@
 // The program: with arguments, the rename from a terminal; without, one window, run until it is
 // closed or the program is told to end by a signal.
+#include "app/error_box.h"
 #include "app/form_main.h"
 #include "app/signal_exit.h"
+#include "app/window_arguments.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/operator_language.h"
 #include "cli/usage.h"
 #include "db/driver_loader.h"
-#include "db/section_problem.h"
-#include "window_arguments.h"
 
 #include <QApplication>
 
@@ -17,6 +17,15 @@
 #include <optional>
 
 namespace {
+
+// A usage problem with the hint to --help; a connections file's, as it is.
+void tellOnStandardError(const vondal::app::WindowRefusal &refusal)
+{
+    if (refusal.exitCode == vondal::cli::kUsage)
+        vondal::cli::printUsage(refusal.text);
+    else
+        std::fputs(qPrintable(QStringLiteral("EmpCode: %1\n").arg(refusal.text)), stderr);
+}
 
 // Qt's platform plugin aborts the process when it finds no display; the operator over SSH is
 // told instead how to rename without one.
@@ -31,34 +40,21 @@ bool displayAvailable(int argc, char **argv)
     return false;
 }
 
-// Why the window cannot start, in the operator's language; empty when it can. A section asked
-// for by name must exist: without --connection the window starts on [Vondal] whatever the file
-// holds, and says what is wrong at its first use.
-QString whyNoWindow(int argc, char **argv)
-{
-    if (const std::optional<QString> section = vondal::program::windowConnection(argc, argv))
-        if (const std::optional<QString> problem = vondal::db::sectionProblem(*section))
-            return QStringLiteral("EmpCode: ") + *problem + u'\n';
-    if (!displayAvailable(argc, argv))
-        return QCoreApplication::translate("cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
-                                                  "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
-                                                  "說明請見 EmpCode --help..!\n");
-    return QString();
-}
-
-// Decided before Qt's platform plugin would abort for want of a display.
-std::optional<int> refuseWindow(int argc, char **argv)
+// Without a display, on standard error: what is wrong with the arguments, else that a display is
+// needed. Decided before Qt's platform plugin would abort.
+int refuseWithoutDisplay(int argc, char **argv)
 {
     const QCoreApplication application(argc, argv);
     vondal::cli::useOperatorLanguage();
-    if (const std::optional<QString> problem = vondal::program::windowConnectionProblem(argc, argv)) {
-        vondal::cli::printUsage(*problem);
-        return vondal::cli::kUsage;
+    if (const std::optional<vondal::app::WindowRefusal> refusal =
+            vondal::app::whyTheWindowCannotStart(application.arguments())) {
+        tellOnStandardError(*refusal);
+        return refusal->exitCode;
     }
-    const QString why = whyNoWindow(argc, argv);
-    if (why.isEmpty())
-        return std::nullopt;
-    std::fputs(why.toUtf8().constData(), stderr);
+    std::fputs(qPrintable(QCoreApplication::translate("cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
+                                                              "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
+                                                              "說明請見 EmpCode --help..!\n")),
+               stderr);
     return 1;
 }
 
@@ -68,13 +64,21 @@ int main(int argc, char *argv[])
 {
     if (vondal::cli::wantsCommandLine(argc, argv))
         return vondal::cli::runCommandLine(argc, argv);
-    if (const std::optional<int> refused = refuseWindow(argc, argv))
-        return *refused;
+    if (!displayAvailable(argc, argv))
+        return refuseWithoutDisplay(argc, argv);
     int exitCode = 0;
     {
         QApplication application(argc, argv);
+        vondal::cli::useOperatorLanguage();
+        // Started from a desktop, nobody reads standard error: the box says it too.
+        if (const std::optional<vondal::app::WindowRefusal> refusal =
+                vondal::app::whyTheWindowCannotStart(application.arguments())) {
+            tellOnStandardError(*refusal);
+            vondal::app::showStartupError(refusal->text);
+            return refusal->exitCode;
+        }
         vondal::app::TFormMain formMain(
-            vondal::program::windowConnection(argc, argv).value_or(QStringLiteral("Vondal")));
+            vondal::app::windowConnection(application.arguments()).value_or(QStringLiteral("Vondal")));
         const vondal::app::SignalExit signalExit(formMain);
         formMain.show();
         formMain.activateWindow();

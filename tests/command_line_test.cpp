@@ -108,6 +108,8 @@ class CommandLineTest : public QObject {
     void historyOfARunJustMade();
     void historyReadsFromTheEnd();
     void demoMakerKeepsWhatExists();
+    void manualPageMakerTakesADateOnly_data();
+    void manualPageMakerTakesADateOnly();
 
   private:
     QProcess *start(const QStringList &arguments, Language language = Language::Chinese);
@@ -1102,6 +1104,36 @@ void CommandLineTest::demoMakerKeepsWhatExists()
     QVERIFY(Channels()
                 .rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOW'"))
                 .contains(QStringLiteral("0")));
+}
+
+void CommandLineTest::manualPageMakerTakesADateOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // what standard output holds
+    QTest::newRow("a date") << QStringList{"2026-12-17"} << 0 << "2026-12-17";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "usage: make-manpage DATE";
+    QTest::newRow("an option") << QStringList{"--bogus"} << 64 << "";
+    QTest::newRow("no date") << QStringList() << 64 << "";
+    QTest::newRow("not a date") << QStringList{"2026-13-40"} << 64 << "";
+}
+
+// The page's one input is its date: nothing else is ever printed as one.
+void CommandLineTest::manualPageMakerTakesADateOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QProcess process;
+    process.setProcessEnvironment(commandLineEnvironment(Language::English));
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/make-manpage"), arguments);
+    const Run result = finish(process);
+    QCOMPARE(result.exitCode, exitCode);
+    if (out.isEmpty())
+        QVERIFY2(result.out.isEmpty() && result.err.contains(QStringLiteral("usage:")), qPrintable(result.out));
+    else
+        QVERIFY2(result.out.contains(out), qPrintable(result.out));
+    QVERIFY(!result.out.contains(QStringLiteral("--bogus")));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -10,6 +10,8 @@
 #include "app/skin_gauge.h"
 #include "app/skin_label.h"
 #include "app/skin_panel.h"
+#include "app/error_box.h"
+#include "app/window_arguments.h"
 #include "dialog_answerer.h"
 #include "fixture/channels.h"
 #include "rename/journal/journal.h"
@@ -64,6 +66,8 @@ class FormMainTest : public QObject {
   private slots:
     void init();
     void cleanup();
+    void argumentsTheWindowCannotUseAreSaidInABox_data();
+    void argumentsTheWindowCannotUseAreSaidInABox();
     void opensWithDesignedLayout();
     void controlsAreVisibleToAssistiveTechnology();
     void tabOrderCyclesThroughFieldsAndButtons();
@@ -573,7 +577,7 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
     f.bsSkinButton1->setFocus();
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
 
-    QVERIFY(answerer.seen.size() >= 2);
+    QVERIFY(!answerer.seen.isEmpty());
     const QString question = answerer.seen.first();
     QVERIFY2(question.startsWith(QStringLiteral("Confirm: 新員工代號 A009 已有 2 筆資料")), qPrintable(question));
     QVERIFY2(question.contains(QStringLiteral("會與原員工代號 A002 的資料合併")), qPrintable(question));
@@ -593,8 +597,8 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
                  qPrintable(QString::number(records.first().durationMs)));
         return;
     }
-    QCOMPARE(answerer.seen.size(), 2);
-    QVERIFY2(answerer.seen[1].endsWith(QStringLiteral("\n未更新任何資料..!")), qPrintable(answerer.seen[1]));
+    // Declined: the question said what it would join, and nothing repeats it.
+    QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
              (QStringList{"A002/A002", "A009/A009"}));
     QCOMPARE(records.first().outcome, QStringLiteral("refused"));
@@ -620,6 +624,50 @@ void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()
                          QStringLiteral(": Driver/Connection Registry File '%1' not found.").arg(missing)});
     QCOMPARE(f.bsSkinEdit1->text(), QStringLiteral("A001"));
     QVERIFY(f.isVisible());
+}
+
+void FormMainTest::argumentsTheWindowCannotUseAreSaidInABox_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the program's name, the toolkit's taken out
+    QTest::addColumn<QString>("said");          // empty: the window starts
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("an unknown option") << QStringList{"--bogus"}
+                                       << "視窗不認得參數「--bogus」；命令列的選項請見 EmpCode --help..!" << 64;
+    QTest::newRow("a stray argument") << QStringList{"--connection", "Vondal", "shop.fdb"}
+                                      << "視窗不認得參數「shop.fdb」；命令列的選項請見 EmpCode --help..!" << 64;
+    QTest::newRow("--connection without its value") << QStringList{"--connection"} << "--connection 缺少它的值..!"
+                                                    << 64;
+    QTest::newRow("two sections") << QStringList{"--connection=Vondal", "--connection", "Other"}
+                                  << "視窗只開啟一個資料庫：--connection 只能給一次..!" << 64;
+    QTest::newRow("a section the file does not have")
+        << QStringList{"--connection", "NOPE"} << "連線設定檔 %F 中沒有 [NOPE] 這一節..!" << 1;
+    QTest::newRow("its section") << QStringList{"--connection", "Vondal"} << "" << 0;
+    QTest::newRow("no arguments") << QStringList() << "" << 0;
+}
+
+// Started from a desktop, nobody reads standard error: what keeps the window from starting is
+// shown in the skin's error box, which assistive technology reads as the program's dialog.
+void FormMainTest::argumentsTheWindowCannotUseAreSaidInABox()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    QFETCH(int, exitCode);
+    said.replace(QStringLiteral("%F"), ws_->connectionsFile());
+    const std::optional<app::WindowRefusal> refusal =
+        app::whyTheWindowCannotStart(QStringList{QStringLiteral("EmpCode")} + arguments);
+    if (said.isEmpty()) {
+        QVERIFY2(!refusal, qPrintable(refusal ? refusal->text : QString()));
+        return;
+    }
+    QVERIFY(refusal);
+    QCOMPARE(refusal->text, said);
+    QCOMPARE(refusal->exitCode, exitCode);
+    form_.reset(); // the box comes before any window
+    DialogAnswerer answerer;
+    app::showStartupError(refusal->text);
+    QCOMPARE(answerer.seen, QStringList{app::applicationTitle() + QStringLiteral(": ") + said});
+    QCOMPARE(answerer.accessibility,
+             QStringList{QStringLiteral("%1 %2").arg(int(QAccessible::Dialog)).arg(app::applicationTitle())});
 }
 
 void FormMainTest::characterOutsideCodePageShowsError()

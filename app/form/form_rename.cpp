@@ -48,7 +48,8 @@ void presentEnd(FormPort &form, const rename::RunEnd &end)
 
 bool endsInError(const rename::RunEnd &end)
 {
-    return !end.committed() && end.outcome != rename::Outcome::Interrupted &&
+    // The operator who declined a merge was shown what it would have joined: nothing more to say.
+    return !end.committed() && end.outcome != rename::Outcome::Interrupted && !end.mergeDeclined &&
            !(end.outcome == rename::Outcome::Refused && !end.problems.isEmpty());
 }
 

@@ -326,6 +326,10 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>執行 %1 合併了資料，撤回會把合併進來的資料一併改走，不能撤回：</source>
         <translation>Run %1 merged rows; taking it back would move the merged rows too, so it cannot be taken back:</translation>
     </message>
+    <message>
+        <source>視窗不認得參數「%1」；命令列的選項請見 EmpCode --help..!</source>
+        <translation>The window does not know the argument %1; see EmpCode --help for the command line&apos;s options.</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>

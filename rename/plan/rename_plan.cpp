@@ -136,9 +136,14 @@ QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes
     return refusals;
 }
 
-[[noreturn]] void refuseWith(QStringList shown)
+QString refusalText(QStringList shown)
 {
-    throw SchemaRefusal((shown << QCoreApplication::translate("rename", "未更新任何資料..!")).join(u'\n'));
+    return (shown << QCoreApplication::translate("rename", "未更新任何資料..!")).join(u'\n');
+}
+
+[[noreturn]] void refuseWith(const QStringList &shown)
+{
+    throw SchemaRefusal(refusalText(shown));
 }
 
 [[noreturn]] void refuse(const QStringList &refusals)
@@ -201,8 +206,10 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
     if (rowsGiven)
         merges += findRowsTakenSince(channels, passes, pairs, rowsGiven);
-    if (!merges.isEmpty() && !(allowMerge && allowMerge(merges)))
+    if (!merges.isEmpty() && !allowMerge)
         refuseWith(historyMergeLines(merges)); // already counted to eight
+    if (!merges.isEmpty() && !allowMerge(merges))
+        throw MergeDeclined(refusalText(historyMergeLines(merges)));
     return passes;
 }
 

@@ -36,6 +36,11 @@ class SchemaRefusal : public db::DbError {
   public:
     using DbError::DbError;
 };
+// The merge that the operator was asked about and would not allow.
+class MergeDeclined : public SchemaRefusal {
+  public:
+    using SchemaRefusal::SchemaRefusal;
+};
 
 // In the caller's transaction. A column whose type cannot hold a pair's old code has none of its
 // rows, and one that cannot hold the new code but has no row of the old: the pair is left out

@@ -30,6 +30,10 @@ RunEnd runEndOf(const std::exception_ptr &raised)
         return end;
     } catch (const Refusal &refusal) {
         return {Outcome::Refused, refusal.problems(), refusal.text()};
+    } catch (const MergeDeclined &refusal) {
+        RunEnd end{Outcome::Refused, {}, refusal.message()};
+        end.mergeDeclined = true;
+        return end;
     } catch (const SchemaRefusal &refusal) {
         return {Outcome::Refused, {}, refusal.message()};
     } catch (const Interrupted &) {

@@ -72,6 +72,8 @@ struct RunEnd {
     QList<LeftBehind> leftBehind = {};
     QString leftBehindUnread = {};
 
+    // Refused because the operator, asked about a merge, would not allow it: said already.
+    bool mergeDeclined = false;
     // False for a run that ended before anything was looked at: its connection could not open, or
     // a stop came while it opened.
     bool begun = true;
