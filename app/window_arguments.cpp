@@ -63,8 +63,9 @@ std::optional<WindowRefusal> whyTheWindowCannotStart(const QStringList &argument
     if (const std::optional<QString> problem = windowConnectionProblem(arguments))
         return WindowRefusal{*problem};
     if (const std::optional<QString> unknown = unknownArgument(arguments))
-        return WindowRefusal{QCoreApplication::translate("cli", "視窗不認得參數「%1」；命令列的選項請見 EmpCode --help..!")
-                                 .arg(*unknown)};
+        return WindowRefusal{
+            QCoreApplication::translate("cli", "視窗不認得參數「%1」；命令列的選項請見 EmpCode --help..!")
+                .arg(*unknown)};
     // A section asked for by name must exist: without --connection the window starts on [Vondal]
     // whatever the file holds, and says what is wrong at its first use.
     if (const std::optional<QString> section = windowConnection(arguments))

@@ -19,8 +19,8 @@ void tellDamagedJournalLines(const QList<qint64> &lines)
 {
     for (const qint64 line : lines)
         writeText(stderr, Text::tr("紀錄檔 %1 第 %2 行不是完整的紀錄，略過..!")
-                              .arg(QDir::toNativeSeparators(rename::journalPath()))
-                              .arg(line) +
+                                  .arg(QDir::toNativeSeparators(rename::journalPath()))
+                                  .arg(line) +
                               u'\n');
 }
 

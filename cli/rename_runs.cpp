@@ -74,9 +74,8 @@ int runOne(const PairsRequest &request, const QString &section)
         });
         return session.presentCounts(end, counts);
     }
-    return session.present(
-        rename::runRecordedRename({request.pairs, request.checks, session.allowMerge(), rowsGiven(request)}, channels,
-                                  session.console()));
+    return session.present(rename::runRecordedRename(
+        {request.pairs, request.checks, session.allowMerge(), rowsGiven(request)}, channels, session.console()));
 }
 
 // The database's problems of the batch's pairs; a failure that met an earlier run's rows in limbo
@@ -110,10 +109,9 @@ int runBatch(const PairsRequest &request, const QString &section)
         return session.endedBeforeStart(database, refusedBy(batch.problems, request.path));
     if (request.dryRun) {
         QList<rename::RowsToRename> counts;
-        const RunEnd end =
-            rename::endOf([&] {
-                counts = rename::countRowsToRename(channels, batch.pairs, session.allowMerge(), rowsGiven(request));
-            });
+        const RunEnd end = rename::endOf([&] {
+            counts = rename::countRowsToRename(channels, batch.pairs, session.allowMerge(), rowsGiven(request));
+        });
         return session.presentCounts(end, counts);
     }
     return session.present(rename::runRecordedRename(
@@ -172,9 +170,8 @@ int runChain(const PairsRequest &request, const QStringList &names)
                                                             rowsGiven(request)),
                                   member.name);
         }));
-    return session.present(
-        rename::runRecordedChainRename(chain.members, request.pairs, session.console(), session.allowMerge(), nullptr,
-                                       rowsGiven(request)));
+    return session.present(rename::runRecordedChainRename(chain.members, request.pairs, session.console(),
+                                                          session.allowMerge(), nullptr, rowsGiven(request)));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QSet>
 
-
 namespace vondal::cli {
 namespace {
 

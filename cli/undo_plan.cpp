@@ -45,7 +45,8 @@ std::variant<UndoPlan, QString> planUndo(const QList<JournalRecord> &records, co
                           .arg(merge.rows)
                           .arg(merge.newCode, merge.oldCode);
     if (!merged.isEmpty())
-        return (QStringList{Text::tr("執行 %1 合併了資料，撤回會把合併進來的資料一併改走，不能撤回：").arg(id)} + merged)
+        return (QStringList{Text::tr("執行 %1 合併了資料，撤回會把合併進來的資料一併改走，不能撤回：").arg(id)} +
+                merged)
             .join(u'\n');
     // A finish of this run moved its own codes the same way: the undo moves those rows back too.
     const auto finishesThis = [&](const JournalRecord &later) { return later.finishes == id; };
@@ -75,15 +76,15 @@ QStringList triggerLines(const UndoPlan &plan)
 rename::RowsGiven rowsGivenBy(const UndoPlan &plan)
 {
     const bool chain = plan.sections.size() > 1;
-    return [changes = plan.originalChanges, chain](const QString &section, const QString &column,
-                                                   const QString &table) {
-        quint64 rows = 0;
-        for (const JournalRecord::Change &change : changes)
-            if ((!chain || change.database.compare(section, Qt::CaseInsensitive) == 0) && change.column == column &&
-                change.table == table)
-                rows += change.rows;
-        return rows;
-    };
+    return
+        [changes = plan.originalChanges, chain](const QString &section, const QString &column, const QString &table) {
+            quint64 rows = 0;
+            for (const JournalRecord::Change &change : changes)
+                if ((!chain || change.database.compare(section, Qt::CaseInsensitive) == 0) && change.column == column &&
+                    change.table == table)
+                    rows += change.rows;
+            return rows;
+        };
 }
 
 } // namespace vondal::cli

@@ -51,9 +51,10 @@ int refuseWithoutDisplay(int argc, char **argv)
         tellOnStandardError(*refusal);
         return refusal->exitCode;
     }
-    std::fputs(qPrintable(QCoreApplication::translate("cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
-                                                              "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
-                                                              "說明請見 EmpCode --help..!\n")),
+    std::fputs(qPrintable(QCoreApplication::translate(
+                   "cli", "EmpCode：視窗需要顯示器（找不到 DISPLAY 或 WAYLAND_DISPLAY）..!\n"
+                          "沒有顯示器時請使用命令列，例如 EmpCode --old A002 --new A009；"
+                          "說明請見 EmpCode --help..!\n")),
                stderr);
     return 1;
 }

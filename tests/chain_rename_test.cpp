@@ -195,8 +195,8 @@ void ChainRenameTest::newCodeInUseInOneRefusesAll()
     if (end.outcome != rename::Outcome::Refused || end.problems.isEmpty())
         QFAIL("the run was not refused");
     (void)presented(form, end);
-    const QStringList both{"SHOP2: 新員工代號 A001 已存在於目前資料中..!", "SHOP3: 新員工代號 A003 已存在於目前資料中..!",
-                           "原員工代號 Z999 不存在任何資料庫中..!"};
+    const QStringList both{"SHOP2: 新員工代號 A001 已存在於目前資料中..!",
+                           "SHOP3: 新員工代號 A003 已存在於目前資料中..!", "原員工代號 Z999 不存在任何資料庫中..!"};
     QCOMPARE(form.messages, QStringList{"Warning: " + both.join(u'\n')});
     const QJsonObject record = ws_->journal().last();
     QCOMPARE(record.value("outcome").toString(), QStringLiteral("refused"));

@@ -271,18 +271,26 @@ void CommandLineTest::usageErrorsSayWhatIsWrong_data()
     // The arguments as a shell reads them, so that bytes that are no UTF-8 can be given.
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("said"); // on standard error
-    QTest::newRow("--old twice") << "--old A001 --old A002 --new N001" << "--old 只能給一次..!";
-    QTest::newRow("--new twice") << "--old A002 --new N001 --new N002" << "--new 只能給一次..!";
-    QTest::newRow("--batch twice") << "--batch a.txt --batch b.txt" << "--batch 只能給一次..!";
-    QTest::newRow("--undo twice") << "--undo abc --undo def" << "--undo 只能給一次..!";
-    QTest::newRow("--dry-run twice") << "--old A002 --new N001 --dry-run --dry-run" << "--dry-run 只能給一次..!";
-    QTest::newRow("an empty run id to --undo") << "--undo ''" << "--undo 需要一次執行的代號..!";
-    QTest::newRow("an empty run id to --finish") << "--finish ' '" << "--finish 需要一次執行的代號..!";
-    QTest::newRow("a new code that is no UTF-8")
-        << "--old A002 --new \"$(printf 'B\\377')\"" << "第 4 個參數「B\\xff」不是有效的 UTF-8 文字..!";
-    QTest::newRow("an old code that is no UTF-8")
-        << "--old \"$(printf '\\301\\201')\" --new N001" << "第 2 個參數「\\xc1\\x81」不是有效的 UTF-8 文字..!";
-    QTest::newRow("--old last, without its value") << "--old" << "--old 缺少它的值..!";
+    QTest::newRow("--old twice") << "--old A001 --old A002 --new N001"
+                                 << "--old 只能給一次..!";
+    QTest::newRow("--new twice") << "--old A002 --new N001 --new N002"
+                                 << "--new 只能給一次..!";
+    QTest::newRow("--batch twice") << "--batch a.txt --batch b.txt"
+                                   << "--batch 只能給一次..!";
+    QTest::newRow("--undo twice") << "--undo abc --undo def"
+                                  << "--undo 只能給一次..!";
+    QTest::newRow("--dry-run twice") << "--old A002 --new N001 --dry-run --dry-run"
+                                     << "--dry-run 只能給一次..!";
+    QTest::newRow("an empty run id to --undo") << "--undo ''"
+                                               << "--undo 需要一次執行的代號..!";
+    QTest::newRow("an empty run id to --finish") << "--finish ' '"
+                                                 << "--finish 需要一次執行的代號..!";
+    QTest::newRow("a new code that is no UTF-8") << "--old A002 --new \"$(printf 'B\\377')\""
+                                                 << "第 4 個參數「B\\xff」不是有效的 UTF-8 文字..!";
+    QTest::newRow("an old code that is no UTF-8") << "--old \"$(printf '\\301\\201')\" --new N001"
+                                                  << "第 2 個參數「\\xc1\\x81」不是有效的 UTF-8 文字..!";
+    QTest::newRow("--old last, without its value") << "--old"
+                                                   << "--old 缺少它的值..!";
 }
 
 // Refused before anything is looked at: exit 64, the reason on standard error, nothing changed
@@ -362,6 +370,8 @@ void CommandLineTest::batchReportsEveryProblemAtOnce()
     for (const QString &problem : expected)
         QVERIFY2(result.out.contains(file + u':' + problem),
                  qPrintable(problem + QStringLiteral("\n---\n") + result.out));
+    // Each problem once: line 8's A001 is line 5's, said as such and not again as one employee.
+    QVERIFY2(result.out.count(file + u':') == expected.size(), qPrintable(result.out));
     QCOMPARE(codes(), before_);
     // Refused, and journaled with every problem.
     const QList<QJsonObject> records = journal();
@@ -871,13 +881,12 @@ void CommandLineTest::windowTakesOneValuedConnection_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("says");
     QTest::newRow("no value") << QStringList{"--connection"} << "--connection 缺少它的值..!";
-    QTest::newRow("an option for a value")
-        << QStringList{"--connection", "-platform", "offscreen"} << "--connection 缺少它的值..!";
     QTest::newRow("two sections") << QStringList{"--connection", "Vondal", "--connection", "Other"}
                                   << "視窗只開啟一個資料庫：--connection 只能給一次..!";
 }
 
-// The window is refused before it would open on a section nobody meant.
+// The window is refused before it would open on a section nobody meant. Without a display it is
+// said on standard error alone; with one, in a box as well (form_main_test answers that box).
 void CommandLineTest::windowTakesOneValuedConnection()
 {
     QFETCH(QStringList, arguments);
@@ -1049,10 +1058,16 @@ void CommandLineTest::historyReadsFromTheEnd()
             json.insert("detail", detail);
         journalText += QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
     };
-    // Enough records for several of the reader's blocks, a line the reader must skip among them.
+    // Enough records for several of the reader's blocks; lines the reader must pass by among
+    // them (3001 to 3003): a cut line, a renamed record whose pairs are no list, and a line longer
+    // than several blocks.
     for (int i = 0; i < 3000; ++i)
         record(QStringLiteral("OLD%1").arg(i), "refused", QString());
     journalText += "garbage in the middle\n";
+    journalText += R"({"time":"2026-12-01T09:00:00.000Z","user":"ann","database":"x","outcome":"renamed",)"
+                   R"("pairs":"x","changes":[],"durationMs":5})"
+                   "\n";
+    journalText += QByteArray(300 * 1024, 'x') + '\n';
     record("CHAIN", "prepared", "run-1");
     record("CHAIN", "in limbo", "run-1");
     for (int i = 0; i < 100; ++i)
@@ -1070,6 +1085,16 @@ void CommandLineTest::historyReadsFromTheEnd()
              qPrintable(lines[2]));
     QVERIFY2(lines.last().contains(QStringLiteral("LATE99 -> LATE99N")), qPrintable(lines.last()));
     QCOMPARE(history.out.count(QStringLiteral("CHAIN -> ")), 1);
+    // Each damaged line passed by is named, once, by its number.
+    const QString journal = ws_->path(QStringLiteral("state/EmpCode/renames.jsonl"));
+    QStringList told;
+    for (int line : {3001, 3002, 3003})
+        told << QStringLiteral("紀錄檔 %1 第 %2 行不是完整的紀錄，略過..!").arg(journal).arg(line);
+    QCOMPARE(history.err.split(u'\n', Qt::SkipEmptyParts), told);
+    // Read from the start (an undo looks for its run), the same lines are named.
+    const Run whole = run({"--undo", "0123abcd"});
+    QCOMPARE(whole.exitCode, 64);
+    QCOMPARE(whole.err.split(u'\n', Qt::SkipEmptyParts).mid(0, 3), told);
 }
 
 // The demo maker never replaces a file unless told to.

@@ -2,6 +2,7 @@
 // the test, against a real database.
 #include "app/application_title.h"
 #include "app/caption_bar.h"
+#include "app/error_box.h"
 #include "app/form_main.h"
 #include "app/skin_button.h"
 #include "app/skin_data.h"
@@ -10,7 +11,6 @@
 #include "app/skin_gauge.h"
 #include "app/skin_label.h"
 #include "app/skin_panel.h"
-#include "app/error_box.h"
 #include "app/window_arguments.h"
 #include "dialog_answerer.h"
 #include "fixture/channels.h"
@@ -635,8 +635,10 @@ void FormMainTest::argumentsTheWindowCannotUseAreSaidInABox_data()
                                        << "視窗不認得參數「--bogus」；命令列的選項請見 EmpCode --help..!" << 64;
     QTest::newRow("a stray argument") << QStringList{"--connection", "Vondal", "shop.fdb"}
                                       << "視窗不認得參數「shop.fdb」；命令列的選項請見 EmpCode --help..!" << 64;
-    QTest::newRow("--connection without its value") << QStringList{"--connection"} << "--connection 缺少它的值..!"
-                                                    << 64;
+    QTest::newRow("--connection without its value")
+        << QStringList{"--connection"} << "--connection 缺少它的值..!" << 64;
+    QTest::newRow("--connection followed by the toolkit's option")
+        << QStringList{"--connection", "-platform", "offscreen"} << "--connection 缺少它的值..!" << 64;
     QTest::newRow("two sections") << QStringList{"--connection=Vondal", "--connection", "Other"}
                                   << "視窗只開啟一個資料庫：--connection 只能給一次..!" << 64;
     QTest::newRow("a section the file does not have")

@@ -161,10 +161,11 @@ void RenameSafetyTest::forecastAndRunAgree_data()
         << (QStringList(renamedEmployee) << "SHIFTS.SELLER|A002 => SHIFTS.SELLER|A009");
     // A table's own CHECK is tested on every row the statement changes: foreseen from its text.
     // The literal 'EMPLOYEE_ID' and another table's column of that name are not the row's.
-    const QString checked = "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10), "
-                            "CONSTRAINT CHK_SELLER CHECK (SALES.EMPLOYEE_ID <> 'Z001' AND EMPLOYEE_ID <> 'EMPLOYEE_ID' "
-                            "AND NOT EXISTS (SELECT 1 FROM EMPLOYEE E WHERE E.EMPLOYEE_ID = 'EMPLOYEE_ID')));\n"
-                            "COMMIT;\nINSERT INTO SALES VALUES ('A002', 'A002'); INSERT INTO SALES VALUES ('A002', 'A001');\n";
+    const QString checked =
+        "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10), "
+        "CONSTRAINT CHK_SELLER CHECK (SALES.EMPLOYEE_ID <> 'Z001' AND EMPLOYEE_ID <> 'EMPLOYEE_ID' "
+        "AND NOT EXISTS (SELECT 1 FROM EMPLOYEE E WHERE E.EMPLOYEE_ID = 'EMPLOYEE_ID')));\n"
+        "COMMIT;\nINSERT INTO SALES VALUES ('A002', 'A002'); INSERT INTO SALES VALUES ('A002', 'A001');\n";
     QTest::newRow("a table CHECK the new code breaks")
         << checked << "" << false << QStringList{"A002", "Z001"} << QStringList() << 2
         << "SALES.EMPLOYEE_ID 的檢查條件 CHK_SELLER 不允許新員工代號 Z001：2 筆使用原員工代號 A002 的資料會違反它..!"

@@ -93,6 +93,7 @@ class UndoTest : public QObject {
     void eachRunComesBackRowForRow_data();
     void eachRunComesBackRowForRow();
     void stampsStayAndTheTriggerIsNamed();
+    void laterRowsAreAMergeOnlyAskedFor_data();
     void laterRowsAreAMergeOnlyAskedFor();
     void aRunTakenBackHoldsNothingBack();
     void refusalsChangeNothing_data();
@@ -207,17 +208,29 @@ void UndoTest::stampsStayAndTheTriggerIsNamed()
     QVERIFY(after.contains(QStringLiteral("E|A002|A001")));
 }
 
-// A till wrote a sale with the new code after the rename: moved back, it would read as A002's,
-// so the undo and its dry run refuse it unless --merge says so; then it moves, and is journaled
-// as merged.
+void UndoTest::laterRowsAreAMergeOnlyAskedFor_data()
+{
+    QTest::addColumn<QStringList>("since"); // statements after the rename
+    QTest::addColumn<QString>("table");     // where the rows beyond the run's are
+    QTest::newRow("a sale written since") << QStringList{"INSERT INTO SALES VALUES (5, 'A009', 'A009')"} << "SALES";
+    // The pass's total is what the run gave the code: the tables are compared one by one.
+    QTest::newRow("a row gone from one table, another come to the next")
+        << QStringList{"DELETE FROM SALES WHERE SALE_NO = 1", "INSERT INTO SLOW VALUES ('A009')"} << "SLOW";
+}
+
+// Rows that took the new code after the rename: moved back, they would read as A002's, so the undo
+// and its dry run refuse them unless --merge says so; then they move, and are journaled as merged.
 void UndoTest::laterRowsAreAMergeOnlyAskedFor()
 {
+    QFETCH(QStringList, since);
+    QFETCH(QString, table);
     QCOMPARE(run({"--connection", "SHOP1", "--old", "A002", "--new", "A009"}).exitCode, 0);
     const QString id = lastId();
-    Channels(QStringLiteral("SHOP1"))
-        .statements.execute(QStringLiteral("INSERT INTO SALES VALUES (5, 'A009', 'A009')"), {});
+    for (const QString &statement : since)
+        Channels(QStringLiteral("SHOP1")).statements.execute(statement, {});
     const QStringList before = rows();
-    const QString said = QStringLiteral("SALES.EMPLOYEE_ID 有 1 筆資料是原更新之後才使用 A009 的，撤回會把它們也改成 A002..!");
+    const QString said =
+        QStringLiteral("%1.EMPLOYEE_ID 有 1 筆資料是原更新之後才使用 A009 的，撤回會把它們也改成 A002..!").arg(table);
     for (const QStringList &undo : {QStringList{"--undo", id, "--dry-run"}, QStringList{"--undo", id}}) {
         const Run refused = run(undo);
         QVERIFY2(refused.exitCode == 2 && refused.out.contains(said), qPrintable(refused.out + refused.err));
@@ -227,11 +240,13 @@ void UndoTest::laterRowsAreAMergeOnlyAskedFor()
     QVERIFY2(dry.exitCode == 0 && dry.out.contains(said), qPrintable(dry.out + dry.err));
     const Run undone = run({"--undo", id, "--merge"});
     QVERIFY2(undone.exitCode == 0 && undone.out.contains(said), qPrintable(undone.out + undone.err));
-    QVERIFY(rows().contains(QStringLiteral("S5|A002|A002")));
+    const QStringList after =
+        rows() + Channels(QStringLiteral("SHOP1")).rows(QStringLiteral("SELECT EMPLOYEE_ID FROM SLOW"));
+    QVERIFY2(!after.join(u' ').contains(QStringLiteral("A009")), qPrintable(after.join(u' ')));
     const QJsonObject record = ws_->journal().last();
     QCOMPARE(record.value("undoes").toString(), id);
     const QJsonObject merged = record.value("merged").toArray().first().toObject();
-    QCOMPARE(merged.value("table").toString(), QStringLiteral("SALES"));
+    QCOMPARE(merged.value("table").toString(), table);
     QCOMPARE(merged.value("rows").toInt(), 1);
 }
 
@@ -279,10 +294,9 @@ void UndoTest::refusalsChangeNothing_data()
                        "\"connection\":\"SHOP1\",\"id\":\"c1100000-0000-0000-0000-000000000002\",\"pairs\":[{\"old\":"
                        "\"A002\",\"new\":\"A009\"}],\"outcome\":\"renamed\",\"changes\":[],\"durationMs\":5}"}
         << "c1" << 64 << "c1 符合 2 次執行";
-    QTest::newRow("a run that merged")
-        << QStringList{"SQL INSERT INTO SALES VALUES (5, 'A009', 'A009')",
-                       "--connection SHOP1 --old A002 --new A009 --merge"}
-        << "%ID" << 2 << "SALES.EMPLOYEE_ID 有 1 筆原本使用 A009 的資料併入了 A002";
+    QTest::newRow("a run that merged") << QStringList{"SQL INSERT INTO SALES VALUES (5, 'A009', 'A009')",
+                                                      "--connection SHOP1 --old A002 --new A009 --merge"}
+                                       << "%ID" << 2 << "SALES.EMPLOYEE_ID 有 1 筆原本使用 A009 的資料併入了 A002";
     for (const char *pairs : {"[]", "\"x\"", "[{\"old\":\"A002\"}]"})
         QTest::addRow("a renamed record whose pairs are %s", pairs)
             << QStringList{QStringLiteral("RECORD {\"time\":\"2026-12-05T08:00:00.000+08:00\",\"user\":\"ann\","

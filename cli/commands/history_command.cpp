@@ -1,7 +1,7 @@
 #include "cli/exit_codes.h"
-#include "cli/journal_damage.h"
 #include "cli/history_table.h"
 #include "cli/journal_attempts.h"
+#include "cli/journal_damage.h"
 #include "cli/run_report.h"
 #include "cli/terminal_output.h"
 #include "cli/usage.h"

@@ -446,7 +446,8 @@ RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, c
     RunTally tally(progress);
     const AllowMerge asked = tally.asking(allowMerge);
     std::vector<QList<PlannedPass>> plans;
-    RunEnd end = tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, plans); }));
+    RunEnd end =
+        tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, plans); }));
     if (end.committed())
         tellLeftBehindInEveryMember(end, members, pairs, plans);
     return end;
@@ -465,8 +466,9 @@ RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs,
             fewest = std::min(fewest, member.channels->connection.retryCount());
         return fewest;
     };
-    return retriedOnConflict(progress, retries,
-                             [&] { return tryChainOnce(members, pairs, runId, progress, allowMerge, rowsGiven, observer); });
+    return retriedOnConflict(progress, retries, [&] {
+        return tryChainOnce(members, pairs, runId, progress, allowMerge, rowsGiven, observer);
+    });
 }
 
 } // namespace vondal::rename

@@ -178,9 +178,9 @@ std::optional<JournalRecord> fromJson(const QJsonObject &json)
     record.finishes = read.text("finishes");
     record.connection = read.text("connection");
     for (const QJsonObject &change : read.objects("changes"))
-        record.changes.append({read.text(change, "database"), read.text(change, "column"),
-                               read.text(change, "table"), read.count(change, "rows"),
-                               read.texts(change, "triggers"), read.texts(change, "leftOut")});
+        record.changes.append({read.text(change, "database"), read.text(change, "column"), read.text(change, "table"),
+                               read.count(change, "rows"), read.texts(change, "triggers"),
+                               read.texts(change, "leftOut")});
     const QJsonValue mergeAllowed = json.value(QLatin1String("mergeAllowed"));
     read.require(mergeAllowed.isUndefined() || mergeAllowed.isBool());
     record.mergeAllowed = mergeAllowed.toBool();

@@ -133,7 +133,8 @@ RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair>
     qint64 askedMs = 0;
     const AllowMerge asked = timed(allowMerge, askedMs);
     return recorded(
-        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared, rowsGiven); }, askedMs);
+        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared, rowsGiven); },
+        askedMs);
 }
 
 void recordNotStarted(const NotStarted &run, const RunEnd &end)

@@ -228,8 +228,8 @@ QStringList otherEmployeesAlike(db::Channels &channels, const TypeUse &use, cons
         for (qsizetype i = 0; i < part.size(); ++i)
             sql += (i ? ", C" : "C") + QByteArray::number(i) + ' ' + codeType + " = ?";
         for (qsizetype i = 0; i < part.size(); ++i)
-            sql += ", Q" + QByteArray::number(i) + ' ' + codeType + " = ?, R" + QByteArray::number(i) + ' ' +
-                   codeType + " = ?";
+            sql += ", Q" + QByteArray::number(i) + ' ' + codeType + " = ?, R" + QByteArray::number(i) + ' ' + codeType +
+                   " = ?";
         sql += ") RETURNS (I INTEGER, OTHER TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID) AS "
                "DECLARE E TYPE OF COLUMN EMPLOYEE.EMPLOYEE_ID; DECLARE V " +
                declaredAs(use) + "; ";
@@ -241,9 +241,9 @@ QStringList otherEmployeesAlike(db::Channels &channels, const TypeUse &use, cons
         // A code EMPLOYEE cannot hold is nobody's there.
         for (qsizetype i = 0; i < part.size(); ++i)
             sql += "O" + QByteArray::number(i) + " = :C" + QByteArray::number(i) + "; BEGIN P" + QByteArray::number(i) +
-                   " = :Q" + QByteArray::number(i) + "; WHEN ANY DO P" + QByteArray::number(i) + " = NULL; END BEGIN N" +
-                   QByteArray::number(i) + " = :R" + QByteArray::number(i) + "; WHEN ANY DO N" +
-                   QByteArray::number(i) + " = NULL; END ";
+                   " = :Q" + QByteArray::number(i) + "; WHEN ANY DO P" + QByteArray::number(i) +
+                   " = NULL; END BEGIN N" + QByteArray::number(i) + " = :R" + QByteArray::number(i) +
+                   "; WHEN ANY DO N" + QByteArray::number(i) + " = NULL; END ";
         // A code the column cannot hold is like no code of its.
         sql += "FOR SELECT EMPLOYEE_ID FROM EMPLOYEE WHERE EMPLOYEE_ID IS NOT NULL INTO :E DO BEGIN "
                "BEGIN V = :E; WHEN ANY DO V = NULL; END "

@@ -76,8 +76,8 @@ QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<Plann
             for (qsizetype pair : table.pairs)
                 codes << pairs[pair].oldCode;
             const CodePair &first = pairs[table.pairs.first()];
-            found.append({{}, first.line, first.oldCode, first.newCode, column, table.table, 0,
-                          HistoryMerge::Kind::TakenSince});
+            found.append(
+                {{}, first.line, first.oldCode, first.newCode, column, table.table, 0, HistoryMerge::Kind::TakenSince});
             columns.append({table.table, column.toLatin1(), table.type, codes});
         }
     const QList<quint64> rows = countRowsHolding(channels, columns);
@@ -94,18 +94,17 @@ QStringList historyMergeLines(const QList<HistoryMerge> &merges)
 {
     QStringList lines;
     for (const HistoryMerge &merge : merges.mid(0, kLinesShown)) {
-        QString line =
-            merge.kind == HistoryMerge::Kind::TakenSince
-                ? QCoreApplication::translate(
-                      "rename", "%1.%2 有 %3 筆資料是原更新之後才使用 %4 的，撤回會把它們也改成 %5..!")
-                      .arg(readableCatalogName(merge.table), merge.column)
-                      .arg(merge.rows)
-                      .arg(merge.oldCode, merge.newCode)
-                : QCoreApplication::translate(
-                      "rename", "%1.%2 已有 %3 筆資料使用新員工代號 %4，會與原員工代號 %5 的資料合併..!")
-                      .arg(readableCatalogName(merge.table), merge.column)
-                      .arg(merge.rows)
-                      .arg(merge.newCode, merge.oldCode);
+        QString line = merge.kind == HistoryMerge::Kind::TakenSince
+                           ? QCoreApplication::translate(
+                                 "rename", "%1.%2 有 %3 筆資料是原更新之後才使用 %4 的，撤回會把它們也改成 %5..!")
+                                 .arg(readableCatalogName(merge.table), merge.column)
+                                 .arg(merge.rows)
+                                 .arg(merge.oldCode, merge.newCode)
+                           : QCoreApplication::translate(
+                                 "rename", "%1.%2 已有 %3 筆資料使用新員工代號 %4，會與原員工代號 %5 的資料合併..!")
+                                 .arg(readableCatalogName(merge.table), merge.column)
+                                 .arg(merge.rows)
+                                 .arg(merge.newCode, merge.oldCode);
         if (merge.line > 0)
             line = QCoreApplication::translate("rename", "第 %1 行：%2").arg(merge.line).arg(line);
         if (!merge.database.isEmpty())

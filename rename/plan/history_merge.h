@@ -24,7 +24,8 @@ struct HistoryMerge {
 };
 
 // In the caller's transaction: per table and column the rename changes, or leaves out for an old
-// code it cannot hold though it can hold the new, the rows that hold each pair's new code (one request for every table, then one for the tables that have any).
+// code it cannot hold though it can hold the new, the rows that hold each pair's new code (one request for every table,
+// then one for the tables that have any).
 QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<PlannedPass> &passes,
                                       const QList<CodePair> &pairs, const CodeEqualities &equalities);
 

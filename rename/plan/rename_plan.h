@@ -18,8 +18,8 @@ struct PlannedTable {
     // Pairs left out here because the column cannot hold the old code, though it can hold the new:
     // rows of the new code there will read as the renamed employee's.
     QList<qsizetype> newCodeOnly;
-    QStringList leftOut;    // why pairs are left out here, for the operator; empty when none is
-    QStringList triggers;   // "NAME (before)", "NAME (after)", in the order they fire
+    QStringList leftOut;  // why pairs are left out here, for the operator; empty when none is
+    QStringList triggers; // "NAME (before)", "NAME (after)", in the order they fire
 };
 
 struct PlannedPass {

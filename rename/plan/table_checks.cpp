@@ -179,7 +179,8 @@ QStringList tableCheckRefusals(db::Channels &channels, const QList<PlannedPass> 
                 }
                 if (broken > 0)
                     refusals << QCoreApplication::translate(
-                                    "rename", "%1 的檢查條件 %2 不允許新員工代號 %3：%4 筆使用原員工代號 %5 的資料會違反它..!")
+                                    "rename",
+                                    "%1 的檢查條件 %2 不允許新員工代號 %3：%4 筆使用原員工代號 %5 的資料會違反它..!")
                                     .arg(QStringLiteral("%1.%2").arg(readableCatalogName(table->table), column),
                                          check.name, codes.newCode)
                                     .arg(broken)

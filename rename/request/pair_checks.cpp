@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -122,12 +123,17 @@ QList<PairProblem> problemsInDatabase(const QList<CodePair> &pairs, const QList<
     // Two old codes that differ here but that the code column's collation (or its trailing
     // blanks) makes equal name one employee: the second would find nothing left to rename.
     QHash<QString, qsizetype> heldBy; // the stored code, and the first pair that names it
+    QSet<QString> newCodes;
 
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         const CodePair &pair = pairs[i];
-        if (found[i].newInUse)
-            problems.append({pair.line, Kind::NewInUse,
-                             QCoreApplication::translate("rename", "新員工代號 %1 已存在於目前資料中..!").arg(pair.newCode)});
+        // A new code in use is said on the first line that gives it; the others say they repeat it.
+        const bool repeated = newCodes.contains(pair.newCode);
+        newCodes.insert(pair.newCode);
+        if (found[i].newInUse && !repeated)
+            problems.append(
+                {pair.line, Kind::NewInUse,
+                 QCoreApplication::translate("rename", "新員工代號 %1 已存在於目前資料中..!").arg(pair.newCode)});
         if (!found[i].oldHeldAs) {
             if (oldMustBeHeld)
                 problems.append({pair.line, Kind::OldMissing,

@@ -82,8 +82,7 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pa
                                       const RowsGiven &rowsGiven)
 {
     refuseNewCodeAlone(pair);
-    return countReadOnly(channels, {pair}, allowMerge, rowsGiven,
-                         [&] { checkCodesInDatabase(channels.lookup, pair); });
+    return countReadOnly(channels, {pair}, allowMerge, rowsGiven, [&] { checkCodesInDatabase(channels.lookup, pair); });
 }
 
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
