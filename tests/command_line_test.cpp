@@ -1,6 +1,7 @@
 // The rename from a terminal, run as the real program with no display at all: its exit code for
 // each outcome, its texts, and the database checked after each.
 #include "fixture/channels.h"
+#include "stock_refusal.h"
 #include "workspace.h"
 
 #include <QFileInfo>
@@ -25,13 +26,6 @@ CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(4
 CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
 CREATE TABLE SLOW (EMPLOYEE_ID VARCHAR(10));
 CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
-CREATE EXCEPTION STOCK_REFUSED 'STOCK refuses this code';
-SET TERM ^;
-CREATE TRIGGER STOCK_REFUSES FOR STOCK BEFORE UPDATE AS
-BEGIN
-  IF (NEW.CHG_USER = 'X999') THEN EXCEPTION STOCK_REFUSED;
-END^
-SET TERM ;^
 COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A002');
 INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
@@ -50,7 +44,7 @@ BEGIN
     STARTED = STARTED;
 END^
 SET TERM ;^
-)");
+)") + kStockRefusesX999;
 
 const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL "
                                       "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "

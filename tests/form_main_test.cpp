@@ -15,6 +15,7 @@
 #include "dialog_answerer.h"
 #include "fixture/channels.h"
 #include "rename/journal/journal.h"
+#include "stock_refusal.h"
 #include "workspace.h"
 
 #include <QAccessible>
@@ -40,20 +41,13 @@ CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(4
 CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
 CREATE TABLE ATTENDANCE (EMPLOYEE_ID VARCHAR(10), DAY_NO INTEGER);
 CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
-CREATE EXCEPTION STOCK_REFUSED 'STOCK refuses this code';
-SET TERM ^;
-CREATE TRIGGER STOCK_REFUSES FOR STOCK BEFORE UPDATE AS
-BEGIN
-  IF (NEW.CHG_USER = 'X999') THEN EXCEPTION STOCK_REFUSED;
-END^
-SET TERM ;^
 COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');
 INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
 INSERT INTO SALES VALUES (1, 'A002', 'A002');
 INSERT INTO ATTENDANCE VALUES ('A002', 1);
 INSERT INTO STOCK VALUES (1, 'A002');
-)");
+)") + kStockRefusesX999;
 
 const QString kDone = QStringLiteral("Information: 處理完成..!");
 const QString kOldMissing = QStringLiteral("Warning: 原員工代號不存在目前資料中..!");

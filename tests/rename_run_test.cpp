@@ -10,6 +10,7 @@
 #include "rename/run/rename_run.h"
 #include "rename/run/stop_request.h"
 #include "rename_outcome.h"
+#include "stock_refusal.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -40,13 +41,6 @@ CREATE VIEW STAFF_SALES (EMPLOYEE_ID, EMPLOYEE_NAME, SALES) AS
   SELECT E.EMPLOYEE_ID, E.EMPLOYEE_NAME, COUNT(*) FROM EMPLOYEE E JOIN SALES S ON S.EMPLOYEE_ID = E.EMPLOYEE_ID
   GROUP BY E.EMPLOYEE_ID, E.EMPLOYEE_NAME;
 CREATE VIEW VIEW_SALES AS SELECT SALE_NO, EMPLOYEE_ID, CHG_USER FROM SALES;
-CREATE EXCEPTION STOCK_REFUSED 'STOCK refuses this code';
-SET TERM ^;
-CREATE TRIGGER STOCK_REFUSES FOR STOCK BEFORE UPDATE AS
-BEGIN
-  IF (NEW.CHG_USER = 'X999') THEN EXCEPTION STOCK_REFUSED;
-END^
-SET TERM ;^
 COMMIT;
 INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A001');
 INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
@@ -64,7 +58,7 @@ INSERT INTO VIEW_ARCHIVE VALUES ('A002', 'A002');
 INSERT INTO STOCK VALUES (10, 'A002');
 INSERT INTO STOCK VALUES (11, 'B999');
 INSERT INTO NOTES VALUES (1, 'A002');
-)");
+)") + kStockRefusesX999;
 
 const QStringList kTables{QStringLiteral("ATTENDANCE"),  QStringLiteral("EMPLOYEE"), QStringLiteral("\"MixedCase\""),
                           QStringLiteral("NOTES"),       QStringLiteral("SALES"),    QStringLiteral("STOCK"),

@@ -1,6 +1,5 @@
 #include "history_merge.h"
 
-#include "key_consequences.h"
 #include "row_counts.h"
 #include "table_discovery.h"
 
@@ -62,9 +61,10 @@ QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<Planne
 }
 
 QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<PlannedPass> &passes,
-                                       const QList<CodePair> &pairs, const RowsGiven &rowsGiven)
+                                       const QList<CodePair> &pairs, const RowsGiven &rowsGiven,
+                                       const QList<KeyOnCode> &keys)
 {
-    const QSet<ColumnOfTable> following = findColumnsFollowingKeys(channels.lookup);
+    const QSet<ColumnOfTable> following = columnsFollowingKeys(keys);
     QList<HistoryMerge> found;
     QList<CodesInColumn> columns;
     for (const PlannedPass &pass : passes)

@@ -5,6 +5,7 @@
 
 #include "code_equality.h"
 #include "db/channels.h"
+#include "key_consequences.h"
 #include "rename/request/rename_request.h"
 #include "rename_plan.h"
 
@@ -31,10 +32,11 @@ QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<Planne
 
 // In the caller's transaction, for a run that takes another back: per table and column it
 // renames, the rows of the old codes beyond those `rowsGiven` says the run taken back gave them.
-// A column whose key follows another's code through ON UPDATE CASCADE is passed by: its rows
-// refer to the employee's own row, and follow it back.
+// A column whose key (among `keys`) follows another's code through ON UPDATE CASCADE is passed by:
+// its rows refer to the employee's own row, and follow it back.
 QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<PlannedPass> &passes,
-                                       const QList<CodePair> &pairs, const RowsGiven &rowsGiven);
+                                       const QList<CodePair> &pairs, const RowsGiven &rowsGiven,
+                                       const QList<KeyOnCode> &keys);
 
 // One line per merge (the first eight, then how many more), for the operator.
 QStringList historyMergeLines(const QList<HistoryMerge> &merges);

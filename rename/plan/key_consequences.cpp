@@ -45,26 +45,12 @@ QList<KeyOnCode> findKeysOnCodes(db::LookupChannel &lookup)
     return keys;
 }
 
-QSet<ColumnOfTable> findColumnsFollowingKeys(db::LookupChannel &lookup)
+QSet<ColumnOfTable> columnsFollowingKeys(const QList<KeyOnCode> &keys)
 {
-    lookup.lookup(QStringLiteral("SELECT FK.RDB$RELATION_NAME, FS.RDB$FIELD_NAME, UK.RDB$RELATION_NAME, "
-                                 "US.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS FK "
-                                 "JOIN RDB$REF_CONSTRAINTS REF ON REF.RDB$CONSTRAINT_NAME = FK.RDB$CONSTRAINT_NAME "
-                                 "JOIN RDB$RELATION_CONSTRAINTS UK ON UK.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
-                                 "JOIN RDB$INDEX_SEGMENTS FS ON FS.RDB$INDEX_NAME = FK.RDB$INDEX_NAME "
-                                 "JOIN RDB$INDEX_SEGMENTS US ON US.RDB$INDEX_NAME = UK.RDB$INDEX_NAME "
-                                 "AND US.RDB$FIELD_POSITION = FS.RDB$FIELD_POSITION "
-                                 "WHERE FK.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND REF.RDB$UPDATE_RULE = 'CASCADE' "
-                                 "AND FS.RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER') "
-                                 "AND US.RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER')"));
     QSet<ColumnOfTable> columns;
-    for (; !lookup.eof(); lookup.next()) {
-        const QByteArray table = unpaddedCatalogName(lookup.fieldAsBytes(0));
-        const QString column = lookup.fieldAsString(1).trimmed();
-        // A column that refers to itself is renamed by its own statement.
-        if (table != unpaddedCatalogName(lookup.fieldAsBytes(2)) || column != lookup.fieldAsString(3).trimmed())
-            columns.insert({table, column});
-    }
+    for (const KeyOnCode &key : keys)
+        if (key.updateRule == QLatin1String("CASCADE") && isCodeColumn(key.referringColumn))
+            columns.insert({unpaddedCatalogName(key.referring), QString::fromLatin1(key.referringColumn)});
     return columns;
 }
 

@@ -32,9 +32,9 @@ bool isCodeColumn(const QByteArray &column);
 
 // A column of a table, the table's name without the catalog's padding.
 using ColumnOfTable = std::pair<QByteArray, QString>;
-// The EMPLOYEE_ID and CHG_USER columns whose foreign key refers to another code column with ON
-// UPDATE CASCADE: their rows change with the row they refer to. In one request.
-QSet<ColumnOfTable> findColumnsFollowingKeys(db::LookupChannel &lookup);
+// Among the keys, the EMPLOYEE_ID and CHG_USER columns whose foreign key refers to another code
+// column with ON UPDATE CASCADE: their rows change with the row they refer to.
+QSet<ColumnOfTable> columnsFollowingKeys(const QList<KeyOnCode> &keys);
 
 // The refusal's line for a key, its rows referring to the codes being renamed; for a cascade, the
 // new code its column cannot hold.

@@ -205,7 +205,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
         refuse(refusals);
     QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
     if (rowsGiven)
-        merges += findRowsTakenSince(channels, passes, pairs, rowsGiven);
+        merges += findRowsTakenSince(channels, passes, pairs, rowsGiven, keys);
     if (!merges.isEmpty() && !allowMerge)
         refuseWith(historyMergeLines(merges)); // already counted to eight
     if (!merges.isEmpty() && !allowMerge(merges))
