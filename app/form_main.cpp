@@ -8,6 +8,7 @@
 #include "form/window_texts.h"
 #include "rename/journal/recorded_rename.h"
 #include "rename/plan/history_merge.h"
+#include "rename/plan/table_discovery.h"
 #include "rename/run/outcome.h"
 #include "skin_button.h"
 #include "skin_data.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QScreen>
+
+#include <utility>
 
 namespace vondal::app {
 namespace {
@@ -247,13 +250,41 @@ void TFormMain::setGaugeMaximum(int maximum)
 }
 void TFormMain::setGaugeValue(int value)
 {
+    if (workingNoteShown_) {
+        bsSkinGauge1->setNote(QString());
+        workingNoteShown_ = false;
+    }
     bsSkinGauge1->setValue(value);
+}
+
+void TFormMain::stillWorking(const QString & /*column*/, const QByteArray &table, qint64 elapsedMs)
+{
+    // The run waits for the server on this thread: the window paints and takes signals meanwhile,
+    // but takes no keys or clicks until the run is over.
+    if (elapsedMs >= kSayWorkingAfterMs) {
+        bsSkinGauge1->setNote(texts::stillWorking(rename::readableCatalogName(table), elapsedMs / 1000));
+        workingNoteShown_ = true;
+    }
+    // A focus that moves meanwhile must not start a field's check on the run's connection.
+    const bool wasChecking = std::exchange(checking_, true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    checking_ = wasChecking;
 }
 
 void TFormMain::committing()
 {
     // The gauge is full: the wait that follows is the commit's, not a hang.
     bsSkinGauge1->setNote(texts::committing());
+}
+
+void TFormMain::countingLeftBehind()
+{
+    bsSkinGauge1->setNote(texts::countingLeftBehind());
+}
+
+void TFormMain::rollingBack()
+{
+    bsSkinGauge1->setNote(texts::rollingBack());
 }
 
 bool TFormMain::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)

@@ -83,12 +83,18 @@ class TFormMain : public QWidget, private FormPort {
     void focusNewCode() override;
     void setGaugeMaximum(int maximum) override;
     void setGaugeValue(int value) override;
+    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override;
     void committing() override;
+    void rollingBack() override;
+    void countingLeftBehind() override;
     void showMessage(const QString &text, MessageKind kind) override;
     bool allowHistoryMerge(const QList<rename::HistoryMerge> &merges) override;
 
     QWidget *client_ = nullptr; // the area under the caption that holds the three panels
     bool checking_ = false;
+    bool workingNoteShown_ = false;
+    // How long the server may be at one table before the gauge says so.
+    static constexpr qint64 kSayWorkingAfterMs = 2000;
 };
 
 } // namespace vondal::app

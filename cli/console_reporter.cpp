@@ -59,6 +59,7 @@ void ConsoleReporter::databaseBegun(const QString &name)
 
 void ConsoleReporter::tableBegun(const QString &column, int index, int count, const QByteArray &table)
 {
+    workingSaid_ = -1;
     Passes &passes = passes_[database_];
     if (column != passes.lastColumn) {
         passes.lastColumn = column;
@@ -80,6 +81,26 @@ void ConsoleReporter::tableBegun(const QString &column, int index, int count, co
     progressShown_ = true;
 }
 
+void ConsoleReporter::stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs)
+{
+    constexpr qint64 kFirstSaidMs = 2000, kSaidAgainSeconds = 10;
+    const qint64 seconds = elapsedMs / 1000;
+    if (elapsedMs < kFirstSaidMs || seconds == workingSaid_ || (!terminal_ && workingSaid_ >= 0 &&
+                                                                 seconds < workingSaid_ + kSaidAgainSeconds))
+        return;
+    workingSaid_ = seconds;
+    const QString line = (database_.isEmpty() ? QString() : database_ + u' ') +
+                         QCoreApplication::translate("cli", "%1 %2 已 %3 秒仍在處理：資料很多，或正等候其他程式鎖住的資料列")
+                             .arg(column, rename::readableCatalogName(table))
+                             .arg(seconds);
+    if (!terminal_) {
+        write(stderr, line + u'\n');
+        return;
+    }
+    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
+    progressShown_ = true;
+}
+
 void ConsoleReporter::membersDone(const QString &phase, int done, int count)
 {
     const QString line = QCoreApplication::translate("cli", "%1：%2/%3 個資料庫完成").arg(phase).arg(done).arg(count);
@@ -95,6 +116,28 @@ void ConsoleReporter::membersDone(const QString &phase, int done, int count)
 void ConsoleReporter::committing()
 {
     const QString line = QCoreApplication::translate("cli", "提交中…");
+    if (!terminal_) {
+        write(stderr, line + u'\n');
+        return;
+    }
+    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
+    progressShown_ = true;
+}
+
+void ConsoleReporter::countingLeftBehind()
+{
+    const QString line = QCoreApplication::translate("cli", "已提交；清點更新期間其他程式以原代號寫入的資料…");
+    if (!terminal_) {
+        write(stderr, line + u'\n');
+        return;
+    }
+    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
+    progressShown_ = true;
+}
+
+void ConsoleReporter::rollingBack()
+{
+    const QString line = QCoreApplication::translate("cli", "復原中…");
     if (!terminal_) {
         write(stderr, line + u'\n');
         return;

@@ -22,7 +22,12 @@ class ConsoleReporter : public rename::Progress {
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     // On a terminal redrawn as each database is done; otherwise one line once all are.
     void membersDone(const QString &phase, int done, int count) override;
+    // After two seconds at one table, says so: on a terminal the seconds count up in place,
+    // otherwise one line then, and one every ten seconds more.
+    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override;
     void committing() override;
+    void rollingBack() override;
+    void countingLeftBehind() override;
     // One line each, on standard error, whatever the terminal.
     void retrying(int attempt, int tries, const QString &why, int pauseMs) override;
     // Said yes by --merge (`allowed`): the merges are listed and the run goes on; otherwise the
@@ -37,6 +42,7 @@ class ConsoleReporter : public rename::Progress {
 
     bool terminal_;
     bool progressShown_ = false;
+    qint64 workingSaid_ = -1; // the seconds last said of the table under way
     struct Passes {
         int pass = 0;
         QString lastColumn;

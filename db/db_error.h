@@ -15,6 +15,9 @@ class DbError : public std::runtime_error {
         // Another transaction changed a row this one meant to change (an update conflict or a
         // deadlock): the work rolled back and may be tried again as it was.
         Conflict,
+        // Another transaction holds a row this one meant to change, and the wait for it was not
+        // made (WaitOnLocks off) or ran out (LockTimeout).
+        LockHeld,
     };
     explicit DbError(const QString &message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), message_(message), cause_(cause)
@@ -24,6 +27,8 @@ class DbError : public std::runtime_error {
     Cause cause() const { return cause_; }
     bool connectionLost() const { return cause_ == Cause::ConnectionLost; }
     bool conflict() const { return cause_ == Cause::Conflict; }
+    // Met another transaction's row: a conflict or a lock held.
+    bool metOtherWriter() const { return cause_ == Cause::Conflict || cause_ == Cause::LockHeld; }
 
   private:
     QString message_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -80,6 +81,9 @@ struct QueryOptions {
     // The statement answers exactly one row (an EXECUTE BLOCK that suspends once): it comes back
     // with the execution, in one round trip where a cursor takes two.
     bool oneRow = false;
+    // When set, each row goes here as the server answers it, and the query returns none: for a
+    // request whose rows tell how far the server has come.
+    std::function<void(const Row &)> eachRow;
 };
 
 class Transaction {

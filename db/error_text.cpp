@@ -25,6 +25,7 @@ DbError errorFor(const driver::DriverError &error, const TextCodec *codec)
 {
     const DbError::Cause cause = error.kind() == driver::ErrorKind::ConnectionLost   ? DbError::Cause::ConnectionLost
                                  : error.kind() == driver::ErrorKind::UpdateConflict ? DbError::Cause::Conflict
+                                 : error.kind() == driver::ErrorKind::LockConflict   ? DbError::Cause::LockHeld
                                                                                      : DbError::Cause::Other;
     const QByteArray text(error.what());
     if (!error.fromServer())

@@ -92,6 +92,7 @@ void SqlConnection::close()
 
 void SqlConnection::dropAttachment() noexcept
 {
+    asideTransaction_.reset();
     scopeTransaction_.reset();
     retainedTransaction_.reset();
     {
@@ -134,7 +135,9 @@ void SqlConnection::run(const Work &work, const QByteArray &sql)
     } underway(statementsUnderway_);
     pauseBeforeStatement(config_.connectionName(), sql);
     try {
-        if (distributed_)
+        if (asideTransaction_)
+            work(*attachment_, *asideTransaction_);
+        else if (distributed_)
             work(*attachment_, *distributed_);
         else if (scopeTransaction_)
             work(*attachment_, *scopeTransaction_);
@@ -181,6 +184,21 @@ QueryResult SqlConnection::query(const EncodedSql &sql, const QStringList &param
             driver::Transaction &transaction) { result.rows = attachment.query(transaction, text, values, options); },
         sql.bytes);
     return result;
+}
+
+void SqlConnection::queryEachRow(const EncodedSql &sql, const QStringList &params,
+                                 const std::function<void(const driver::Row &)> &eachRow)
+{
+    refuseEmpty(QString::fromLatin1(sql.bytes));
+    open();
+    const std::string text = sql.bytes.toStdString();
+    const std::vector<std::string> values = encodeAll(params);
+    driver::QueryOptions options = settings_->queries;
+    options.eachRow = eachRow;
+    run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
+        attachment.query(transaction, text, values, options);
+    },
+        sql.bytes);
 }
 
 std::uint64_t SqlConnection::execute(const QString &sql, const QStringList &params)
@@ -369,6 +387,33 @@ void SqlConnection::beginScope(bool undoLog, bool readOnly)
     } catch (const driver::DriverError &error) {
         fail(error);
     }
+}
+
+void SqlConnection::beginAside()
+{
+    refuseIfCancelled();
+    if (!scopeTransaction_ || asideTransaction_)
+        throw DbError(QStringLiteral("%1: no transaction to set aside").arg(componentName_));
+    driver::TransactionOptions options = settings_->transactions;
+    options.readCommitted = true;
+    options.readOnly = true;
+    try {
+        asideTransaction_ = attachment_->startTransaction(options);
+    } catch (const driver::DriverError &error) {
+        fail(error);
+    }
+}
+
+void SqlConnection::endAside() noexcept
+{
+    if (!asideTransaction_)
+        return;
+    try {
+        asideTransaction_->commit(); // read only: nothing to keep, but nothing left open either
+    } catch (const driver::DriverError &) {
+        // Dropping it rolls back whatever the server still holds of it.
+    }
+    asideTransaction_.reset();
 }
 
 void SqlConnection::commitScope()

@@ -55,6 +55,10 @@ class SqlConnection {
     // round trip less than a cursor's).
     enum class Answer { Rows, OneRow };
     QueryResult query(const EncodedSql &sql, const QStringList &params, Answer answer = Answer::Rows);
+    // For a request whose rows tell how far the server has come: each row goes to eachRow as it
+    // is answered, on the calling thread, and none is kept.
+    void queryEachRow(const EncodedSql &sql, const QStringList &params,
+                      const std::function<void(const driver::Row &)> &eachRow);
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
@@ -87,11 +91,16 @@ class SqlConnection {
 
   private:
     friend class TransactionScope; // alone opens and ends a scope
+    friend class LatestCommitted;  // alone sets a scope aside for a look at what others committed
     friend class DistributedScope; // alone joins this connection to a transaction over several
     // While a scope is open every statement runs in its transaction.
     void beginScope(bool undoLog, bool readOnly);
     void commitScope();
     void rollbackScope() noexcept;
+    // Until endAside(), the scope's statements run in a read-only, read-committed transaction of
+    // their own, on the same attachment.
+    void beginAside();
+    void endAside() noexcept;
     // Until leaveDistributed(), every statement runs in a transaction that the caller owns and
     // that spans this connection and others.
     void joinDistributed(driver::Transaction &transaction);
@@ -128,6 +137,7 @@ class SqlConnection {
     mutable std::mutex attachmentMutex_;
     std::unique_ptr<driver::Transaction> retainedTransaction_;
     std::unique_ptr<driver::Transaction> scopeTransaction_;
+    std::unique_ptr<driver::Transaction> asideTransaction_;
     driver::Transaction *distributed_ = nullptr;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> statementsUnderway_{0};

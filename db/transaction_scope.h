@@ -28,4 +28,18 @@ class TransactionScope {
     SqlConnection &connection_;
 };
 
+// While it lives, an open scope's statements read what other transactions have committed by now,
+// without the scope's own changes: a read-only, read-committed transaction of its own on the same
+// connection. For a look, from inside a snapshot, at what others wrote since it began.
+class LatestCommitted {
+  public:
+    explicit LatestCommitted(SqlConnection &connection) : connection_(connection) { connection_.beginAside(); }
+    ~LatestCommitted() { connection_.endAside(); }
+    LatestCommitted(const LatestCommitted &) = delete;
+    LatestCommitted &operator=(const LatestCommitted &) = delete;
+
+  private:
+    SqlConnection &connection_;
+};
+
 } // namespace vondal::db

@@ -81,6 +81,8 @@ class FormMainTest : public QObject {
     void newCodeTooLongForItsColumnsShowsErrorBox();
     void mergeOfHistoriesIsAskedNoByDefault_data();
     void mergeOfHistoriesIsAskedNoByDefault();
+    void mergeGrownWhileAskedIsAskedAgain_data();
+    void mergeGrownWhileAskedIsAskedAgain();
     void connectionFailureKeepsFieldsAndWindowUsable();
     void characterOutsideCodePageShowsError();
     void dialogsCloseWithEnterOrEscape_data();
@@ -598,6 +600,65 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
     QCOMPARE(records.first().outcome, QStringLiteral("refused"));
     QVERIFY(!records.first().mergeAllowed);
     QVERIFY(f.isVisible() && f.bsSkinButton1->isEnabled());
+}
+
+void FormMainTest::mergeGrownWhileAskedIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("yesAgain");
+    QTest::newRow("yes again") << true;
+    QTest::newRow("no the second time") << false;
+}
+
+// While the question stands open, a till writes one more sale with the new code: renamed, the
+// run would merge it too, so the operator is asked again with the larger count.
+void FormMainTest::mergeGrownWhileAskedIsAskedAgain()
+{
+    QFETCH(bool, yesAgain);
+    {
+        Channels writer;
+        writer.statements.execute(QStringLiteral("INSERT INTO SALES VALUES (2, 'A009', 'A009')"), {});
+    }
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer(Qt::Key_Return);
+    answerer.beforeAnswer = [&] {
+        auto *dialog = QApplication::activeModalWidget();
+        if (answerer.seen.size() == 1) {
+            Channels till;
+            till.statements.execute(QStringLiteral("INSERT INTO SALES VALUES (3, 'A009', 'A009')"), {});
+        }
+        const bool yes = answerer.seen.size() == 1 || yesAgain;
+        if (auto *button = dialog->findChild<app::SkinButton *>(yes ? QStringLiteral("Yes") : QStringLiteral("No")))
+            button->setFocus();
+    };
+    f.bsSkinEdit1->setText(QStringLiteral("A002"));
+    f.bsSkinEdit2->setText(QStringLiteral("A009"));
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+
+    QVERIFY2(answerer.seen.size() >= 2, qPrintable(answerer.seen.join(u'|')));
+    QVERIFY2(answerer.seen[0].startsWith(QStringLiteral("Confirm: 新員工代號 A009 已有 2 筆資料")),
+             qPrintable(answerer.seen[0]));
+    QVERIFY2(answerer.seen[1].startsWith(QStringLiteral("Confirm: 新員工代號 A009 已有 4 筆資料")),
+             qPrintable(answerer.seen[1]));
+    const QList<rename::JournalRecord> records = rename::journalRecords();
+    QCOMPARE(records.size(), 1);
+    if (yesAgain) {
+        QCOMPARE(answerer.seen.mid(2), QStringList{kDone});
+        QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
+                 (QStringList{"A009/A009", "A009/A009", "A009/A009"}));
+        QVERIFY(records.first().mergeAllowed);
+        quint64 merged = 0;
+        for (const auto &merge : records.first().merged)
+            merged += merge.rows;
+        QCOMPARE(merged, quint64(4)); // what the second question counted, both columns of SALES
+        return;
+    }
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
+             (QStringList{"A002/A002", "A009/A009", "A009/A009"}));
+    QCOMPARE(records.first().outcome, QStringLiteral("refused"));
+    QVERIFY(!records.first().mergeAllowed);
+    QVERIFY(records.first().merged.isEmpty());
 }
 
 void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()

@@ -535,9 +535,12 @@ void RenameRunTest::stopRequestRollsTheRunBack()
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
     QCOMPARE(app::renameFromForm(form, *db_, rename::runRename).outcome, rename::Outcome::Interrupted);
-    // The four tables go to the server in one request, all begun together; the run stopped before
-    // sending it, and nothing changed.
-    QCOMPARE(form.gaugeCalls, (QStringList{"max 4", "value 0", "value 1", "value 2", "value 3", "value 4"}));
+    // The four tables go to the server in one request, each begun as the server reaches it: the
+    // stop came while it was at the second. Whether the cancel caught the request or the next
+    // pass's, the run went no further than its checks allow, and nothing changed.
+    QCOMPARE(form.gaugeCalls.mid(0, 4), (QStringList{"max 4", "value 0", "value 1", "value 2"}));
+    const qsizetype secondPass = form.gaugeCalls.indexOf(QStringLiteral("max 3"));
+    QVERIFY(secondPass < 0 || form.gaugeCalls.mid(secondPass) == (QStringList{"max 3", "value 0"}));
     QVERIFY(form.messages.isEmpty());
     QCOMPARE(snapshot(), before);
 }

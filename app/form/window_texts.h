@@ -11,6 +11,23 @@ inline QString committing()
     return QCoreApplication::translate("messages", "提交中…");
 }
 
+// Over the gauge while the server has been at one table for a while: the seconds counting up
+// show that the window has not hung.
+inline QString stillWorking(const QString &table, qint64 seconds)
+{
+    return QCoreApplication::translate("messages", "%1 處理中，已 %2 秒…").arg(table).arg(seconds);
+}
+
+inline QString countingLeftBehind()
+{
+    return QCoreApplication::translate("messages", "已提交，清點中…");
+}
+
+inline QString rollingBack()
+{
+    return QCoreApplication::translate("messages", "復原中…");
+}
+
 inline QString done()
 {
     return QCoreApplication::translate("messages", "處理完成..!");

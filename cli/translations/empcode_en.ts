@@ -330,6 +330,18 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <source>視窗不認得參數「%1」；命令列的選項請見 EmpCode --help..!</source>
         <translation>The window does not know the argument %1; see EmpCode --help for the command line&apos;s options.</translation>
     </message>
+    <message>
+        <source>%1 %2 已 %3 秒仍在處理：資料很多，或正等候其他程式鎖住的資料列</source>
+        <translation>%1 %2: still at it after %3 s: many rows, or waiting for a row another program holds locked</translation>
+    </message>
+    <message>
+        <source>已提交；清點更新期間其他程式以原代號寫入的資料…</source>
+        <translation>Committed; counting rows that other programs wrote with the old code meanwhile…</translation>
+    </message>
+    <message>
+        <source>復原中…</source>
+        <translation>Rolling back…</translation>
+    </message>
 </context>
 <context>
     <name>configuration</name>
@@ -1085,6 +1097,10 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>新員工代號 %1 已存在於目前資料中..!</source>
         <translation>new code %1 is in use</translation>
+    </message>
+    <message>
+        <source>（在資料表 %1 的 %2 欄位，其他程式正在更新同一筆資料）</source>
+        <translation>(in table %1, column %2: another program is changing the same row)</translation>
     </message>
 </context>
 </TS>

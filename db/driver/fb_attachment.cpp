@@ -69,8 +69,12 @@ std::vector<Row> FbAttachment::query(Transaction &transaction, const std::string
         Owned<Firebird::IResultSet> cursor(
             client_, statement->openCursor(&status, tra, input.metadata(), input.buffer(), output.metadata(), 0));
         std::vector<Row> rows;
-        while (cursor->fetchNext(&status, output.buffer()) == Firebird::IStatus::RESULT_OK)
-            rows.push_back(output.currentRow(handle(), tra, options));
+        while (cursor->fetchNext(&status, output.buffer()) == Firebird::IStatus::RESULT_OK) {
+            if (options.eachRow)
+                options.eachRow(output.currentRow(handle(), tra, options));
+            else
+                rows.push_back(output.currentRow(handle(), tra, options));
+        }
         cursor.end([&](Firebird::IResultSet *done) { done->close(&status); });
         return rows;
     });

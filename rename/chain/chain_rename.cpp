@@ -67,6 +67,12 @@ class MemberProgress : public Progress {
         reporter_.databaseBegun(name_);
         reporter_.tableLeftOut(column, table, reasons);
     }
+    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override
+    {
+        const std::lock_guard lock(mutex_);
+        reporter_.databaseBegun(name_);
+        reporter_.stillWorking(column, table, elapsedMs);
+    }
     // Each member decides for its own rows; the merges name the member.
     AllowMerge asking(const AllowMerge &allow) const
     {
@@ -448,8 +454,10 @@ RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, c
     std::vector<QList<PlannedPass>> plans;
     RunEnd end =
         tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, plans); }));
-    if (end.committed())
+    if (end.committed()) {
+        tally.countingLeftBehind();
         tellLeftBehindInEveryMember(end, members, pairs, plans);
+    }
     return end;
 }
 

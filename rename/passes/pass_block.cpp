@@ -24,8 +24,9 @@ qsizetype statementContexts(const BlockTable &table)
 }
 // A request's parameters are one message, whose format is a record's: at most 64 KB.
 constexpr qsizetype kMessageBytes = 60 * 1024;
-// Answered when a list's length reads otherwise than it was sent: its slots would be misread.
-constexpr char kListMisread[] = "misread";
+// Answered in place of a statement's index when a list's length reads otherwise than it was
+// sent: its slots would be misread.
+constexpr qsizetype kListMisread = -1;
 
 QByteArray number(qsizetype n)
 {
@@ -144,8 +145,8 @@ PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, Blo
     return at;
 }
 
-QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
-                            BlockWork work)
+void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
+                  BlockWork work, const PostAnswer &post)
 {
     // One list per distinct set of pairs: the tables of a pass mostly share one.
     QHash<QList<qsizetype>, qsizetype> listOf;
@@ -153,7 +154,8 @@ QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tab
     // A single pair's variables, one set per column type and list.
     QHash<std::pair<ColumnType, qsizetype>, qsizetype> singleOf;
     QByteArray parameters, checks, declarations, assignments, statements;
-    for (const BlockTable &table : tables) {
+    for (qsizetype k = 0; k < tables.size(); ++k) {
+        const BlockTable &table = tables[k];
         if (!listOf.contains(table.pairs)) {
             const QStringList codes = listedCodes(pairs, table.pairs, work);
             const QByteArray name = "L" + number(lists.size());
@@ -170,38 +172,51 @@ QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tab
         if (table.pairs.size() == 1) {
             const std::pair<ColumnType, qsizetype> key{table.type, list};
             if (!singleOf.contains(key)) {
-                const qsizetype k = singleOf.size();
-                singleOf.insert(key, k);
-                declarations += "DECLARE " + oldVariable(k) + ' ' + columnType(table) + "; ";
-                assignments += oldVariable(k) + " = " + listedCode(name, lists[list], 0) + "; ";
+                const qsizetype v = singleOf.size();
+                singleOf.insert(key, v);
+                declarations += "DECLARE " + oldVariable(v) + ' ' + columnType(table) + "; ";
+                assignments += oldVariable(v) + " = " + listedCode(name, lists[list], 0) + "; ";
                 if (work == BlockWork::Rename) {
-                    declarations += "DECLARE " + newVariable(k) + ' ' + columnType(table) + "; ";
-                    assignments += newVariable(k) + " = " + listedCode(name, lists[list], 1) + "; ";
+                    declarations += "DECLARE " + newVariable(v) + ' ' + columnType(table) + "; ";
+                    assignments += newVariable(v) + " = " + listedCode(name, lists[list], 1) + "; ";
                 }
             }
             single = singleOf[key];
         }
-        statements +=
-            statementText(table, work, name, lists[list], single) + "ROWS_CHANGED = ROWS_CHANGED || R || ','; ";
+        // Each statement answers as soon as it is done: the run shows the table the server is at.
+        statements += statementText(table, work, name, lists[list], single) + "K = " + number(k) + "; SUSPEND; ";
     }
-    const QByteArray sql = "EXECUTE BLOCK (" + parameters + ") RETURNS (ROWS_CHANGED VARCHAR(" +
-                           number(tables.size() * 21 + 1) + ") CHARACTER SET ASCII) AS DECLARE R BIGINT; " +
-                           declarations + "BEGIN IF (" + checks + ") THEN BEGIN ROWS_CHANGED = '" + kListMisread +
-                           "'; SUSPEND; EXIT; END ROWS_CHANGED = ''; " + assignments + statements + "SUSPEND; END";
+    const QByteArray sql = "EXECUTE BLOCK (" + parameters + ") RETURNS (K INTEGER, R BIGINT) AS " + declarations +
+                           "BEGIN IF (" + checks + ") THEN BEGIN K = " + number(kListMisread) +
+                           "; R = 0; SUSPEND; EXIT; END " + assignments + statements + "END";
     QStringList texts;
     for (const CodeList &list : lists)
         texts << list.text;
-    channels.lookup.lookupOneRow(db::EncodedSql{sql}, texts);
-    const QString answer = channels.lookup.fieldAsString(0);
-    if (answer == QLatin1String(kListMisread))
+    qsizetype expected = 0;
+    bool misread = false;
+    channels.connection.queryEachRow(db::EncodedSql{sql}, texts, [&](const driver::Row &row) {
+        const qsizetype k = row.size() == 2 && row[0] ? QByteArray::fromStdString(*row[0]).toLongLong() : -2;
+        if (k == kListMisread) {
+            misread = true;
+            return;
+        }
+        if (k != expected || !row[1])
+            return; // counted as a missing answer below
+        ++expected;
+        post({k, QByteArray::fromStdString(*row[1]).toULongLong()});
+    });
+    if (misread)
         throw db::DbError(QStringLiteral("The server read a list of codes at another length than it was sent"));
-    const QStringList answers = answer.split(u',', Qt::SkipEmptyParts);
-    if (answers.size() != tables.size())
+    if (expected != tables.size())
         throw db::DbError(
-            QStringLiteral("The server answered %1 row counts for %2 tables").arg(answers.size()).arg(tables.size()));
+            QStringLiteral("The server answered %1 row counts for %2 tables").arg(expected).arg(tables.size()));
+}
+
+QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
+                            BlockWork work)
+{
     QList<quint64> rows;
-    for (const QString &count : answers)
-        rows << count.toULongLong();
+    runPassBlock(channels, tables, pairs, work, [&rows](const StatementAnswer &answer) { rows << answer.rows; });
     return rows;
 }
 

@@ -5,6 +5,7 @@
 // a thousand.
 #pragma once
 
+#include "answers_aside.h"
 #include "code_list.h"
 #include "db/channels.h"
 #include "rename/plan/column_type.h"
@@ -56,8 +57,11 @@ struct PassCursor {
 PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
                      QList<BlockTable> &chunk);
 
-// Runs the statements as one block on the lookup channel in the connection's transaction, whose
-// every pair fits its column's type; each statement's rows.
+// Runs the statements as one block in the connection's transaction, whose every pair fits its
+// column's type; each statement's rows are posted as the server finishes it.
+void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
+                  BlockWork work, const PostAnswer &post);
+// The same, each statement's rows together once the block is done.
 QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
                             BlockWork work);
 

@@ -1,7 +1,10 @@
 #include "rename_pass.h"
 
 #include "pass_block.h"
+#include "rename/plan/table_discovery.h"
+#include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
+#include "rename/request/refusal.h"
 
 #include <QElapsedTimer>
 
@@ -35,49 +38,107 @@ class ChunkSizer {
     qsizetype next_ = kFirstTables;
 };
 
+// A statement that met another program's row says where: the table is what the operator looks
+// for among the programs that stay open.
+db::DbError withTableWaitedOn(const db::DbError &error, const QString &column, const QByteArray &table)
+{
+    if (!error.metOtherWriter())
+        return error;
+    return db::DbError(error.message() + u'\n' +
+                           QCoreApplication::translate("rename", "（在資料表 %1 的 %2 欄位，其他程式正在更新同一筆資料）")
+                               .arg(readableCatalogName(table), column),
+                       error.cause());
+}
+
+// What the operator sees of a pass: each table begun when the server reaches it, renamed when its
+// last statement answered, and how long the server has been at the one under way.
+class PassReport {
+  public:
+    PassReport(Progress &progress, const PlannedPass &pass)
+        : progress_(progress), pass_(pass), name_(columnName(pass.column)),
+          rows_(pass.tables.size(), 0)
+    {
+        progress_.setGaugeMaximum(static_cast<int>(pass.tables.size()));
+        progress_.setGaugeValue(0);
+    }
+    const QString &name() const { return name_; }
+    // Tables up to and including `table` are begun; those without pairs are said with their reasons.
+    void beginThrough(qsizetype table)
+    {
+        const int count = static_cast<int>(pass_.tables.size());
+        for (; begun_ <= table && begun_ < count; ++begun_) {
+            const PlannedTable &planned = pass_.tables[begun_];
+            progress_.setGaugeValue(begun_ + 1);
+            progress_.tableBegun(name_, begun_ + 1, count, planned.table);
+            if (!planned.leftOut.isEmpty())
+                progress_.tableLeftOut(name_, planned.table, planned.leftOut);
+            if (!planned.pairs.isEmpty() && !planned.triggers.isEmpty())
+                progress_.tableTriggers(name_, planned.table, planned.triggers);
+        }
+    }
+    void addRows(qsizetype table, quint64 rows) { rows_[table] += rows; }
+    // Tables before `table` have every statement done.
+    void doneBefore(qsizetype table)
+    {
+        beginThrough(table - 1);
+        for (; done_ < table; ++done_)
+            if (!pass_.tables[done_].pairs.isEmpty())
+                progress_.tableRenamed(name_, pass_.tables[done_].table, rows_[done_]);
+    }
+    void stillWorking(qsizetype table, qint64 elapsedMs)
+    {
+        progress_.stillWorking(name_, pass_.tables[table].table, elapsedMs);
+    }
+
+  private:
+    Progress &progress_;
+    const PlannedPass &pass_;
+    QString name_;
+    QList<quint64> rows_;
+    qsizetype begun_ = 0, done_ = 0;
+};
+
 void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
                 CodeListLimits limits, ChunkSizer &sizer, const RunStop &stop)
 {
     if (pass.tables.isEmpty())
         return;
-    const int count = static_cast<int>(pass.tables.size());
-    progress.setGaugeMaximum(count);
-    int begun = 0;
-    progress.setGaugeValue(begun);
-    const QString name = columnName(pass.column);
+    PassReport report(progress, pass);
     QList<BlockTable> chunk;
-    QList<quint64> rows(pass.tables.size(), 0);
     PassCursor at;
     while (at.table < pass.tables.size()) {
         const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, limits, chunk);
-        // Every table of the block begins together: the server works on them in one request.
-        for (; begun < end.table + (end.pair > 0 ? 1 : 0); ++begun) {
-            const PlannedTable &table = pass.tables[begun];
-            progress.setGaugeValue(begun + 1);
-            progress.tableBegun(name, begun + 1, count, table.table);
-            if (!table.leftOut.isEmpty())
-                progress.tableLeftOut(name, table.table, table.leftOut);
-            if (!table.pairs.isEmpty() && !table.triggers.isEmpty())
-                progress.tableTriggers(name, table.table, table.triggers);
-        }
         stop.throwIfStopped();
         if (!chunk.isEmpty()) {
+            report.beginThrough(chunk.first().position);
             QElapsedTimer clock;
             clock.start();
-            QList<quint64> changed;
+            // The statement the server is at: the one after the last that answered.
+            qsizetype answered = 0;
             try {
-                changed = runPassBlock(channels, chunk, pairs, BlockWork::Rename);
+                runAside(
+                    [&](const PostAnswer &post) {
+                        runPassBlock(channels, chunk, pairs, BlockWork::Rename, post);
+                    },
+                    [&](const StatementAnswer &answer) {
+                        answered = answer.statement + 1;
+                        report.addRows(chunk[answer.statement].position, answer.rows);
+                        if (answered < chunk.size()) {
+                            report.doneBefore(chunk[answered].position);
+                            report.beginThrough(chunk[answered].position);
+                        }
+                    },
+                    [&](std::chrono::milliseconds waited) {
+                        if (answered < chunk.size())
+                            report.stillWorking(chunk[answered].position, waited.count());
+                    });
             } catch (const db::DbError &error) {
-                throw explainedForeignKeyError(error);
+                throw explainedForeignKeyError(
+                    answered < chunk.size() ? withTableWaitedOn(error, report.name(), chunk[answered].table) : error);
             }
             sizer.learn(chunk.size(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            for (qsizetype k = 0; k < chunk.size(); ++k)
-                rows[chunk[k].position] += changed[k];
         }
-        // The tables whose every statement has run.
-        for (qsizetype i = at.table; i < end.table; ++i)
-            if (!pass.tables[i].pairs.isEmpty())
-                progress.tableRenamed(name, pass.tables[i].table, rows[i]);
+        report.doneBefore(end.table);
         at = end;
     }
 }
@@ -87,11 +148,20 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
 QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
                                     const RunStop &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
 {
-    const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge, rowsGiven);
+    AllowedMerges allowed;
+    const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge, rowsGiven, &allowed);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     for (const PlannedPass &pass : passes)
         renamePass(progress, channels, pass, pairs, limits, sizer, stop);
+    // Others may have written rows of a new code since the operator allowed its merge: merged
+    // all the same once the run commits, so they are put to the operator again, never merged
+    // unasked.
+    if (const QList<HistoryMerge> grown = mergesGrownSince(channels, passes, pairs, allowed); !grown.isEmpty()) {
+        stop.throwIfStopped();
+        if (!allowMerge(grown))
+            throw MergeDeclined(refusalText(historyMergeLines(grown)));
+    }
     return passes;
 }
 

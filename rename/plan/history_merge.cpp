@@ -1,9 +1,12 @@
 #include "history_merge.h"
 
+#include "db/transaction_scope.h"
 #include "row_counts.h"
 #include "table_discovery.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace vondal::rename {
 namespace {
@@ -129,6 +132,28 @@ QString historyMergeQuestion(const QList<HistoryMerge> &merges)
                .arg(first.oldCode) +
            u'\n' + historyMergeLines(merges).join(u'\n') + u'\n' +
            QCoreApplication::translate("rename", "確定要合併嗎？");
+}
+
+QList<HistoryMerge> mergesGrownSince(db::Channels &channels, const QList<PlannedPass> &passes,
+                                     const QList<CodePair> &pairs, const AllowedMerges &allowed)
+{
+    const auto held = [](const HistoryMerge &merge) { return merge.kind == HistoryMerge::Kind::NewCodeHeld; };
+    if (std::none_of(allowed.merges.begin(), allowed.merges.end(), held))
+        return {};
+    QList<HistoryMerge> now;
+    {
+        const db::LatestCommitted latest(channels.connection);
+        now = findHistoryMerges(channels, passes, pairs, allowed.equalities);
+    }
+    const auto sameRows = [](const HistoryMerge &a, const HistoryMerge &b) {
+        return a.oldCode == b.oldCode && a.newCode == b.newCode && a.column == b.column && a.table == b.table;
+    };
+    const bool grown = std::any_of(now.begin(), now.end(), [&](const HistoryMerge &found) {
+        const auto asked = std::find_if(allowed.merges.begin(), allowed.merges.end(),
+                                        [&](const HistoryMerge &merge) { return sameRows(merge, found); });
+        return asked == allowed.merges.end() || found.rows > asked->rows;
+    });
+    return grown ? now : QList<HistoryMerge>();
 }
 
 } // namespace vondal::rename

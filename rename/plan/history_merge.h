@@ -38,6 +38,20 @@ QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<Plann
                                        const QList<CodePair> &pairs, const RowsGiven &rowsGiven,
                                        const QList<KeyOnCode> &keys);
 
+// The merges the operator allowed, with what decides how a column compares codes: to count them
+// again before the commit.
+struct AllowedMerges {
+    QList<HistoryMerge> merges;
+    CodeEqualities equalities;
+};
+
+// Rows of a new code that others committed after the merges were counted: what findHistoryMerges
+// finds now, outside the run's snapshot, wherever it finds more rows than `allowed` holds (only
+// rows that hold a new code already; an empty list when there are none more). Every merge found
+// is in the list, so that the operator is asked about all of them again.
+QList<HistoryMerge> mergesGrownSince(db::Channels &channels, const QList<PlannedPass> &passes,
+                                     const QList<CodePair> &pairs, const AllowedMerges &allowed);
+
 // One line per merge (the first eight, then how many more), for the operator.
 QStringList historyMergeLines(const QList<HistoryMerge> &merges);
 // The question put to the operator: whose history would join whose, how many rows, merge or not.

@@ -136,11 +136,6 @@ QStringList keyRefusals(db::Channels &channels, const QList<PlannedPass> &passes
     return refusals;
 }
 
-QString refusalText(QStringList shown)
-{
-    return (shown << QCoreApplication::translate("rename", "未更新任何資料..!")).join(u'\n');
-}
-
 [[noreturn]] void refuseWith(const QStringList &shown)
 {
     throw SchemaRefusal(refusalText(shown));
@@ -158,8 +153,13 @@ QString refusalText(QStringList shown)
 
 } // namespace
 
+QString refusalText(QStringList shown)
+{
+    return (shown << QCoreApplication::translate("rename", "未更新任何資料..!")).join(u'\n');
+}
+
 QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
-                              const RowsGiven &rowsGiven)
+                              const RowsGiven &rowsGiven, AllowedMerges *allowed)
 {
     QList<PlannedPass> passes;
     QList<TypedColumn> columns;
@@ -210,6 +210,8 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
         refuseWith(historyMergeLines(merges)); // already counted to eight
     if (!merges.isEmpty() && !allowMerge(merges))
         throw MergeDeclined(refusalText(historyMergeLines(merges)));
+    if (allowed)
+        *allowed = {merges, equalities};
     return passes;
 }
 

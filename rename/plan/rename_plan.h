@@ -42,12 +42,16 @@ class MergeDeclined : public SchemaRefusal {
     using SchemaRefusal::SchemaRefusal;
 };
 
+// A refusal's lines, said to have changed nothing.
+QString refusalText(QStringList shown);
+
 // In the caller's transaction. A column whose type cannot hold a pair's old code has none of its
 // rows, and one that cannot hold the new code but has no row of the old: the pair is left out
 // there. Raises SchemaRefusal for anything above. Rows already holding a new code, and for a run
 // that takes another back the rows of an old code beyond those `rowsGiven` says that run gave it,
 // are put to `allowMerge` (none: refused).
+struct AllowedMerges; // history_merge.h
 QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge = {},
-                              const RowsGiven &rowsGiven = {});
+                              const RowsGiven &rowsGiven = {}, AllowedMerges *allowed = nullptr);
 
 } // namespace vondal::rename

@@ -61,8 +61,9 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 } // namespace
 
 QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                             CodeListLimits limits, const RunStop *stop)
+                             CodeListLimits limits, const RunStop *stop, Progress *progress)
 {
+    const QString column = columnName(pass.column);
     QList<quint64> rows(pass.tables.size(), 0);
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
@@ -71,9 +72,16 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
         at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
         if (chunk.isEmpty())
             continue;
-        const QList<quint64> counted = runPassBlock(channels, chunk, pairs, BlockWork::Count);
-        for (qsizetype k = 0; k < chunk.size(); ++k)
-            rows[chunk[k].position] += counted[k];
+        qsizetype answered = 0;
+        runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, BlockWork::Count, post); },
+                 [&](const StatementAnswer &answer) {
+                     rows[chunk[answer.statement].position] += answer.rows;
+                     answered = answer.statement + 1;
+                 },
+                 [&](std::chrono::milliseconds waited) {
+                     if (progress && answered < chunk.size())
+                         progress->stillWorking(column, chunk[answered].table, waited.count());
+                 });
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "db/channels.h"
 #include "rename/passes/code_list.h"
 #include "rename/plan/rename_plan.h"
+#include "progress.h"
 #include "rename/request/rename_request.h"
 
 namespace vondal::rename {
@@ -33,8 +34,9 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePa
                                       const AllowMerge &allowMerge = {}, const RowsGiven &rowsGiven = {});
 // The rows of each of the pass's tables that hold a pair's old code (the table's own pairs), a
 // block of tables per request, in the caller's transaction; `stop` is asked before each block.
+// `progress`, when given, hears how long the server has been at a table.
 QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                             CodeListLimits limits, const RunStop *stop = nullptr);
+                             CodeListLimits limits, const RunStop *stop = nullptr, Progress *progress = nullptr);
 
 // What finishing a run's pairs would move, after the finish's own checks.
 QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs);

@@ -10,14 +10,14 @@
 namespace vondal::rename {
 
 QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPass> &passes,
-                                  const QList<CodePair> &pairs, const QString &database)
+                                  const QList<CodePair> &pairs, const QString &database, Progress *progress)
 {
     QList<LeftBehind> left;
     const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                         db::TransactionScope::Access::ReadOnly);
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : passes) {
-        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits);
+        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits, nullptr, progress);
         const QString column = columnName(pass.column);
         for (qsizetype i = 0; i < pass.tables.size(); ++i) {
             if (rows[i] == 0)
@@ -31,10 +31,10 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPas
 }
 
 void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
-                    const QString &database)
+                    const QString &database, Progress *progress)
 {
     try {
-        end.leftBehind += countLeftBehind(channels, passes, pairs, database);
+        end.leftBehind += countLeftBehind(channels, passes, pairs, database, progress);
     } catch (const db::DbError &error) {
         addLeftBehind(end, {},
                       database.isEmpty() ? error.message() : database + QStringLiteral(": ") + error.message());

@@ -5,19 +5,22 @@
 
 #include "db/channels.h"
 #include "outcome.h"
+#include "progress.h"
 #include "rename/plan/rename_plan.h"
 
 namespace vondal::rename {
 
 // In a read-only transaction of its own, a block of tables per request, as the dry run counts;
 // only the tables and columns that hold any. `database` names a chain's member, empty otherwise.
+// `progress`, when given, hears how long the server has been at a table.
 QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPass> &passes,
-                                  const QList<CodePair> &pairs, const QString &database = {});
+                                  const QList<CodePair> &pairs, const QString &database = {},
+                                  Progress *progress = nullptr);
 
 // The same, into the end of a run that committed: a count that fails is said, never raised (the
 // rename stands).
 void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
-                    const QString &database = {});
+                    const QString &database = {}, Progress *progress = nullptr);
 
 // Adds a member's rows left behind, and why they could not be counted, to the run's end.
 void addLeftBehind(RunEnd &end, const QList<LeftBehind> &rows, const QString &unread);

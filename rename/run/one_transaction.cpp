@@ -7,6 +7,7 @@
 #include "rename/request/messages.h"
 #include "rename/request/pair_checks.h"
 #include "rename_run.h"
+#include "stop_request.h"
 
 #include <QCoreApplication>
 
@@ -67,7 +68,7 @@ void answerFailedCommit(const QList<CodePair> &pairs, db::Channels &channels, co
 
 } // namespace
 
-void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs,
+void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs, Progress &progress,
                             const std::function<void(const RunStop &)> &work)
 {
     RunStop stop;
@@ -79,20 +80,34 @@ void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs
     }
     std::optional<db::DbError> commitFailure;
     try {
-        // The run stands or falls as a whole, so the engine needs no undo log of every row.
-        db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
-        {
-            const RunStop::Watch watch(stop, channels.connection);
-            work(stop);
+        try {
+            // The run stands or falls as a whole, so the engine needs no undo log of every row.
+            db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
+            {
+                const RunStop::Watch watch(stop, channels.connection);
+                try {
+                    work(stop);
+                } catch (...) {
+                    if (stop.stopped())
+                        progress.rollingBack();
+                    throw;
+                }
+            }
+            stop.throwIfStopped();
+            commitFailure = commitReportingFailure(transaction);
+        } catch (const SchemaRefusal &) {
+            throw; // refused before any statement: there is nothing to say about rows
+        } catch (const db::DbError &error) {
+            // A statement that a stop cancelled fails: the run was stopped, not broken.
+            stop.throwIfStopped();
+            throw withLimboHint(rolledBack(error), channels);
         }
-        stop.throwIfStopped();
-        commitFailure = commitReportingFailure(transaction);
-    } catch (const SchemaRefusal &) {
-        throw; // refused before any statement: there is nothing to say about rows
-    } catch (const db::DbError &error) {
-        // A statement that a stop cancelled fails: the run was stopped, not broken.
-        stop.throwIfStopped();
-        throw withLimboHint(rolledBack(error), channels);
+    } catch (const Interrupted &) {
+        // Rolled back; the connection is closed too, so that the engine is done with the database
+        // (an embedded one writes out what the run left in its cache) before the stop is said:
+        // the program then ends at once.
+        channels.connection.close();
+        throw;
     }
     if (commitFailure)
         answerFailedCommit(pairs, channels, *commitFailure);

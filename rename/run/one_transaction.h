@@ -5,6 +5,7 @@
 
 #include "db/channels.h"
 #include "rename/request/rename_request.h"
+#include "progress.h"
 #include "run_stop.h"
 
 #include <functional>
@@ -16,8 +17,9 @@ namespace vondal::rename {
 // Interrupted; any database error rolls everything back and is raised with the rolled-back line.
 // A commit that lost its connection is read back through EMPLOYEE, which every rename changes:
 // all pairs renamed there means committed, every old code still there means not, anything else
-// (or no connection) raises OutcomeUnknown. Returns once committed.
-void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs,
+// (or no connection) raises OutcomeUnknown. Returns once committed. A stop is told to the progress
+// as its rollback begins, and raised once the rollback is done and the connection closed.
+void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs, Progress &progress,
                             const std::function<void(const RunStop &)> &work);
 
 } // namespace vondal::rename

@@ -34,8 +34,16 @@ class Progress {
     virtual void membersDone(const QString & /*phase*/, int /*done*/, int /*count*/) {}
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
+    // The server has worked on the column of that table for so long without answering: a large
+    // table, or a row that another program holds locked. Called about ten times a second while
+    // it lasts, so that a window can keep painting.
+    virtual void stillWorking(const QString & /*column*/, const QByteArray & /*table*/, qint64 /*elapsedMs*/) {}
     // The whole run's work is done; its transaction is being committed.
     virtual void committing() {}
+    // The run committed; the rows that others wrote with an old code meanwhile are being counted.
+    virtual void countingLeftBehind() {}
+    // A stop was asked: everything the run did is being rolled back.
+    virtual void rollingBack() {}
     // A try ended in an update conflict or a deadlock and everything was rolled back: the run
     // starts again from its checks after `pauseMs`, as try `attempt` (from 2) of `tries`.
     virtual void retrying(int /*attempt*/, int /*tries*/, const QString & /*why*/, int /*pauseMs*/) {}

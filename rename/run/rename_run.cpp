@@ -22,7 +22,7 @@ QList<PlannedPass> renameChecked(RunTally &tally, db::Channels &channels, const 
                                  const std::function<void()> &checks, const AllowMerge &allowMerge)
 {
     QList<PlannedPass> passes;
-    renameInOneTransaction(channels, request.pairs, [&](const RunStop &stop) {
+    renameInOneTransaction(channels, request.pairs, tally, [&](const RunStop &stop) {
         checks();
         passes = renameEveryTable(tally, channels, request.pairs, stop, allowMerge, request.rowsGiven);
         tally.committing();
@@ -65,8 +65,10 @@ RunEnd tryOnce(const RenameRequest &request, db::Channels &channels, Progress &p
     RunTally tally(progress);
     QList<PlannedPass> passes;
     RunEnd end = tally.told(endOf([&] { passes = renameAsAsked(tally, channels, request); }));
-    if (end.committed())
-        tellLeftBehind(end, channels, passes, request.pairs);
+    if (end.committed()) {
+        tally.countingLeftBehind();
+        tellLeftBehind(end, channels, passes, request.pairs, {}, &tally);
+    }
     return end;
 }
 

@@ -38,6 +38,11 @@ AllowMerge RunTally::asking(const AllowMerge &allow)
 {
     return [this, allow](const QList<HistoryMerge> &merges) {
         const bool allowed = allow && allow(merges);
+        // Asked again with more rows (others wrote some meanwhile): the latest answer holds for
+        // the database.
+        const QString database = merges.isEmpty() ? QString() : merges.first().database;
+        merged_.removeIf([&](const MergeMade &kept) { return kept.database == database; });
+        mergeAllowed_ = !merged_.isEmpty();
         if (allowed) {
             mergeAllowed_ = true;
             for (const HistoryMerge &merge : merges)

@@ -20,7 +20,13 @@ class RunTally : public Progress {
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
     void membersDone(const QString &phase, int done, int count) override { next_.membersDone(phase, done, count); }
+    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override
+    {
+        next_.stillWorking(column, table, elapsedMs);
+    }
     void committing() override { next_.committing(); }
+    void rollingBack() override { next_.rollingBack(); }
+    void countingLeftBehind() override { next_.countingLeftBehind(); }
     void retrying(int attempt, int tries, const QString &why, int pauseMs) override
     {
         next_.retrying(attempt, tries, why, pauseMs);
