@@ -108,6 +108,7 @@ class LockConflictTest : public QObject {
     void waitsThenMeetsTheOthersCommit_data();
     void waitsThenMeetsTheOthersCommit();
     void failsAtOnceWithoutWaiting();
+    void aLongWaitNamesItsTable();
 
   private:
     void useConnection(bool waitOnLocks, const QString &extraLines = {});
@@ -201,11 +202,39 @@ void LockConflictTest::waitsThenMeetsTheOthersCommit()
         QVERIFY2(end.detail.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(end.detail));
         QVERIFY2(end.detail.contains(errorHas), qPrintable(end.detail));
         QVERIFY(end.detail.endsWith(QStringLiteral("所有更新已復原，資料未變更..!")));
+        // Where it met the other program: the held row is SALES's, met by the CHG_USER pass.
+        QVERIFY2(end.detail.contains(QStringLiteral("在資料表 SALES 的 CHG_USER 欄位")), qPrintable(end.detail));
         QVERIFY(form.messages.isEmpty());
         QCOMPARE(reader.rows(kCodes), before);
     }
     if (releaseAfterMs < 1000)
         QCOMPARE(reader.rows(QStringLiteral("SELECT NOTE FROM SALES WHERE SALE_NO = 2")), QStringList{"held"});
+}
+
+// The other program holds its row until the run says, after two seconds, which table it waits on;
+// then lets go. The run names SALES in the CHG_USER pass, and completes.
+void LockConflictTest::aLongWaitNamesItsTable()
+{
+    useConnection(true);
+    OtherTransaction other(false);
+    other.releaseAfter(std::chrono::seconds(60)); // only should the run never say it
+    struct WaitWatchingForm : RecordingForm {
+        OtherTransaction *other = nullptr;
+        QStringList said;
+        void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override
+        {
+            if (elapsedMs < 2000 || !said.isEmpty())
+                return;
+            said << column + u' ' + QString::fromLatin1(table).trimmed(); // as the catalog pads it
+            other->releaseNow();
+        }
+    } form;
+    form.other = &other;
+    QCOMPARE(runRename(form), QString());
+    QCOMPARE(form.said, QStringList{QStringLiteral("CHG_USER SALES")});
+    QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
+    Channels reader;
+    QCOMPARE(reader.rows(kCodes), (QStringList{"E|A009|A009", "S|A001|A009", "S|A009|A009", "Z||A009"}));
 }
 
 void LockConflictTest::failsAtOnceWithoutWaiting()
@@ -221,6 +250,7 @@ void LockConflictTest::failsAtOnceWithoutWaiting()
     // Firebird 3 reports a no-wait conflict on a row as an update conflict with the holder.
     QVERIFY2(message.startsWith(QStringLiteral("dbExpress Error: Lock conflict\n")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("concurrent transaction")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("在資料表 SALES 的 CHG_USER 欄位")), qPrintable(message));
     QCOMPARE(reader.rows(kCodes), before);
 }
 

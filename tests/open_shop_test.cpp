@@ -210,14 +210,18 @@ void OpenShopTest::makeShop(const QStringList &moreSections, const QString &extr
 void OpenShopTest::everyRowWholeBesideATill_data()
 {
     QTest::addColumn<TillWork>("work");
-    QTest::newRow("a till inserting sales") << TillWork::Inserts;
-    QTest::newRow("a till changing sales' CHG_USER") << TillWork::Updates;
+    QTest::addColumn<bool>("chain"); // the till's shop is one member of a chain with another shop
+    QTest::newRow("a till inserting sales") << TillWork::Inserts << false;
+    QTest::newRow("a till changing sales' CHG_USER") << TillWork::Updates << false;
+    QTest::newRow("a chain, a till inserting at one member") << TillWork::Inserts << true;
+    QTest::newRow("a chain, a till changing CHG_USER at one member") << TillWork::Updates << true;
 }
 
 void OpenShopTest::everyRowWholeBesideATill()
 {
     QFETCH(TillWork, work);
-    makeShop();
+    QFETCH(bool, chain);
+    makeShop(chain ? QStringList{"SHOP2"} : QStringList());
     Channels reader;
     rename::RunEnd end;
     QStringList tillIds;
@@ -225,13 +229,28 @@ void OpenShopTest::everyRowWholeBesideATill()
         Till till(work);
         till.waitForCommits(5);
         const HeldBetweenPasses held(till);
-        Channels channels;
+        Channels channels, shop2(QStringLiteral("SHOP2"));
         StoppingTheTill progress(till);
-        end = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+        if (chain) {
+            QList<rename::ChainMember> members{{QStringLiteral("Vondal"), &channels},
+                                               {QStringLiteral("SHOP2"), &shop2}};
+            end = rename::runChainRename(members, {{0, "A001", "N001"}}, QStringLiteral("run-till"), progress, {},
+                                         nullptr);
+        } else {
+            end = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+        }
         till.stop();
         tillIds = till.ids();
     }
     QVERIFY2(end.committed(), qPrintable(end.detail));
+    if (chain) {
+        // The other shop, with no till, ends with nothing of the old code and nothing left behind.
+        QCOMPARE(Channels(QStringLiteral("SHOP2"))
+                     .rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'A001' OR CHG_USER = 'A001'")),
+                 QStringList{"0"});
+        for (const rename::LeftBehind &left : end.leftBehind)
+            QCOMPARE(left.database, QStringLiteral("Vondal"));
+    }
     QCOMPARE(reader.rows(kHalfRenamed), QStringList());
     // Nothing of the old code but what the till wrote after the run's snapshot, and exactly that
     // is told (the run counted right after its commit; the till stopped writing before it).
