@@ -257,12 +257,12 @@ void TFormMain::setGaugeValue(int value)
     bsSkinGauge1->setValue(value);
 }
 
-void TFormMain::stillWorking(const QString & /*column*/, const QByteArray &table, qint64 elapsedMs)
+void TFormMain::stillWorking(const QString & /*column*/, const QList<QByteArray> &tables, qint64 elapsedMs)
 {
     // The run waits for the server on this thread: the window paints and takes signals meanwhile,
     // but takes no keys or clicks until the run is over.
     if (elapsedMs >= kSayWorkingAfterMs) {
-        bsSkinGauge1->setNote(texts::stillWorking(rename::readableCatalogName(table), elapsedMs / 1000));
+        bsSkinGauge1->setNote(texts::stillWorking(rename::readableTableNames(tables), elapsedMs / 1000));
         workingNoteShown_ = true;
     }
     // A focus that moves meanwhile must not start a field's check on the run's connection.

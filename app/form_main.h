@@ -83,7 +83,7 @@ class TFormMain : public QWidget, private FormPort {
     void focusNewCode() override;
     void setGaugeMaximum(int maximum) override;
     void setGaugeValue(int value) override;
-    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override;
+    void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override;
     void committing() override;
     void rollingBack() override;
     void countingLeftBehind() override;

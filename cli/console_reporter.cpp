@@ -81,18 +81,19 @@ void ConsoleReporter::tableBegun(const QString &column, int index, int count, co
     progressShown_ = true;
 }
 
-void ConsoleReporter::stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs)
+void ConsoleReporter::stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs)
 {
     constexpr qint64 kFirstSaidMs = 2000, kSaidAgainSeconds = 10;
     const qint64 seconds = elapsedMs / 1000;
-    if (elapsedMs < kFirstSaidMs || seconds == workingSaid_ || (!terminal_ && workingSaid_ >= 0 &&
-                                                                 seconds < workingSaid_ + kSaidAgainSeconds))
+    if (elapsedMs < kFirstSaidMs || seconds == workingSaid_ ||
+        (!terminal_ && workingSaid_ >= 0 && seconds < workingSaid_ + kSaidAgainSeconds))
         return;
     workingSaid_ = seconds;
-    const QString line = (database_.isEmpty() ? QString() : database_ + u' ') +
-                         QCoreApplication::translate("cli", "%1 %2 已 %3 秒仍在處理：資料很多，或正等候其他程式鎖住的資料列")
-                             .arg(column, rename::readableCatalogName(table))
-                             .arg(seconds);
+    const QString line =
+        (database_.isEmpty() ? QString() : database_ + u' ') +
+        QCoreApplication::translate("cli", "%1 %2 已 %3 秒仍在處理：資料很多，或正等候其他程式鎖住的資料列")
+            .arg(column, rename::readableTableNames(tables))
+            .arg(seconds);
     if (!terminal_) {
         write(stderr, line + u'\n');
         return;

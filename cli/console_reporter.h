@@ -24,7 +24,7 @@ class ConsoleReporter : public rename::Progress {
     void membersDone(const QString &phase, int done, int count) override;
     // After two seconds at one table, says so: on a terminal the seconds count up in place,
     // otherwise one line then, and one every ten seconds more.
-    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override;
+    void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override;
     void committing() override;
     void rollingBack() override;
     void countingLeftBehind() override;

@@ -33,6 +33,16 @@ void ConnectionConfig::loadParams()
     params_ = IniFile::parse(file.readAll()).entries(connectionName_.toLocal8Bit());
 }
 
+bool reachedThroughServer(const QString &database)
+{
+    if (database.startsWith(QStringLiteral("\\\\")) || database.contains(QStringLiteral("://")))
+        return true;
+    const qsizetype colon = database.indexOf(u':');
+    // "C:\shop.fdb" and "C:/shop.fdb" are paths.
+    const bool driveLetter = colon == 1 && database.size() > 2 && (database[2] == u'\\' || database[2] == u'/');
+    return colon > 0 && !driveLetter;
+}
+
 QString ConnectionConfig::configuredDatabase() const
 {
     const QList<IniEntry> params =

@@ -17,6 +17,11 @@ struct ConnectionPlan {
     QList<IniEntry> params; // the connections file's section, read into ConnectionSettings after the driver loads
 };
 
+// Whether a Database parameter names a database that a server opens ("host:path",
+// "host/port:path", "inet://…", "\\host\path") rather than one the embedded engine opens (a
+// path, on Windows with its drive letter).
+bool reachedThroughServer(const QString &database);
+
 class ConnectionConfig {
   public:
     // The connections file's path is settled here, once.

@@ -1,3 +1,4 @@
+#include "db/connection_config.h"
 #include "db/db_error.h"
 #include "db/ini_file.h"
 #include "db/ini_values.h"
@@ -17,6 +18,8 @@ class IniReadingTest : public QObject {
     void booleans();
     void integers_data();
     void integers();
+    void databaseReachedThroughServer_data();
+    void databaseReachedThroughServer();
 };
 
 void IniReadingTest::readsValues_data()
@@ -137,6 +140,29 @@ void IniReadingTest::integers()
         QVERIFY(!valid);
         QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(value)));
     }
+}
+
+void IniReadingTest::databaseReachedThroughServer_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("a path") << "/srv/shop/shop.fdb" << false;
+    QTest::newRow("an alias") << "shop" << false;
+    QTest::newRow("a Windows path") << "C:\\Shop\\shop.fdb" << false;
+    QTest::newRow("a Windows path with slashes") << "C:/Shop/shop.fdb" << false;
+    QTest::newRow("host and path") << "localhost:/srv/shop.fdb" << true;
+    QTest::newRow("host, port and path") << "10.0.0.5/3051:/srv/shop.fdb" << true;
+    QTest::newRow("host and Windows path") << "server:C:\\Shop\\shop.fdb" << true;
+    QTest::newRow("a URL") << "inet://server/shop" << true;
+    QTest::newRow("a Windows share") << "\\\\server\\shop.fdb" << true;
+}
+
+// Whether the embedded engine or a server answers decides how the run can tell where it is.
+void IniReadingTest::databaseReachedThroughServer()
+{
+    QFETCH(QString, database);
+    QFETCH(bool, served);
+    QCOMPARE(vondal::db::reachedThroughServer(database), served);
 }
 
 QTEST_GUILESS_MAIN(IniReadingTest)

@@ -221,11 +221,12 @@ void LockConflictTest::aLongWaitNamesItsTable()
     struct WaitWatchingForm : RecordingForm {
         OtherTransaction *other = nullptr;
         QStringList said;
-        void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override
+        void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override
         {
             if (elapsedMs < 2000 || !said.isEmpty())
                 return;
-            said << column + u' ' + QString::fromLatin1(table).trimmed(); // as the catalog pads it
+            for (const QByteArray &table : tables)
+                said << column + u' ' + QString::fromLatin1(table).trimmed(); // as the catalog pads it
             other->releaseNow();
         }
     } form;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace vondal;
@@ -166,6 +167,7 @@ class OpenShopTest : public QObject {
     void everyRowWholeBesideATill_data();
     void everyRowWholeBesideATill();
     void twoRenamesOfOneRowAtOnce();
+    void theTableWaitedOnIsTheOneNamed();
     void aChainEndsWhenAMemberFailsBeforeAnotherSends();
 
   private:
@@ -245,9 +247,10 @@ void OpenShopTest::everyRowWholeBesideATill()
     QVERIFY2(end.committed(), qPrintable(end.detail));
     if (chain) {
         // The other shop, with no till, ends with nothing of the old code and nothing left behind.
-        QCOMPARE(Channels(QStringLiteral("SHOP2"))
-                     .rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'A001' OR CHG_USER = 'A001'")),
-                 QStringList{"0"});
+        QCOMPARE(
+            Channels(QStringLiteral("SHOP2"))
+                .rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'A001' OR CHG_USER = 'A001'")),
+            QStringList{"0"});
         for (const rename::LeftBehind &left : end.leftBehind)
             QCOMPARE(left.database, QStringLiteral("Vondal"));
     }
@@ -291,6 +294,43 @@ void OpenShopTest::twoRenamesOfOneRowAtOnce()
                                         "OR CHG_USER IN ('A001', 'B001')")),
              QStringList{"0"});
     QCOMPARE(reader.rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"N001", "N002"}));
+}
+
+// EMPLOYEE and SALES go to the server in one request; a row of SALES is held by another program.
+// Two seconds into the wait, the run names the tables the server may be at; then the holder lets
+// go. (Embedded, answers come table by table and only SALES is named: see lock_conflict_test.)
+void OpenShopTest::theTableWaitedOnIsTheOneNamed()
+{
+    makeShop();
+    Channels holder(QStringLiteral("TILL"));
+    std::optional<db::TransactionScope> lock(std::in_place, holder.connection);
+    holder.statements.execute(QStringLiteral("UPDATE SALES SET ID = ID WHERE ID = 2")); // Ann's sale
+    struct Watching : rename::Progress {
+        std::optional<db::TransactionScope> *lock = nullptr;
+        QStringList events;
+        void tableRenamed(const QString &column, const QByteArray &table, quint64) override
+        {
+            events << QStringLiteral("renamed %1 %2").arg(column, QString::fromLatin1(table).trimmed());
+        }
+        void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override
+        {
+            if (elapsedMs < 2000 || !lock->has_value())
+                return;
+            QStringList names;
+            for (const QByteArray &table : tables)
+                names << QString::fromLatin1(table).trimmed();
+            events << QStringLiteral("waiting %1 %2").arg(column, names.join(u','));
+            lock->reset(); // rolled back: the run goes on
+        }
+    } progress;
+    progress.lock = &lock;
+    Channels channels;
+    const rename::RunEnd end = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+    QVERIFY2(end.committed(), qPrintable(end.detail));
+    // A remote client hands the request's answers out together: the run cannot tell which of the
+    // two the server is at, and names both.
+    QCOMPARE(progress.events.mid(0, 3), (QStringList{"waiting EMPLOYEE_ID EMPLOYEE,SALES",
+                                                     "renamed EMPLOYEE_ID EMPLOYEE", "renamed EMPLOYEE_ID SALES"}));
 }
 
 // SHOP2's rename meets a row that the test holds; SHOP1 fails while SHOP2's statement has been

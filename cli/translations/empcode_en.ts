@@ -1102,5 +1102,13 @@ EmpCode --history 5f0c2d1e</translation>
         <source>（在資料表 %1 的 %2 欄位，其他程式正在更新同一筆資料）</source>
         <translation>(in table %1, column %2: another program is changing the same row)</translation>
     </message>
+    <message>
+        <source>%1 等 %2 個資料表之一</source>
+        <translation>one of %1 and the rest of %2 tables</translation>
+    </message>
+    <message>
+        <source>%1 之一</source>
+        <translation>one of %1</translation>
+    </message>
 </context>
 </TS>

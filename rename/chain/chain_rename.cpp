@@ -67,11 +67,11 @@ class MemberProgress : public Progress {
         reporter_.databaseBegun(name_);
         reporter_.tableLeftOut(column, table, reasons);
     }
-    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override
+    void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override
     {
         const std::lock_guard lock(mutex_);
         reporter_.databaseBegun(name_);
-        reporter_.stillWorking(column, table, elapsedMs);
+        reporter_.stillWorking(column, tables, elapsedMs);
     }
     // Each member decides for its own rows; the merges name the member.
     AllowMerge asking(const AllowMerge &allow) const

@@ -145,8 +145,8 @@ PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, Blo
     return at;
 }
 
-void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
-                  BlockWork work, const PostAnswer &post)
+void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs, BlockWork work,
+                  const PostAnswer &post)
 {
     // One list per distinct set of pairs: the tables of a pass mostly share one.
     QHash<QList<qsizetype>, qsizetype> listOf;
@@ -218,6 +218,20 @@ QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tab
     QList<quint64> rows;
     runPassBlock(channels, tables, pairs, work, [&rows](const StatementAnswer &answer) { rows << answer.rows; });
     return rows;
+}
+
+bool answersTableByTable(const db::SqlConnection &connection)
+{
+    return !db::reachedThroughServer(connection.configuredDatabase());
+}
+
+QList<QByteArray> tablesUnderway(const QList<BlockTable> &chunk, qsizetype answered, bool byTable)
+{
+    QList<QByteArray> tables;
+    for (qsizetype k = answered; k < chunk.size() && (!byTable || tables.isEmpty()); ++k)
+        if (tables.isEmpty() || tables.last() != chunk[k].table)
+            tables << chunk[k].table;
+    return tables;
 }
 
 } // namespace vondal::rename

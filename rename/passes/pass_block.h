@@ -57,10 +57,17 @@ struct PassCursor {
 PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
                      QList<BlockTable> &chunk);
 
+// Whether the connection's engine answers a block's statements as each is done: the embedded
+// engine does; a remote client hands a request's answers out in batches.
+bool answersTableByTable(const db::SqlConnection &connection);
+// The tables a block's server may be at, when `answered` of its statements have: the next, when
+// it answers table by table, otherwise each table not yet answered.
+QList<QByteArray> tablesUnderway(const QList<BlockTable> &chunk, qsizetype answered, bool byTable);
+
 // Runs the statements as one block in the connection's transaction, whose every pair fits its
 // column's type; each statement's rows are posted as the server finishes it.
-void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
-                  BlockWork work, const PostAnswer &post);
+void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs, BlockWork work,
+                  const PostAnswer &post);
 // The same, each statement's rows together once the block is done.
 QList<quint64> runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const QList<CodePair> &pairs,
                             BlockWork work);

@@ -1,9 +1,9 @@
 #include "rename_pass.h"
 
 #include "pass_block.h"
-#include "rename/plan/table_discovery.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
+#include "rename/plan/table_discovery.h"
 #include "rename/request/refusal.h"
 
 #include <QElapsedTimer>
@@ -44,10 +44,11 @@ db::DbError withTableWaitedOn(const db::DbError &error, const QString &column, c
 {
     if (!error.metOtherWriter())
         return error;
-    return db::DbError(error.message() + u'\n' +
-                           QCoreApplication::translate("rename", "（在資料表 %1 的 %2 欄位，其他程式正在更新同一筆資料）")
-                               .arg(readableCatalogName(table), column),
-                       error.cause());
+    return db::DbError(
+        error.message() + u'\n' +
+            QCoreApplication::translate("rename", "（在資料表 %1 的 %2 欄位，其他程式正在更新同一筆資料）")
+                .arg(readableCatalogName(table), column),
+        error.cause());
 }
 
 // What the operator sees of a pass: each table begun when the server reaches it, renamed when its
@@ -55,8 +56,7 @@ db::DbError withTableWaitedOn(const db::DbError &error, const QString &column, c
 class PassReport {
   public:
     PassReport(Progress &progress, const PlannedPass &pass)
-        : progress_(progress), pass_(pass), name_(columnName(pass.column)),
-          rows_(pass.tables.size(), 0)
+        : progress_(progress), pass_(pass), name_(columnName(pass.column)), rows_(pass.tables.size(), 0)
     {
         progress_.setGaugeMaximum(static_cast<int>(pass.tables.size()));
         progress_.setGaugeValue(0);
@@ -85,9 +85,9 @@ class PassReport {
             if (!pass_.tables[done_].pairs.isEmpty())
                 progress_.tableRenamed(name_, pass_.tables[done_].table, rows_[done_]);
     }
-    void stillWorking(qsizetype table, qint64 elapsedMs)
+    void stillWorking(const QList<QByteArray> &tables, qint64 elapsedMs)
     {
-        progress_.stillWorking(name_, pass_.tables[table].table, elapsedMs);
+        progress_.stillWorking(name_, tables, elapsedMs);
     }
 
   private:
@@ -104,6 +104,7 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
     if (pass.tables.isEmpty())
         return;
     PassReport report(progress, pass);
+    const bool byTable = answersTableByTable(channels.connection);
     QList<BlockTable> chunk;
     PassCursor at;
     while (at.table < pass.tables.size()) {
@@ -116,22 +117,19 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
             // The statement the server is at: the one after the last that answered.
             qsizetype answered = 0;
             try {
-                runAside(
-                    [&](const PostAnswer &post) {
-                        runPassBlock(channels, chunk, pairs, BlockWork::Rename, post);
-                    },
-                    [&](const StatementAnswer &answer) {
-                        answered = answer.statement + 1;
-                        report.addRows(chunk[answer.statement].position, answer.rows);
-                        if (answered < chunk.size()) {
-                            report.doneBefore(chunk[answered].position);
-                            report.beginThrough(chunk[answered].position);
-                        }
-                    },
-                    [&](std::chrono::milliseconds waited) {
-                        if (answered < chunk.size())
-                            report.stillWorking(chunk[answered].position, waited.count());
-                    });
+                runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, BlockWork::Rename, post); },
+                         [&](const StatementAnswer &answer) {
+                             answered = answer.statement + 1;
+                             report.addRows(chunk[answer.statement].position, answer.rows);
+                             if (answered < chunk.size()) {
+                                 report.doneBefore(chunk[answered].position);
+                                 report.beginThrough(chunk[answered].position);
+                             }
+                         },
+                         [&](std::chrono::milliseconds waited) {
+                             if (answered < chunk.size())
+                                 report.stillWorking(tablesUnderway(chunk, answered, byTable), waited.count());
+                         });
             } catch (const db::DbError &error) {
                 throw explainedForeignKeyError(
                     answered < chunk.size() ? withTableWaitedOn(error, report.name(), chunk[answered].table) : error);

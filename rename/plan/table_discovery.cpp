@@ -1,5 +1,6 @@
 #include "table_discovery.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -101,6 +102,20 @@ QByteArray unpaddedCatalogName(QByteArray catalogName)
     while (catalogName.endsWith(' '))
         catalogName.chop(1);
     return catalogName;
+}
+
+QString readableTableNames(const QList<QByteArray> &catalogNames)
+{
+    constexpr qsizetype kNamed = 3;
+    if (catalogNames.size() == 1)
+        return readableCatalogName(catalogNames.first());
+    QStringList names;
+    for (qsizetype i = 0; i < catalogNames.size() && i < kNamed; ++i)
+        names << readableCatalogName(catalogNames[i]);
+    return catalogNames.size() > kNamed ? QCoreApplication::translate("rename", "%1 等 %2 個資料表之一")
+                                              .arg(names.join(u'、'))
+                                              .arg(catalogNames.size())
+                                        : QCoreApplication::translate("rename", "%1 之一").arg(names.join(u'、'));
 }
 
 } // namespace vondal::rename

@@ -37,6 +37,8 @@ QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn c
 // A name from the catalog, for people to read: the catalog holds names as Unicode (UTF-8) or, in
 // older databases, in the shop's code page 950.
 QString readableCatalogName(const QByteArray &catalogName);
+// Tables where the server may be: one name, or the first three and how many more, as one of them.
+QString readableTableNames(const QList<QByteArray> &catalogNames);
 // The name without the blanks the catalog pads it with, its bytes otherwise as they are: what
 // tells two names apart.
 QByteArray unpaddedCatalogName(QByteArray catalogName);

@@ -64,6 +64,7 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
                              CodeListLimits limits, const RunStop *stop, Progress *progress)
 {
     const QString column = columnName(pass.column);
+    const bool byTable = answersTableByTable(channels.connection);
     QList<quint64> rows(pass.tables.size(), 0);
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
@@ -80,7 +81,7 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
                  },
                  [&](std::chrono::milliseconds waited) {
                      if (progress && answered < chunk.size())
-                         progress->stillWorking(column, chunk[answered].table, waited.count());
+                         progress->stillWorking(column, tablesUnderway(chunk, answered, byTable), waited.count());
                  });
     }
     return rows;

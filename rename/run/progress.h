@@ -34,10 +34,12 @@ class Progress {
     virtual void membersDone(const QString & /*phase*/, int /*done*/, int /*count*/) {}
     // The statement for that table changed so many rows.
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
-    // The server has worked on the column of that table for so long without answering: a large
-    // table, or a row that another program holds locked. Called about ten times a second while
-    // it lasts, so that a window can keep painting.
-    virtual void stillWorking(const QString & /*column*/, const QByteArray & /*table*/, qint64 /*elapsedMs*/) {}
+    // The server has worked on the column for so long without answering: a large table, or a row
+    // that another program holds locked. `tables` are where it may be: the one table it is at
+    // when the engine answers table by table (the embedded engine), otherwise the tables of the
+    // request under way not yet answered (a remote client hands out a request's answers in
+    // batches). Called about ten times a second while it lasts, so that a window keeps painting.
+    virtual void stillWorking(const QString & /*column*/, const QList<QByteArray> & /*tables*/, qint64 /*elapsedMs*/) {}
     // The whole run's work is done; its transaction is being committed.
     virtual void committing() {}
     // The run committed; the rows that others wrote with an old code meanwhile are being counted.

@@ -20,9 +20,9 @@ class RunTally : public Progress {
     void tableLeftOut(const QString &column, const QByteArray &table, const QStringList &reasons) override;
     void tableRenamed(const QString &column, const QByteArray &table, quint64 rows) override;
     void membersDone(const QString &phase, int done, int count) override { next_.membersDone(phase, done, count); }
-    void stillWorking(const QString &column, const QByteArray &table, qint64 elapsedMs) override
+    void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override
     {
-        next_.stillWorking(column, table, elapsedMs);
+        next_.stillWorking(column, tables, elapsedMs);
     }
     void committing() override { next_.committing(); }
     void rollingBack() override { next_.rollingBack(); }
