@@ -195,9 +195,8 @@ void SqlConnection::queryEachRow(const EncodedSql &sql, const QStringList &param
     const std::vector<std::string> values = encodeAll(params);
     driver::QueryOptions options = settings_->queries;
     options.eachRow = eachRow;
-    run([&](driver::Attachment &attachment, driver::Transaction &transaction) {
-        attachment.query(transaction, text, values, options);
-    },
+    run([&](driver::Attachment &attachment,
+            driver::Transaction &transaction) { attachment.query(transaction, text, values, options); },
         sql.bytes);
 }
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "db/channels.h"
+#include "progress.h"
 #include "rename/passes/code_list.h"
 #include "rename/plan/rename_plan.h"
-#include "progress.h"
 #include "rename/request/rename_request.h"
 
 namespace vondal::rename {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "db/channels.h"
-#include "rename/request/rename_request.h"
 #include "progress.h"
+#include "rename/request/rename_request.h"
 #include "run_stop.h"
 
 #include <functional>
