@@ -206,6 +206,7 @@ void TFormMain::bsSkinButton1Click()
     guarded([this] {
         const rename::RunEnd end = renameFromForm(*this, dataAccess, rename::runRecordedRename);
         bsSkinGauge1->setNote(QString());
+        counting_ = false;
         if (endsInError(end))
             showErrorBox(*bsSkinData1, this, end.detail);
     });
@@ -262,7 +263,9 @@ void TFormMain::stillWorking(const QString & /*column*/, const QList<QByteArray>
     // The run waits for the server on this thread: the window paints and takes signals meanwhile,
     // but takes no keys or clicks until the run is over.
     if (elapsedMs >= kSayWorkingAfterMs) {
-        bsSkinGauge1->setNote(texts::stillWorking(rename::readableTableNames(tables), elapsedMs / 1000));
+        const QString names = rename::readableTableNames(tables);
+        bsSkinGauge1->setNote(counting_ ? texts::countingStillWorking(names, elapsedMs / 1000)
+                                        : texts::stillWorking(names, elapsedMs / 1000));
         workingNoteShown_ = true;
     }
     // A focus that moves meanwhile must not start a field's check on the run's connection.
@@ -279,6 +282,7 @@ void TFormMain::committing()
 
 void TFormMain::countingLeftBehind()
 {
+    counting_ = true;
     bsSkinGauge1->setNote(texts::countingLeftBehind());
 }
 
@@ -295,6 +299,7 @@ bool TFormMain::allowHistoryMerge(const QList<rename::HistoryMerge> &merges)
 void TFormMain::showMessage(const QString &text, MessageKind kind)
 {
     bsSkinGauge1->setNote(QString()); // whatever the message says, the commit is over
+    counting_ = false;
     bsSkinMessage1->messageDlg(text,
                                kind == MessageKind::Warning ? MessageDlgType::Warning : MessageDlgType::Information);
 }

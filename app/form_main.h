@@ -93,6 +93,7 @@ class TFormMain : public QWidget, private FormPort {
     QWidget *client_ = nullptr; // the area under the caption that holds the three panels
     bool checking_ = false;
     bool workingNoteShown_ = false;
+    bool counting_ = false; // after the commit, the rows left behind are being counted
     // How long the server may be at one table before the gauge says so.
     static constexpr qint64 kSayWorkingAfterMs = 2000;
 };

@@ -28,6 +28,12 @@ inline QString rollingBack()
     return QCoreApplication::translate("messages", "復原中…");
 }
 
+// The same while the rows others wrote meanwhile are counted, after the commit.
+inline QString countingStillWorking(const QString &table, qint64 seconds)
+{
+    return QCoreApplication::translate("messages", "已提交，清點 %1 中，已 %2 秒…").arg(table).arg(seconds);
+}
+
 inline QString done()
 {
     return QCoreApplication::translate("messages", "處理完成..!");
