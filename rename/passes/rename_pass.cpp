@@ -38,16 +38,16 @@ class ChunkSizer {
     qsizetype next_ = kFirstTables;
 };
 
-// A statement that met another program's row says where: the table is what the operator looks
-// for among the programs that stay open.
-db::DbError withTableWaitedOn(const db::DbError &error, const QString &column, const QByteArray &table)
+// A statement that met another program's row says where (as closely as the answers tell: see
+// tablesUnderway): the table is what the operator looks for among the programs that stay open.
+db::DbError withTableWaitedOn(const db::DbError &error, const QString &column, const QList<QByteArray> &tables)
 {
     if (!error.metOtherWriter())
         return error;
     return db::DbError(
         error.message() + u'\n' +
             QCoreApplication::translate("rename", "（在資料表 %1 的 %2 欄位，其他程式正在更新同一筆資料）")
-                .arg(readableCatalogName(table), column),
+                .arg(readableTableNames(tables), column),
         error.cause());
 }
 
@@ -132,7 +132,9 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
                          });
             } catch (const db::DbError &error) {
                 throw explainedForeignKeyError(
-                    answered < chunk.size() ? withTableWaitedOn(error, report.name(), chunk[answered].table) : error);
+                    answered < chunk.size()
+                        ? withTableWaitedOn(error, report.name(), tablesUnderway(chunk, answered, byTable))
+                        : error);
             }
             sizer.learn(chunk.size(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
         }
