@@ -391,7 +391,7 @@ void SqlConnection::beginScope(bool undoLog, bool readOnly)
 void SqlConnection::beginAside()
 {
     refuseIfCancelled();
-    if (!scopeTransaction_ || asideTransaction_)
+    if ((!scopeTransaction_ && !distributed_) || asideTransaction_)
         throw DbError(QStringLiteral("%1: no transaction to set aside").arg(componentName_));
     driver::TransactionOptions options = settings_->transactions;
     options.readCommitted = true;

@@ -97,8 +97,8 @@ class SqlConnection {
     void beginScope(bool undoLog, bool readOnly);
     void commitScope();
     void rollbackScope() noexcept;
-    // Until endAside(), the scope's statements run in a read-only, read-committed transaction of
-    // their own, on the same attachment.
+    // Until endAside(), the scope's (or the distributed transaction's) statements run in a
+    // read-only, read-committed transaction of their own, on the same attachment.
     void beginAside();
     void endAside() noexcept;
     // Until leaveDistributed(), every statement runs in a transaction that the caller owns and
