@@ -89,17 +89,10 @@ void ConsoleReporter::stillWorking(const QString &column, const QList<QByteArray
         (!terminal_ && workingSaid_ >= 0 && seconds < workingSaid_ + kSaidAgainSeconds))
         return;
     workingSaid_ = seconds;
-    const QString line =
-        (database_.isEmpty() ? QString() : database_ + u' ') +
-        QCoreApplication::translate("cli", "%1 %2 已 %3 秒仍在處理：資料很多，或正等候其他程式鎖住的資料列")
-            .arg(column, rename::readableTableNames(tables))
-            .arg(seconds);
-    if (!terminal_) {
-        write(stderr, line + u'\n');
-        return;
-    }
-    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
-    progressShown_ = true;
+    showStatus((database_.isEmpty() ? QString() : database_ + u' ') +
+               QCoreApplication::translate("cli", "%1 %2 已 %3 秒仍在處理：資料很多，或正等候其他程式鎖住的資料列")
+                   .arg(column, rename::readableTableNames(tables))
+                   .arg(seconds));
 }
 
 void ConsoleReporter::membersDone(const QString &phase, int done, int count)
@@ -116,35 +109,17 @@ void ConsoleReporter::membersDone(const QString &phase, int done, int count)
 
 void ConsoleReporter::committing()
 {
-    const QString line = QCoreApplication::translate("cli", "提交中…");
-    if (!terminal_) {
-        write(stderr, line + u'\n');
-        return;
-    }
-    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
-    progressShown_ = true;
+    showStatus(QCoreApplication::translate("cli", "提交中…"));
 }
 
 void ConsoleReporter::countingLeftBehind()
 {
-    const QString line = QCoreApplication::translate("cli", "已提交；清點更新期間其他程式以原代號寫入的資料…");
-    if (!terminal_) {
-        write(stderr, line + u'\n');
-        return;
-    }
-    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
-    progressShown_ = true;
+    showStatus(QCoreApplication::translate("cli", "已提交；清點更新期間其他程式以原代號寫入的資料…"));
 }
 
 void ConsoleReporter::rollingBack()
 {
-    const QString line = QCoreApplication::translate("cli", "復原中…");
-    if (!terminal_) {
-        write(stderr, line + u'\n');
-        return;
-    }
-    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
-    progressShown_ = true;
+    showStatus(QCoreApplication::translate("cli", "復原中…"));
 }
 
 void ConsoleReporter::retrying(int attempt, int tries, const QString &why, int pauseMs)
@@ -167,6 +142,16 @@ void ConsoleReporter::tableLeftOut(const QString &column, const QByteArray &tabl
                           rename::readableCatalogName(table) + QStringLiteral(": ");
     for (const QString &reason : reasons)
         write(stderr, where + reason + u'\n');
+}
+
+void ConsoleReporter::showStatus(const QString &line)
+{
+    if (!terminal_) {
+        write(stderr, line + u'\n');
+        return;
+    }
+    write(stderr, QStringLiteral("\r%1\x1b[K").arg(line));
+    progressShown_ = true;
 }
 
 void ConsoleReporter::endProgressLine()

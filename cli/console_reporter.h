@@ -39,6 +39,8 @@ class ConsoleReporter : public rename::Progress {
 
   private:
     void endProgressLine();
+    // A line of where the run is: redrawn in place on a terminal, otherwise a line of its own.
+    void showStatus(const QString &line);
 
     bool terminal_;
     bool progressShown_ = false;

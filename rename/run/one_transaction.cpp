@@ -87,16 +87,16 @@ void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs
                 const RunStop::Watch watch(stop, channels.connection);
                 try {
                     work(stop);
+                    stop.throwIfStopped();
                 } catch (...) {
                     if (stop.stopped())
                         progress.rollingBack();
                     throw;
                 }
             }
-            stop.throwIfStopped();
             commitFailure = commitReportingFailure(transaction);
         } catch (const SchemaRefusal &) {
-            throw; // refused before any statement: there is nothing to say about rows
+            throw; // its text says what was refused; the scope has rolled back whatever ran
         } catch (const db::DbError &error) {
             // A statement that a stop cancelled fails: the run was stopped, not broken.
             stop.throwIfStopped();
