@@ -30,8 +30,6 @@ std::variant<FinishPlan, QString> planFinish(const QList<JournalRecord> &records
         return Text::tr("執行 %1 的紀錄沒有記下連線設定的節名，無法完成..!").arg(id);
     if (first.pairs.isEmpty())
         return Text::tr("執行 %1 的紀錄沒有記下它的代號，無法完成..!").arg(id);
-    if (sections.size() > 1)
-        return Text::tr("執行 %1 跨越多個資料庫；請在每個資料庫各自處理它留下的資料..!").arg(id);
     // Finishing a run again is harmless: it moves what is left since.
     const auto finishesThis = [&](const JournalRecord &later) { return later.finishes == id; };
     if (const auto later = laterRenameOf(records, id, sections, codesOf(attempt), finishesThis)) {
@@ -40,7 +38,7 @@ std::variant<FinishPlan, QString> planFinish(const QList<JournalRecord> &records
         return Text::tr("執行 %1 之後，執行 %2 又更新了 %3 -> %4，不能完成..!")
             .arg(id, attemptId(later->attempt), later->pair.oldCode, later->pair.newCode);
     }
-    FinishPlan plan{id, sections.first(), {}};
+    FinishPlan plan{id, sections, {}};
     for (const JournalRecord::Pair &pair : first.pairs)
         plan.pairs.append({0, pair.oldCode, pair.newCode});
     return plan;

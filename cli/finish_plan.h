@@ -17,13 +17,13 @@ namespace vondal::cli {
 
 struct FinishPlan {
     QString id;                    // the run finished
-    QString section;               // its database
+    QStringList sections;          // its database, or its chain's databases
     QList<rename::CodePair> pairs; // its pairs, as they were
 };
 
 // The plan for the attempt among the journal's records (oldest first), or why it cannot be
-// finished: a run that did not end renamed, an undo, a run over several databases, one recorded
-// without its section, or one whose codes a later run renamed (its own finishes aside).
+// finished: a run that did not end renamed, an undo, one recorded without its section, or one whose
+// codes a later run renamed (its own finishes aside). A chain's run is finished over its chain.
 std::variant<FinishPlan, QString> planFinish(const QList<rename::JournalRecord> &records,
                                              const QList<rename::JournalRecord> &attempt);
 

@@ -169,10 +169,11 @@ const QList<OptionHelp> &commandLineOptions()
                                    "以及之後才使用新代號、也會一併改回的筆數；可與 --dry-run 同用。")},
         {{QStringLiteral("finish")},
          QStringLiteral(QT_TRANSLATE_NOOP("help", "執行")),
-         QT_TRANSLATE_NOOP("help", "完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的"
-                                   "「仍是原代號」）改為新代號，在同一個資料庫、一個交易中。原代號又成為員工的代號、"
-                                   "新代號已不屬於任何員工、它沒有更新成功或已被撤回、之後又有更新動到它的代號、"
-                                   "它跨越多個資料庫，都會拒絕；可與 --dry-run 同用。")},
+         QT_TRANSLATE_NOOP("help",
+                           "完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的"
+                           "「仍是原代號」）改為新代號，在它更新過的資料庫中、一個交易中（跨越多個資料庫的"
+                           "更新，在所有這些資料庫中）。原代號又成為員工的代號、新代號已不屬於任何員工、"
+                           "它沒有更新成功或已被撤回、之後又有更新動到它的代號，都會拒絕；可與 --dry-run 同用。")},
         {{QStringLiteral("dry-run")},
          QString(),
          QT_TRANSLATE_NOOP("help", "不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數；"

@@ -7,6 +7,7 @@
 #include "rename/journal/recorded_rename.h"
 #include "rename/request/batch.h"
 #include "rename/run/dry_run.h"
+#include "rename/run/rename_run.h"
 #include "rename/run/run_stop.h"
 #include "rename_session.h"
 
@@ -144,6 +145,8 @@ int runChain(const PairsRequest &request, const QStringList &names)
         return *refused;
     ChainMembers chain(names);
     const QString database = names.join(u',');
+    const rename::ChainWork work =
+        request.checks == rename::RenameRequest::Checks::Finish ? rename::ChainWork::Finish : rename::ChainWork::Rename;
     QList<rename::PairProblem> problems = problemsOfCodes(request);
     QString path = request.path;
     if (problems.isEmpty()) {
@@ -152,7 +155,7 @@ int runChain(const PairsRequest &request, const QStringList &names)
             rename::runStoppably(chain.connections(), [&](const rename::RunStop &stop) {
                 unreachable = unreachableIn(chain, stop);
                 if (!unreachable)
-                    problems = rename::checkChain(chain.members, request.pairs);
+                    problems = rename::checkChain(chain.members, request.pairs, work);
             });
         });
         if (end.outcome != Outcome::Renamed)
@@ -165,13 +168,16 @@ int runChain(const PairsRequest &request, const QStringList &names)
         return session.endedBeforeStart(database, refusedBy(problems, path));
     if (request.dryRun)
         return session.presentDryRun(rename::endOf([&] {
+            // A finish's rows of the new codes are their employees' own: no merge to ask about.
+            const rename::AllowMerge allowMerge =
+                work == rename::ChainWork::Finish ? rename::AllowMerge(rename::acceptOwnRows) : session.allowMerge();
             for (rename::ChainMember &member : chain.members)
-                session.sayCounts(rename::countRowsToRename(*member.channels, request.pairs, session.allowMerge(),
-                                                            rowsGiven(request)),
-                                  member.name);
+                session.sayCounts(
+                    rename::countRowsToRename(*member.channels, request.pairs, allowMerge, rowsGiven(request)),
+                    member.name);
         }));
     return session.present(rename::runRecordedChainRename(chain.members, request.pairs, session.console(),
-                                                          session.allowMerge(), nullptr, rowsGiven(request)));
+                                                          session.allowMerge(), nullptr, rowsGiven(request), work));
 }
 
 } // namespace

@@ -25,7 +25,12 @@ class DistributedScope {
     // Opens every connection; raises DbError when one cannot be opened or its part cannot
     // start. Each database takes part on one snapshot, with its section's own lock waiting, and
     // without an undo log: the run stands or falls as a whole.
-    explicit DistributedScope(const QList<SqlConnection *> &connections);
+    // How the first connection's part is kept apart: it always commits before any other; `Outermost`
+    // also prepares it before any other and rolls it back after every other, and only when every
+    // other rolled back. Whoever finds a part in limbo can then tell from the first part alone:
+    // out of limbo, it was committed.
+    enum class FirstPart { CommitsFirst, Outermost };
+    explicit DistributedScope(const QList<SqlConnection *> &connections, FirstPart firstPart = FirstPart::CommitsFirst);
     ~DistributedScope();
     DistributedScope(const DistributedScope &) = delete;
     DistributedScope &operator=(const DistributedScope &) = delete;
@@ -35,8 +40,9 @@ class DistributedScope {
 
     // Raises the first failed part's DbError, in the connections' order.
     void prepare(const QByteArray &description, const PartDone &partDone = {});
-    // Rolls every part back at once, prepared or not. A part whose rollback fails stays prepared, in
-    // limbo, for the recovery (which finds no commit and rolls it back); raises the first failure's
+    // Rolls every part back at once, prepared or not (an outermost first part after the others). A
+    // part whose rollback fails stays prepared, in limbo, for the recovery (which finds no commit and
+    // rolls it back), as does a prepared part whose connection was lost; raises the first failure's
     // DbError.
     void rollBack();
     // Commits the first connection's part, then the others. After a failure the parts not
@@ -46,10 +52,16 @@ class DistributedScope {
   private:
     void leave() noexcept;
     void rollBackEveryPart() noexcept;
+    // Rolls back or, failing that, abandons part i; true when it was rolled back.
+    bool rollBackPart(qsizetype i) noexcept;
+    // The same, raising the failure as DbError, and a connection lost after the prepare as one too.
+    void rollBackPartOrRaise(qsizetype i);
     // Raises what failed in the parts, as DbError of each part's own connection.
     void raiseFirstFailure(const std::vector<std::exception_ptr> &errors);
 
     QList<SqlConnection *> connections_;
+    FirstPart firstPart_;
+    bool prepared_ = false;
     std::vector<std::unique_ptr<driver::Transaction>> parts_; // in the connections' order
 };
 

@@ -2,7 +2,7 @@
 // of the two-phase commit as a crash would:
 //   chain_driver OLD NEW RUN_ID [--die-after-prepare] [--pause-before-prepare]
 //                [--pause-at-prepare] [--pause-after-prepare] [--stop-at-prepare]
-//                [--stop-after-prepare] SECTION...
+//                [--stop-after-prepare] [--finish] SECTION...
 // Configuration comes from the per-user settings, as for the program. Prints "renamed" once every
 // database's statements ran and "prepared" once every database has promised the commit, then
 // "done", "in limbo: TEXT" (exit 4) or "error: TEXT" (exit 1). --pause-at-prepare pauses after
@@ -11,7 +11,7 @@
 // on standard input after the point's line. --stop-at-prepare asks the run to stop (as a signal
 // does) right before the prepare, so that the request meets the prepare under way;
 // --stop-after-prepare once every database has prepared, as the commit begins. A run that stopped
-// prints "stopped" (exit 5).
+// prints "stopped" (exit 5). --finish finishes an earlier run of OLD -> NEW instead of renaming.
 #include "db/db_error.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
@@ -85,12 +85,15 @@ int main(int argc, char **argv)
     observer.pauseAfter = args.removeAll(QStringLiteral("--pause-after-prepare")) > 0;
     observer.stopAt = args.removeAll(QStringLiteral("--stop-at-prepare")) > 0;
     observer.stopAfter = args.removeAll(QStringLiteral("--stop-after-prepare")) > 0;
+    const rename::ChainWork work =
+        args.removeAll(QStringLiteral("--finish")) > 0 ? rename::ChainWork::Finish : rename::ChainWork::Rename;
     std::deque<fixture::Channels> channels;
     QList<rename::ChainMember> members;
     for (const QString &section : args)
         members.append({section, &channels.emplace_back(section)});
     fixture::RecordingForm form;
-    const rename::RunEnd end = rename::runChainRename(members, {{1, oldCode, newCode}}, runId, form, {}, &observer);
+    const rename::RunEnd end =
+        rename::runChainRename(members, {{1, oldCode, newCode}}, runId, form, {}, &observer, {}, work);
     switch (end.outcome) {
     case rename::Outcome::Renamed:
         std::printf("done\n");

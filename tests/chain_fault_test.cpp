@@ -5,10 +5,12 @@
 // --recover's resolution brings all three to the committed outcome, row by row); the prepare's answer lost on the wire
 // (the run says it is in limbo, and --recover rolls it back); a row of the second database locked by another
 // transaction while the program is stopped or another database fails (the run ends at once and rolls back everywhere).
+#include "db/distributed_scope.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/tcp_relay.h"
 #include "rename/chain/chain_recovery.h"
+#include "rename/chain/run_description.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
@@ -93,6 +95,7 @@ class ChainFaultTest : public QObject {
     void serverLostAt_data();
     void serverLostAt();
     void prepareAnswerLost();
+    void aFinishWitnessOutlivesAFailedRollback();
     void stopAroundThePrepare_data();
     void stopAroundThePrepare();
     void signalDuringThePrepare();
@@ -164,8 +167,13 @@ void ChainFaultTest::serverLostAt_data()
     QTest::addColumn<int>("exitCode");      // the coordinator's
     QTest::addColumn<QStringList>("limbo"); // what it leaves in limbo
     QTest::addColumn<bool>("committed");    // the outcome after recovery
-    QTest::newRow("before the prepare") << "--pause-before-prepare" << 1 << QStringList() << false;
-    QTest::newRow("after every prepare") << "--pause-after-prepare" << 4 << QStringList{"prepare"} << true;
+    QTest::addColumn<bool>("finish");       // a finish of an earlier run A002 -> A009, after a till's sale
+    QTest::newRow("before the prepare") << "--pause-before-prepare" << 1 << QStringList() << false << false;
+    QTest::newRow("after every prepare") << "--pause-after-prepare" << 4 << QStringList{"prepare"} << true << false;
+    // A finish's witness holds A009 in EMPLOYEE either way: the recovery goes by its part alone.
+    QTest::newRow("a finish, before the prepare") << "--pause-before-prepare" << 1 << QStringList() << false << true;
+    QTest::newRow("a finish, after every prepare")
+        << "--pause-after-prepare" << 4 << QStringList{"prepare"} << true << true;
 }
 
 void ChainFaultTest::serverLostAt()
@@ -174,12 +182,23 @@ void ChainFaultTest::serverLostAt()
     QFETCH(int, exitCode);
     QFETCH(QStringList, limbo);
     QFETCH(bool, committed);
+    QFETCH(bool, finish);
+    if (finish) {
+        QProcess renaming;
+        renaming.start(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"),
+                       QStringList{"A002", "A009", "run-4"} + kNames);
+        QVERIFY(renaming.waitForFinished(60000));
+        QVERIFY2(renaming.exitCode() == 0, renaming.readAll().constData());
+        for (const QString &name : kNames)
+            Channels(name).statements.execute(QStringLiteral("INSERT INTO SALES VALUES (3, 'A002', 'A002')"));
+    }
     const QStringList before = codes();
 
     QProcess driver;
     driver.setProcessChannelMode(QProcess::MergedChannels);
     driver.start(QCoreApplication::applicationDirPath() + QStringLiteral("/chain_driver"),
-                 QStringList{"A002", "A009", "run-5", pause} + kNames);
+                 QStringList{"A002", "A009", "run-5", pause} + (finish ? QStringList{"--finish"} : QStringList()) +
+                     kNames);
     const QByteArray point = pause == QStringLiteral("--pause-before-prepare") ? "renamed" : "prepared";
     QByteArray output;
     while (!output.contains(point) && driver.waitForReadyRead(30000))
@@ -210,6 +229,41 @@ void ChainFaultTest::serverLostAt()
     if (committed)
         expected.replaceInStrings(QStringLiteral("A002"), QStringLiteral("A009"));
     QCOMPARE(codes(), sortedCodes(expected));
+}
+
+// A finish's transaction keeps its first part (the witness) outermost: prepared first, rolled back
+// last, and only when every other part was. With the served part's server gone after the prepare,
+// the rollback cannot reach it, so the witness must stay in limbo too: a witness out of limbo would
+// tell the recovery that the run was committed.
+void ChainFaultTest::aFinishWitnessOutlivesAFailedRollback()
+{
+    const QStringList before = codes();
+    std::deque<Channels> channels;
+    QList<db::SqlConnection *> connections;
+    for (const QString &name : QStringList{"SHOP1", "prepare"})
+        connections.append(&channels.emplace_back(name).connection);
+    const rename::RunDescription run{QStringLiteral("run-9"), {"SHOP1", "prepare"},   QStringLiteral("SHOP1"),
+                                     QStringLiteral("A002"),  QStringLiteral("A009"), true};
+    {
+        db::DistributedScope transaction(connections, db::DistributedScope::FirstPart::Outermost);
+        for (Channels &member : channels)
+            member.statements.execute(QStringLiteral("UPDATE SALES SET CHG_USER = 'A009' WHERE CHG_USER = 'A002'"));
+        transaction.prepare(rename::describeRun(run));
+        server_.stop(true);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, transaction.rollBack());
+    }
+    channels.clear();
+    QVERIFY(server_.start());
+    QCOMPARE(limbo(), (QStringList{"SHOP1", "prepare"}));
+    std::deque<Channels> recovering;
+    QList<rename::ChainMember> members;
+    for (const QString &name : kNames)
+        members.append({name, &recovering.emplace_back(name)});
+    for (const rename::RecoveryStep &step : rename::recoverChain(members))
+        QCOMPARE(step.action, rename::RecoveryStep::Action::RolledBack);
+    recovering.clear();
+    QVERIFY(limbo().isEmpty());
+    QCOMPARE(codes(), before);
 }
 
 int ChainFaultTest::empCode(const QStringList &arguments, const std::function<void(QProcess &)> &act, QString *output)

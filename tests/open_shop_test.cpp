@@ -8,11 +8,13 @@
 #include "db/pause_points.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
+#include "fixture/tcp_relay.h"
 #include "rename/chain/chain_rename.h"
 #include "rename/run/rename_run.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
+#include <QHash>
 #include <QTest>
 
 #include <atomic>
@@ -168,7 +170,8 @@ class OpenShopTest : public QObject {
     void everyRowWholeBesideATill();
     void twoRenamesOfOneRowAtOnce();
     void theTableWaitedOnIsTheOneNamed();
-    void aChainEndsWhenAMemberFailsBeforeAnotherSends();
+    void aChainEndsWhenAMemberFailsDuringAnotherRequest_data();
+    void aChainEndsWhenAMemberFailsDuringAnotherRequest();
 
   private:
     // The shop on the server, reached as "Vondal" by the rename and as "TILL" by the till; more
@@ -177,6 +180,8 @@ class OpenShopTest : public QObject {
 
     FirebirdServer server_;
     std::unique_ptr<Workspace> ws_;
+    // Sections reached through a relay, by its port.
+    QHash<QString, int> relayed_;
 };
 
 void OpenShopTest::initTestCase()
@@ -187,6 +192,7 @@ void OpenShopTest::initTestCase()
 void OpenShopTest::init()
 {
     ws_ = std::make_unique<Workspace>();
+    relayed_.clear();
 }
 
 void OpenShopTest::makeShop(const QStringList &moreSections, const QString &extraLines)
@@ -196,9 +202,12 @@ void OpenShopTest::makeShop(const QStringList &moreSections, const QString &extr
     for (const QString &section : QStringList{"Vondal", "TILL"} + moreSections) {
         ConnectionOptions options;
         options.section = section;
-        options.database = server_.url(section == QStringLiteral("Vondal") || section == QStringLiteral("TILL")
-                                           ? shop
-                                           : ws_->makeServedDatabase(server_, kShop, section + QStringLiteral(".fdb")));
+        const QString path = section == QStringLiteral("Vondal") || section == QStringLiteral("TILL")
+                                 ? shop
+                                 : ws_->makeServedDatabase(server_, kShop, section + QStringLiteral(".fdb"));
+        options.database = relayed_.contains(section)
+                               ? QStringLiteral("127.0.0.1/%1:%2").arg(relayed_.value(section)).arg(path)
+                               : server_.url(path);
         options.password = FirebirdServer::password(server_.version());
         options.extraLines = extraLines;
         // The till never waits for the rename's rows: it moves on to its next sale.
@@ -333,12 +342,24 @@ void OpenShopTest::theTableWaitedOnIsTheOneNamed()
                                                      "renamed EMPLOYEE_ID EMPLOYEE", "renamed EMPLOYEE_ID SALES"}));
 }
 
-// SHOP2's rename meets a row that the test holds; SHOP1 fails while SHOP2's statement has been
-// counted as under way but not yet sent: the cancel that goes out then meets no request. The run
-// must still end, and roll back everywhere; a run that hung here would wait for the test's lock
-// until the test's time ran out.
-void OpenShopTest::aChainEndsWhenAMemberFailsBeforeAnotherSends()
+// SHOP2's rename meets a row that the test holds, and SHOP1 fails at a point of SHOP2's request:
+// counted as under way but not yet sent (the cancel that goes out then meets no request), or on
+// the wire, sent but not yet at the server (the relay holds it until the cancel follows it). The
+// run must still end, and roll back everywhere; a run that hung here would wait for the test's
+// lock until the test's time ran out.
+void OpenShopTest::aChainEndsWhenAMemberFailsDuringAnotherRequest_data()
 {
+    QTest::addColumn<bool>("onTheWire");
+    QTest::newRow("SHOP2's request not yet sent") << false;
+    QTest::newRow("SHOP2's request on the wire") << true;
+}
+
+void OpenShopTest::aChainEndsWhenAMemberFailsDuringAnotherRequest()
+{
+    QFETCH(bool, onTheWire);
+    TcpRelay relay(server_.port());
+    if (onTheWire)
+        relayed_.insert(QStringLiteral("SHOP2"), relay.port());
     makeShop({"SHOP1", "SHOP2"});
     Channels shop1(QStringLiteral("SHOP1"));
     // SHOP1 refuses the new code in its last statement.
@@ -352,19 +373,38 @@ void OpenShopTest::aChainEndsWhenAMemberFailsBeforeAnotherSends()
     std::mutex mutex;
     std::condition_variable changed;
     bool shop1Failed = false;
+    bool shop2Sending = false;
+    bool heldWhenShop1Failed = false;
     db::PausePoints points;
     points.afterStatement = [&](const QString &connection, const QByteArray &, bool failed) {
         if (connection == QStringLiteral("SHOP1") && failed) {
             const std::lock_guard guard(mutex);
             shop1Failed = true;
+            heldWhenShop1Failed = relay.holdingRequest();
+            // Whatever SHOP2 sends next (its cancel) takes the held request to the server first.
+            relay.releaseAtNextSend();
             changed.notify_all();
         }
     };
     points.beforeStatement = [&](const QString &connection, const QByteArray &sql) {
-        if (connection != QStringLiteral("SHOP2") || !isRenameBlock(sql))
+        if (!isRenameBlock(sql))
             return;
         std::unique_lock guard(mutex);
-        changed.wait_for(guard, std::chrono::seconds(60), [&] { return shop1Failed; });
+        if (connection == QStringLiteral("SHOP2") && !shop2Sending) {
+            shop2Sending = true;
+            changed.notify_all();
+            if (onTheWire) {
+                relay.holdNextRequest();
+                return;
+            }
+            changed.wait_for(guard, std::chrono::seconds(60), [&] { return shop1Failed; });
+        } else if (connection == QStringLiteral("SHOP1") && sql.contains("CHG_USER") && onTheWire) {
+            // SHOP1's failing statement waits until SHOP2's request is held on the wire.
+            guard.unlock();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!relay.holdingRequest() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     };
     db::setPausePoints(std::move(points));
     Channels one(QStringLiteral("SHOP1")), two(QStringLiteral("SHOP2"));
@@ -375,7 +415,9 @@ void OpenShopTest::aChainEndsWhenAMemberFailsBeforeAnotherSends()
     db::clearPausePoints();
     QCOMPARE(end.outcome, rename::Outcome::RolledBack);
     QVERIFY2(end.detail.contains(QStringLiteral("N001 is not a code here")), qPrintable(end.detail));
-    QVERIFY2(shop1Failed, "SHOP2 was not held until SHOP1 failed");
+    QVERIFY2(shop1Failed, "SHOP1 did not fail");
+    QVERIFY2(shop2Sending, "SHOP2 never reached its rename");
+    QVERIFY2(!onTheWire || heldWhenShop1Failed, "SHOP2's request was not on the wire when SHOP1 failed");
     lock.commit();
     for (const QString &section : {QStringLiteral("SHOP1"), QStringLiteral("SHOP2")})
         QCOMPARE(Channels(section).rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'N001' OR "

@@ -21,13 +21,18 @@ void RunDescriptionTest::readsBackWhatItWrote_data()
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<QString>("oldCode");
     QTest::addColumn<QString>("newCode");
+    QTest::addColumn<bool>("finish");
     QTest::newRow("plain") << QStringList{"SHOP1", "SHOP2"} << "A002"
-                           << "A009";
+                           << "A009" << false;
     // Blanks, commas and percent signs would split or end a field if they were written as they are.
     QTest::newRow("names and codes that look like separators") << QStringList{"North shop", "a,b", "100%"} << " A 002"
-                                                               << "A009 witness X old Y";
+                                                               << "A009 witness X old Y" << false;
     QTest::newRow("not ASCII") << QStringList{"台北店", "高雄店"} << "林01"
-                               << "陳02";
+                               << "陳02" << false;
+    QTest::newRow("a finish") << QStringList{"SHOP1", "SHOP2"} << "A002"
+                              << "A009" << true;
+    QTest::newRow("a finish of a code that reads as the mark") << QStringList{"SHOP1"} << "A002"
+                                                               << "finish" << true;
 }
 
 void RunDescriptionTest::readsBackWhatItWrote()
@@ -35,7 +40,8 @@ void RunDescriptionTest::readsBackWhatItWrote()
     QFETCH(QStringList, members);
     QFETCH(QString, oldCode);
     QFETCH(QString, newCode);
-    const RunDescription run{QStringLiteral("8d0c2f8e-1"), members, members.first(), oldCode, newCode};
+    QFETCH(bool, finish);
+    const RunDescription run{QStringLiteral("8d0c2f8e-1"), members, members.first(), oldCode, newCode, finish};
     const QByteArray written = describeRun(run);
     QVERIFY2(written.startsWith("EmpCode run 8d0c2f8e-1 over "), written.constData());
     const std::optional<RunDescription> read = parseRunDescription(written);
@@ -45,6 +51,7 @@ void RunDescriptionTest::readsBackWhatItWrote()
     QCOMPARE(read->witness, members.first());
     QCOMPARE(read->oldCode, oldCode);
     QCOMPARE(read->newCode, newCode);
+    QCOMPARE(read->finish, finish);
 }
 
 void RunDescriptionTest::takesOnlyAWholeDescription_data()
@@ -53,6 +60,10 @@ void RunDescriptionTest::takesOnlyAWholeDescription_data()
     QTest::addColumn<bool>("ours");
     QTest::addColumn<QString>("witness"); // as read, when ours
     QTest::newRow("this version's") << QByteArray("EmpCode run r1 over S1,S2 witness S1 old A new B") << true << "S1";
+    QTest::newRow("this version's finish")
+        << QByteArray("EmpCode run r1 over S1,S2 witness S1 old A new B finish") << true << "S1";
+    QTest::newRow("a mark not ours") << QByteArray("EmpCode run r1 over S1,S2 witness S1 old A new B undo") << false
+                                     << "";
     // Left in limbo by an earlier version: no witness, no codes.
     QTest::newRow("the earlier version's") << QByteArray("EmpCode run r1 over S1,S2") << true << "";
     QTest::newRow("another program's") << QByteArray("nightly transfer") << false << "";

@@ -33,7 +33,7 @@ class FinishCommand : public Command {
         request.checks = rename::RenameRequest::Checks::Finish;
         request.dryRun = parser.isSet(QStringLiteral("dry-run"));
         const rename::TakingUpRun finishing(rename::TakingUpRun::How::Finish, plan.id);
-        return renameInSections(request, {plan.section});
+        return renameInSections(request, plan.sections);
     }
 };
 

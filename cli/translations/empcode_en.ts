@@ -275,10 +275,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>The record of run %1 does not name its connection section; it cannot be finished..!</translation>
     </message>
     <message>
-        <source>執行 %1 跨越多個資料庫；請在每個資料庫各自處理它留下的資料..!</source>
-        <translation>Run %1 spans several databases; finish the rows it left behind in each database by itself..!</translation>
-    </message>
-    <message>
         <source>執行 %1 已由執行 %2 撤回，不能完成..!</source>
         <translation>Run %1 was taken back by run %2; it cannot be finished..!</translation>
     </message>
@@ -634,8 +630,8 @@ EmpCode --history 5f0c2d1e</translation>
         <translation>--finish RUN [--dry-run]</translation>
     </message>
     <message>
-        <source>完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的「仍是原代號」）改為新代號，在同一個資料庫、一個交易中。原代號又成為員工的代號、新代號已不屬於任何員工、它沒有更新成功或已被撤回、之後又有更新動到它的代號、它跨越多個資料庫，都會拒絕；可與 --dry-run 同用。</source>
-        <translation>Finish a rename: the rows that other programs wrote with the old code during or after it (“still the old code” in --history RUN) get the new code, in the same database, in one transaction. Refused when the old code is an employee&apos;s again, the new code is nobody&apos;s any more, the run did not end renamed or was taken back, a later rename touched its codes, or it spans several databases; may be used with --dry-run.</translation>
+        <source>完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的「仍是原代號」）改為新代號，在它更新過的資料庫中、一個交易中（跨越多個資料庫的更新，在所有這些資料庫中）。原代號又成為員工的代號、新代號已不屬於任何員工、它沒有更新成功或已被撤回、之後又有更新動到它的代號，都會拒絕；可與 --dry-run 同用。</source>
+        <translation>Finish a rename: the rows that other programs wrote with the old code during or after it (“still the old code” in --history RUN) get the new code, in the database it renamed, in one transaction (for a rename over several databases, in all of them). Refused when the old code is an employee&apos;s again, the new code is nobody&apos;s any more, the run did not end renamed or was taken back, or a later rename touched its codes; may be used with --dry-run.</translation>
     </message>
 </context>
 <context>
@@ -1109,6 +1105,14 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>%1 之一</source>
         <translation>one of %1</translation>
+    </message>
+    <message>
+        <source>見證資料庫 %1 已不在未決狀態，它已提交..!</source>
+        <translation>The witness database %1 no longer holds it in limbo: it was committed..!</translation>
+    </message>
+    <message>
+        <source>新員工代號 %1 已不屬於任何資料庫中的員工，不能把資料改為它..!</source>
+        <translation>The new employee code %1 is no employee&apos;s in any of the databases any more; the rows cannot be given it..!</translation>
     </message>
 </context>
 </TS>

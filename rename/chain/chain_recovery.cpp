@@ -75,6 +75,10 @@ Decision fromWitness(const Inventory &inventory, const QByteArray &description, 
         return {std::nullopt, QCoreApplication::translate("rename", "由舊版程式寫入，沒有記載要在 %1 查看的代號，"
                                                                     "請在那裡查詢代號後以 gfix 提交或撤銷..!")
                                   .arg(witness)};
+    // A finish's rollback leaves the witness for last, and leaves it in limbo when another part
+    // could not be rolled back: a witness out of limbo was committed.
+    if (run.finish)
+        return {true, QCoreApplication::translate("rename", "見證資料庫 %1 已不在未決狀態，它已提交..!").arg(witness)};
     db::LookupChannel &lookup = entry->member->channels->lookup;
     const bool oldHeld = lookupEmployee(lookup, run.oldCode).has_value();
     const bool newHeld = lookupEmployee(lookup, run.newCode).has_value();

@@ -7,6 +7,9 @@
 // - rolled back when a record shows it rolled back, when the witness still holds it in limbo (the
 //   coordinator had committed nowhere), or when the witness's EMPLOYEE shows the old code and not
 //   the new one;
+// - for a finish (whose witness's EMPLOYEE is the same either way), committed when its witness no
+//   longer holds it in limbo: a rollback leaves the witness for last, and in limbo when any other
+//   part could not be rolled back;
 // - otherwise left in limbo, with the reason and what the administrator can check.
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "rename/request/refusal.h"
 #include "rename/run/left_behind.h"
 #include "rename/run/outcome.h"
+#include "rename/run/rename_run.h"
 #include "rename/run/run_retry.h"
 #include "rename/run/run_stop.h"
 #include "rename/run/run_tally.h"
@@ -186,41 +187,68 @@ QList<ChainProblem> sameDatabaseTwice(QList<ChainMember> &members)
     return problems;
 }
 
-// The member problems that each database shows of the pairs, and the pairs' old codes it holds.
-QList<ChainProblem> problemsOfMember(const ChainMember &member, const QList<CodePair> &pairs,
-                                     QSet<QString> &oldCodesHeld)
+// The member problems that each database shows of the pairs, and the codes it holds that some
+// member must: a rename's old codes, a finish's new ones. A member may well hold neither: a shop
+// where the employee never worked keeps no row of theirs in EMPLOYEE.
+QList<ChainProblem> problemsOfMember(const ChainMember &member, const QList<CodePair> &pairs, ChainWork work,
+                                     QSet<QString> &codesHeld)
 {
     const QList<PairInDatabase> found = lookUpPairs(member.channels->lookup, pairs);
-    for (qsizetype i = 0; i < pairs.size(); ++i)
-        if (found[i].oldHeldAs)
-            oldCodesHeld.insert(pairs[i].oldCode);
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (work == ChainWork::Rename && found[i].oldHeldAs)
+            codesHeld.insert(pairs[i].oldCode);
+        if (work == ChainWork::Finish && found[i].newInUse)
+            codesHeld.insert(pairs[i].newCode);
+    }
     QList<ChainProblem> problems;
-    for (PairProblem problem : problemsInDatabase(pairs, found, false)) {
+    const QList<PairProblem> shown =
+        work == ChainWork::Rename ? problemsInDatabase(pairs, found, false) : problemsOfFinishing(pairs, found);
+    for (PairProblem problem : shown) {
+        if (problem.kind == PairProblem::Kind::NewNotHeld)
+            continue; // a finish needs the new code in some member, not in each
         problem.database = member.name;
         problems.append(problem);
     }
     return problems;
 }
 
+// A code that every member was asked about and none holds.
+QList<ChainProblem> missingInEveryMember(const QList<CodePair> &pairs, ChainWork work, const QSet<QString> &codesHeld)
+{
+    QList<ChainProblem> problems;
+    for (const CodePair &pair : pairs) {
+        if (work == ChainWork::Rename && !codesHeld.contains(pair.oldCode))
+            problems.append(
+                {pair.line, PairProblem::Kind::OldMissingAnywhere,
+                 QCoreApplication::translate("rename", "原員工代號 %1 不存在任何資料庫中..!").arg(pair.oldCode)});
+        if (work == ChainWork::Finish && !codesHeld.contains(pair.newCode))
+            problems.append(
+                {pair.line, PairProblem::Kind::NewNotHeld,
+                 QCoreApplication::translate("rename", "新員工代號 %1 已不屬於任何資料庫中的員工，不能把資料改為它..!")
+                     .arg(pair.newCode)});
+    }
+    return problems;
+}
+
 // Every member asked at once; the problems in the members' order.
-QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QList<CodePair> &pairs, bool askLimbo,
-                                          PhaseCount *checked = nullptr)
+QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QList<CodePair> &pairs, ChainWork work,
+                                          bool askLimbo, PhaseCount *checked = nullptr)
 {
     std::vector<QList<ChainProblem>> ofMember(members.size());
     std::vector<QSet<QString>> heldByMember(members.size());
     const std::vector<std::exception_ptr> errors = db::atOnce(members.size(), [&](qsizetype i) {
         if (askLimbo && !runsInLimbo(*members.at(i).channels).isEmpty())
             ofMember[i].append({0, PairProblem::Kind::InLimbo, messages::recoverLimbo(), members.at(i).name});
-        ofMember[i] += problemsOfMember(members.at(i), pairs, heldByMember[i]);
+        ofMember[i] += problemsOfMember(members.at(i), pairs, work, heldByMember[i]);
         if (checked)
             checked->oneDone();
     });
     QList<ChainProblem> problems;
-    QSet<QString> oldCodesHeld;
+    QSet<QString> codesHeld;
     bool everyMemberAsked = true;
     for (qsizetype i = 0; i < members.size(); ++i) {
         problems += ofMember[i];
-        oldCodesHeld.unite(heldByMember[i]);
+        codesHeld.unite(heldByMember[i]);
         if (!errors[i])
             continue;
         try {
@@ -231,20 +259,22 @@ QList<ChainProblem> problemsInEveryMember(QList<ChainMember> &members, const QLi
         }
     }
     if (everyMemberAsked)
-        for (const CodePair &pair : pairs)
-            if (!oldCodesHeld.contains(pair.oldCode))
-                problems.append(
-                    {pair.line, PairProblem::Kind::OldMissingAnywhere,
-                     QCoreApplication::translate("rename", "原員工代號 %1 不存在任何資料庫中..!").arg(pair.oldCode)});
+        problems += missingInEveryMember(pairs, work, codesHeld);
     return problems;
 }
 
-// The witness first: the first member whose EMPLOYEE holds the first pair's old code.
-void putWitnessFirst(QList<ChainMember> &members, const CodePair &first)
+// The code whose employee the witness holds: a rename's old code, a finish's new one.
+QString witnessedCode(const CodePair &first, ChainWork work)
+{
+    return work == ChainWork::Rename ? first.oldCode : first.newCode;
+}
+
+// The witness first: the first member whose EMPLOYEE holds the witnessed code.
+void putWitnessFirst(QList<ChainMember> &members, const CodePair &first, ChainWork work)
 {
     std::vector<char> holds(members.size(), 0);
     db::allAtOnce(members.size(), [&](qsizetype i) {
-        holds[i] = lookupEmployee(members.at(i).channels->lookup, first.oldCode).has_value();
+        holds[i] = lookupEmployee(members.at(i).channels->lookup, witnessedCode(first, work)).has_value();
     });
     for (qsizetype i = 0; i < members.size(); ++i)
         if (holds[i]) {
@@ -253,9 +283,9 @@ void putWitnessFirst(QList<ChainMember> &members, const CodePair &first)
         }
 }
 
-RunDescription describe(const QString &runId, const QList<ChainMember> &members, const CodePair &first)
+RunDescription describe(const QString &runId, const QList<ChainMember> &members, const CodePair &first, ChainWork work)
 {
-    RunDescription run{runId, {}, members.first().name, first.oldCode, first.newCode};
+    RunDescription run{runId, {}, members.first().name, first.oldCode, first.newCode, work == ChainWork::Finish};
     for (const ChainMember &member : members)
         run.members << member.name;
     return run;
@@ -303,14 +333,19 @@ QList<db::SqlConnection *> openEveryMember(QList<ChainMember> &members, PhaseCou
 // Checked again inside the transaction: another program may have changed EMPLOYEE since. The
 // witness must still hold what the run's description will say it held.
 void checkInsideTransaction(Progress &reporter, std::mutex &mutex, QList<ChainMember> &members,
-                            const QList<CodePair> &pairs)
+                            const QList<CodePair> &pairs, ChainWork work)
 {
     PhaseCount checked(reporter, mutex, QCoreApplication::translate("rename", "檢查代號"), members.size());
-    QList<ChainProblem> problems = problemsInEveryMember(members, pairs, false, &checked);
-    if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, pairs.first().oldCode))
-        problems.append({pairs.first().line, PairProblem::Kind::OldMissing,
-                         QCoreApplication::translate("rename", "原員工代號 %1 已不存在..!").arg(pairs.first().oldCode),
-                         members.first().name});
+    QList<ChainProblem> problems = problemsInEveryMember(members, pairs, work, false, &checked);
+    const CodePair &first = pairs.first();
+    if (problems.isEmpty() && !lookupEmployee(members.first().channels->lookup, witnessedCode(first, work)))
+        problems.append(
+            {first.line, work == ChainWork::Rename ? PairProblem::Kind::OldMissing : PairProblem::Kind::NewNotHeld,
+             work == ChainWork::Rename
+                 ? QCoreApplication::translate("rename", "原員工代號 %1 已不存在..!").arg(first.oldCode)
+                 : QCoreApplication::translate("rename", "新員工代號 %1 已不屬於任何員工，不能把資料改為它..!")
+                       .arg(first.newCode),
+             members.first().name});
     if (!problems.isEmpty())
         refuse(problems);
 }
@@ -349,10 +384,10 @@ QList<ChainProblem> unreachableMembers(QList<ChainMember> &members)
     return unreachable;
 }
 
-QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs)
+QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs, ChainWork work)
 {
     QList<ChainProblem> problems = sameDatabaseTwice(members);
-    problems += problemsInEveryMember(members, pairs, true);
+    problems += problemsInEveryMember(members, pairs, work, true);
     return problems;
 }
 
@@ -386,7 +421,7 @@ void commitPrepared(db::DistributedScope &transaction, PhaseCount committed)
 }
 
 void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
-                 const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer,
+                 const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer, ChainWork work,
                  std::vector<QList<PlannedPass>> &plans)
 {
     if (pairs.isEmpty())
@@ -396,15 +431,18 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
     openEveryMember(members, &opened);
     if (const QList<ChainProblem> twice = sameDatabaseTwice(members); !twice.isEmpty())
         refuse(twice);
-    putWitnessFirst(members, pairs.first());
+    putWitnessFirst(members, pairs.first(), work);
     RunStop stop;
     std::optional<db::DistributedScope> transaction;
     QString current;
     bool preparing = false; // told by this, not by a name: a section may be called anything
     try {
         // The witness takes part first, so the coordinator prepares and commits it first.
-        transaction.emplace(openEveryMember(members));
-        checkInsideTransaction(reporter, reporterMutex, members, pairs);
+        // A finish's witness tells the recovery nothing by its EMPLOYEE: it tells by its part alone.
+        transaction.emplace(openEveryMember(members), work == ChainWork::Finish
+                                                          ? db::DistributedScope::FirstPart::Outermost
+                                                          : db::DistributedScope::FirstPart::CommitsFirst);
+        checkInsideTransaction(reporter, reporterMutex, members, pairs, work);
         renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, rowsGiven, stop, current, plans);
         if (observer)
             observer->renamed();
@@ -416,7 +454,7 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
         preparing = true;
         reporter.committing();
         PhaseCount prepared(reporter, reporterMutex, current, members.size());
-        transaction->prepare(describeRun(describe(runId, members, pairs.first())), [&] { prepared.oneDone(); });
+        transaction->prepare(describeRun(describe(runId, members, pairs.first(), work)), [&] { prepared.oneDone(); });
     } catch (const SchemaRefusal &refusal) {
         transaction.reset();
         throw SchemaRefusal(current + QStringLiteral(": ") + refusal.message());
@@ -447,13 +485,14 @@ void tellLeftBehindInEveryMember(RunEnd &end, QList<ChainMember> &members, const
 }
 
 RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId, Progress &progress,
-                    const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer)
+                    const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer, ChainWork work)
 {
     RunTally tally(progress);
-    const AllowMerge asked = tally.asking(allowMerge);
+    // A finish moves rows to codes their employees already hold: those rows are theirs, no merge.
+    const AllowMerge asked = work == ChainWork::Finish ? AllowMerge(acceptOwnRows) : tally.asking(allowMerge);
     std::vector<QList<PlannedPass>> plans;
     RunEnd end =
-        tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, plans); }));
+        tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, work, plans); }));
     if (end.committed()) {
         tally.countingLeftBehind();
         tellLeftBehindInEveryMember(end, members, pairs, plans);
@@ -465,7 +504,7 @@ RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, c
 
 RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
                       Progress &progress, const AllowMerge &allowMerge, ChainObserver *observer,
-                      const RowsGiven &rowsGiven)
+                      const RowsGiven &rowsGiven, ChainWork work)
 {
     // The fewest retries any member's section allows.
     const auto retries = [&] {
@@ -475,7 +514,7 @@ RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs,
         return fewest;
     };
     return retriedOnConflict(progress, retries, [&] {
-        return tryChainOnce(members, pairs, runId, progress, allowMerge, rowsGiven, observer);
+        return tryChainOnce(members, pairs, runId, progress, allowMerge, rowsGiven, observer, work);
     });
 }
 

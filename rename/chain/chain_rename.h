@@ -24,6 +24,12 @@ struct ChainMember {
 // Its `database` names the member; empty for a problem of the whole chain.
 using ChainProblem = PairProblem;
 
+// What a run over several databases does with its pairs: renames them, or finishes an earlier run
+// of them, moving the rows that others wrote with its old codes since. A finish needs each old
+// code to be nobody's in every member and each new code an employee's in some member; the new
+// codes' own rows are no merge.
+enum class ChainWork { Rename, Finish };
+
 // Each member whose database cannot be opened, with its connection's error. The codes are
 // checked only when there is none: an old code missing from every database that answered may
 // well be in one that did not.
@@ -32,7 +38,10 @@ QList<ChainProblem> unreachableMembers(QList<ChainMember> &members);
 // same database, one that holds a transaction of an earlier run in limbo, a new code in use in
 // any, an old code that no member's EMPLOYEE holds (told only when every member could be asked),
 // a database that failed to answer. The codes alone are checked by checkPairs (pair_checks.h).
-QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs);
+// A finish's problems instead of the codes': an old code an employee's again in any member, a new
+// code no member's employee holds.
+QList<ChainProblem> checkChain(QList<ChainMember> &members, const QList<CodePair> &pairs,
+                               ChainWork work = ChainWork::Rename);
 
 // The points of the two-phase commit, for a caller that must act on them.
 class ChainObserver {
@@ -54,13 +63,14 @@ class LeftInLimbo : public db::DbError {
 // Renames the pairs in every member, both passes in each, in one distributed transaction, after
 // checking again inside it (a problem then refuses the run with every problem, as does the same
 // database reached twice). The member whose EMPLOYEE holds the first pair's old code takes part
-// first, so the coordinator commits it first: it is the run's witness for a recovery. The members
+// first, so the coordinator commits it first: it is the run's witness for a recovery (a finish's
+// witness is the first member whose EMPLOYEE holds the first pair's new code). The members
 // work at once, each on a thread of its own; the first that fails stops the others' statements.
 // Any error before the prepare rolls back everywhere (its text with the rolled-back line); a stop
 // ends it interrupted. Merges of histories (see planRename) are put to `allowMerge`, each naming
 // its member.
 RunEnd runChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
                       Progress &progress, const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr,
-                      const RowsGiven &rowsGiven = {});
+                      const RowsGiven &rowsGiven = {}, ChainWork work = ChainWork::Rename);
 
 } // namespace vondal::rename

@@ -35,13 +35,13 @@ QByteArray describeRun(const RunDescription &run)
     for (const QString &member : run.members)
         members << encoded(member);
     return "EmpCode run " + encoded(run.runId) + " over " + members.join(',') + " witness " + encoded(run.witness) +
-           " old " + encoded(run.oldCode) + " new " + encoded(run.newCode);
+           " old " + encoded(run.oldCode) + " new " + encoded(run.newCode) + (run.finish ? " finish" : "");
 }
 
 std::optional<RunDescription> parseRunDescription(const QByteArray &description)
 {
     static const QRegularExpression format(
-        QStringLiteral("\\AEmpCode run %1 over %2(?: witness %1 old %1 new %1)?\\z").arg(kField, kList));
+        QStringLiteral("\\AEmpCode run %1 over %2(?: witness %1 old %1 new %1( finish)?)?\\z").arg(kField, kList));
     const QRegularExpressionMatch match = format.match(QString::fromLatin1(description));
     if (!match.hasMatch())
         return std::nullopt;
@@ -64,6 +64,7 @@ std::optional<RunDescription> parseRunDescription(const QByteArray &description)
         run.witness = *witness;
         run.oldCode = *oldCode;
         run.newCode = *newCode;
+        run.finish = match.hasCaptured(6);
     }
     return run;
 }

@@ -122,7 +122,8 @@ RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, P
 }
 
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
-                              const AllowMerge &allowMerge, ChainObserver *observer, const RowsGiven &rowsGiven)
+                              const AllowMerge &allowMerge, ChainObserver *observer, const RowsGiven &rowsGiven,
+                              ChainWork work)
 {
     QStringList names;
     for (const ChainMember &member : members)
@@ -133,7 +134,7 @@ RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair>
     qint64 askedMs = 0;
     const AllowMerge asked = timed(allowMerge, askedMs);
     return recorded(
-        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared, rowsGiven); },
+        record, [&] { return runChainRename(members, pairs, record.run, progress, asked, &prepared, rowsGiven, work); },
         askedMs);
 }
 

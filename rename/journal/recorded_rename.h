@@ -23,7 +23,7 @@ RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, P
 // change naming its database.
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
                               const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr,
-                              const RowsGiven &rowsGiven = {});
+                              const RowsGiven &rowsGiven = {}, ChainWork work = ChainWork::Rename);
 // A rename that ended before it began: refused by the checks, with every problem, or ended by its
 // configuration, a connection that could not be opened, or a stop ("not started").
 struct NotStarted {
