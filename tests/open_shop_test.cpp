@@ -169,6 +169,7 @@ class OpenShopTest : public QObject {
     void everyRowWholeBesideATill_data();
     void everyRowWholeBesideATill();
     void twoRenamesOfOneRowAtOnce();
+    void theTableWaitedOnIsTheOneNamed_data();
     void theTableWaitedOnIsTheOneNamed();
     void aChainEndsWhenAMemberFailsDuringAnotherRequest_data();
     void aChainEndsWhenAMemberFailsDuringAnotherRequest();
@@ -306,16 +307,28 @@ void OpenShopTest::twoRenamesOfOneRowAtOnce()
 }
 
 // EMPLOYEE and SALES go to the server in one request; a row of SALES is held by another program.
-// Two seconds into the wait, the run names the tables the server may be at; then the holder lets
-// go. (Embedded, answers come table by table and only SALES is named: see lock_conflict_test.)
+// A remote client hands the request's answers out together, so the answers alone cannot tell which
+// of the two the server is at; two seconds into the wait, the run names SALES all the same (the
+// server's monitoring tables tell it), then the holder lets go; or the holder keeps it, and the
+// section's LockTimeout ends the run with an error that names SALES. (Embedded, answers come table
+// by table: see lock_conflict_test.)
+void OpenShopTest::theTableWaitedOnIsTheOneNamed_data()
+{
+    QTest::addColumn<bool>("timeout");
+    QTest::newRow("the holder lets go") << false;
+    QTest::newRow("LockTimeout ends the wait") << true;
+}
+
 void OpenShopTest::theTableWaitedOnIsTheOneNamed()
 {
-    makeShop();
+    QFETCH(bool, timeout);
+    makeShop({}, timeout ? QStringLiteral("LockTimeout=3\nRetryCount=0\n") : QString());
     Channels holder(QStringLiteral("TILL"));
     std::optional<db::TransactionScope> lock(std::in_place, holder.connection);
     holder.statements.execute(QStringLiteral("UPDATE SALES SET ID = ID WHERE ID = 2")); // Ann's sale
     struct Watching : rename::Progress {
         std::optional<db::TransactionScope> *lock = nullptr;
+        bool letGo = true;
         QStringList events;
         void tableRenamed(const QString &column, const QByteArray &table, quint64) override
         {
@@ -323,23 +336,30 @@ void OpenShopTest::theTableWaitedOnIsTheOneNamed()
         }
         void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override
         {
-            if (elapsedMs < 2000 || !lock->has_value())
+            if (elapsedMs < 2000 || !lock->has_value() || (!events.isEmpty() && !letGo))
                 return;
             QStringList names;
             for (const QByteArray &table : tables)
                 names << QString::fromLatin1(table).trimmed();
             events << QStringLiteral("waiting %1 %2").arg(column, names.join(u','));
-            lock->reset(); // rolled back: the run goes on
+            if (letGo)
+                lock->reset(); // rolled back: the run goes on
         }
     } progress;
     progress.lock = &lock;
+    progress.letGo = !timeout;
     Channels channels;
     const rename::RunEnd end = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+    if (timeout) {
+        QCOMPARE(end.outcome, rename::Outcome::RolledBack);
+        QVERIFY2(end.detail.contains(QStringLiteral("在資料表 SALES 的 EMPLOYEE_ID 欄位")), qPrintable(end.detail));
+        QVERIFY2(!progress.events.isEmpty(), "the wait was never said");
+        QCOMPARE(progress.events.first(), QStringLiteral("waiting EMPLOYEE_ID SALES"));
+        return;
+    }
     QVERIFY2(end.committed(), qPrintable(end.detail));
-    // A remote client hands the request's answers out together: the run cannot tell which of the
-    // two the server is at, and names both.
-    QCOMPARE(progress.events.mid(0, 3), (QStringList{"waiting EMPLOYEE_ID EMPLOYEE,SALES",
-                                                     "renamed EMPLOYEE_ID EMPLOYEE", "renamed EMPLOYEE_ID SALES"}));
+    QCOMPARE(progress.events.mid(0, 3),
+             (QStringList{"waiting EMPLOYEE_ID SALES", "renamed EMPLOYEE_ID EMPLOYEE", "renamed EMPLOYEE_ID SALES"}));
 }
 
 // SHOP2's rename meets a row that the test holds, and SHOP1 fails at a point of SHOP2's request:

@@ -5,6 +5,7 @@
 #include "rename/plan/rename_plan.h"
 #include "rename/plan/table_discovery.h"
 #include "rename/request/refusal.h"
+#include "request_whereabouts.h"
 
 #include <QElapsedTimer>
 
@@ -99,7 +100,7 @@ class PassReport {
 };
 
 void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                CodeListLimits limits, ChunkSizer &sizer, const RunStop &stop)
+                CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop)
 {
     if (pass.tables.isEmpty())
         return;
@@ -128,12 +129,15 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
                          },
                          [&](std::chrono::milliseconds waited) {
                              if (answered < chunk.size())
-                                 report.stillWorking(tablesUnderway(chunk, answered, byTable), waited.count());
+                                 report.stillWorking(
+                                     whereabouts.narrowed(tablesUnderway(chunk, answered, byTable), waited),
+                                     waited.count());
                          });
             } catch (const db::DbError &error) {
                 throw explainedForeignKeyError(
                     answered < chunk.size()
-                        ? withTableWaitedOn(error, report.name(), tablesUnderway(chunk, answered, byTable))
+                        ? withTableWaitedOn(error, report.name(),
+                                            whereabouts.lastKnown(tablesUnderway(chunk, answered, byTable)))
                         : error);
             }
             sizer.learn(chunk.size(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
@@ -152,8 +156,9 @@ QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, 
     const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge, rowsGiven, &allowed);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
+    RequestWhereabouts whereabouts(channels.connection);
     for (const PlannedPass &pass : passes)
-        renamePass(progress, channels, pass, pairs, limits, sizer, stop);
+        renamePass(progress, channels, pass, pairs, limits, sizer, whereabouts, stop);
     // Others may have written rows of a new code since the operator allowed its merge: merged
     // all the same once the run commits, so they are put to the operator again, never merged
     // unasked.

@@ -3,6 +3,7 @@
 #include "db/transaction_scope.h"
 #include "rename/chain/chain_limbo.h"
 #include "rename/passes/pass_block.h"
+#include "rename/passes/request_whereabouts.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/pair_checks.h"
 #include "rename_run.h"
@@ -65,6 +66,7 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
 {
     const QString column = columnName(pass.column);
     const bool byTable = answersTableByTable(channels.connection);
+    RequestWhereabouts whereabouts(channels.connection);
     QList<quint64> rows(pass.tables.size(), 0);
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
@@ -81,7 +83,9 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
                  },
                  [&](std::chrono::milliseconds waited) {
                      if (progress && answered < chunk.size())
-                         progress->stillWorking(column, tablesUnderway(chunk, answered, byTable), waited.count());
+                         progress->stillWorking(column,
+                                                whereabouts.narrowed(tablesUnderway(chunk, answered, byTable), waited),
+                                                waited.count());
                  });
     }
     return rows;

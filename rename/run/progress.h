@@ -36,9 +36,10 @@ class Progress {
     virtual void tableRenamed(const QString & /*column*/, const QByteArray & /*table*/, quint64 /*rows*/) {}
     // The server has worked on the column for so long without answering: a large table, or a row
     // that another program holds locked. `tables` are where it may be: the one table it is at
-    // when the engine answers table by table (the embedded engine), otherwise the tables of the
-    // request under way not yet answered (a remote client hands out a request's answers in
-    // batches). Called about ten times a second while it lasts, so that a window keeps painting.
+    // when the engine answers table by table (the embedded engine) or a server's monitoring
+    // tables tell it, otherwise the tables of the request under way not yet answered (a remote
+    // client hands out a request's answers in batches). Called about ten times a second while it
+    // lasts, so that a window keeps painting.
     virtual void stillWorking(const QString & /*column*/, const QList<QByteArray> & /*tables*/, qint64 /*elapsedMs*/) {}
     // The whole run's work is done; its transaction is being committed.
     virtual void committing() {}
