@@ -156,7 +156,7 @@ QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, 
     const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge, rowsGiven, &allowed);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
-    RequestWhereabouts whereabouts(channels.connection);
+    RequestWhereabouts whereabouts(channels.connection, &stop);
     for (const PlannedPass &pass : passes)
         renamePass(progress, channels, pass, pairs, limits, sizer, whereabouts, stop);
     // Others may have written rows of a new code since the operator allowed its merge: merged

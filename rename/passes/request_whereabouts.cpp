@@ -2,8 +2,12 @@
 
 #include "pass_block.h"
 
+#include "rename/run/run_stop.h"
+
 #include <QCoreApplication>
 #include <QHash>
+
+#include <optional>
 
 namespace vondal::rename {
 namespace {
@@ -32,8 +36,8 @@ QByteArray withoutTrailingBlanks(QByteArray name)
 
 } // namespace
 
-RequestWhereabouts::RequestWhereabouts(const db::SqlConnection &run)
-    : byTable_(answersTableByTable(run)), section_(run.connectionName())
+RequestWhereabouts::RequestWhereabouts(const db::SqlConnection &run, const RunStop *stop)
+    : byTable_(answersTableByTable(run)), section_(run.connectionName()), stop_(stop)
 {
 }
 
@@ -65,6 +69,9 @@ void RequestWhereabouts::ask(const QList<QByteArray> &tables)
     try {
         if (!monitor_)
             monitor_ = std::make_unique<db::SqlConnection>(QStringLiteral("Whereabouts"), section_);
+        std::optional<RunStop::Watch> watch;
+        if (stop_)
+            watch.emplace(*stop_, *monitor_);
         const db::QueryResult result =
             monitor_->query(db::EncodedSql{kWhereabouts}, {QString::number(QCoreApplication::applicationPid())});
         for (const driver::Row &row : result.rows) {

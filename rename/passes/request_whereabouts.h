@@ -20,10 +20,13 @@
 
 namespace vondal::rename {
 
+class RunStop;
+
 class RequestWhereabouts {
   public:
-    // For the run's connection; asks nothing of a connection that answers table by table.
-    explicit RequestWhereabouts(const db::SqlConnection &run);
+    // For the run's connection; asks nothing of a connection that answers table by table. The
+    // run's stop, when given, cancels a question under way as it cancels the run's statements.
+    explicit RequestWhereabouts(const db::SqlConnection &run, const RunStop *stop = nullptr);
     ~RequestWhereabouts();
     RequestWhereabouts(const RequestWhereabouts &) = delete;
     RequestWhereabouts &operator=(const RequestWhereabouts &) = delete;
@@ -39,6 +42,7 @@ class RequestWhereabouts {
 
     bool byTable_;
     QString section_;
+    const RunStop *stop_;
     std::unique_ptr<db::SqlConnection> monitor_;
     bool unanswerable_ = false;
     QList<QByteArray> asked_;  // the tables last asked about

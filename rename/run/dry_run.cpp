@@ -66,7 +66,7 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
 {
     const QString column = columnName(pass.column);
     const bool byTable = answersTableByTable(channels.connection);
-    RequestWhereabouts whereabouts(channels.connection);
+    RequestWhereabouts whereabouts(channels.connection, stop);
     QList<quint64> rows(pass.tables.size(), 0);
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {

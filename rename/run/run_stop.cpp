@@ -72,7 +72,7 @@ void RunStop::throwIfStopped() const
         throw Interrupted();
 }
 
-RunStop::Watch::Watch(RunStop &stop, db::SqlConnection &connection) : stop_(stop), connection_(connection)
+RunStop::Watch::Watch(const RunStop &stop, db::SqlConnection &connection) : stop_(stop), connection_(connection)
 {
     const std::lock_guard lock(stop_.mutex_);
     stop_.watched_.push_back(&connection_);

@@ -46,13 +46,13 @@ class RunStop {
     // cancelled half way.
     class Watch {
       public:
-        Watch(RunStop &stop, db::SqlConnection &connection);
+        Watch(const RunStop &stop, db::SqlConnection &connection);
         ~Watch();
         Watch(const Watch &) = delete;
         Watch &operator=(const Watch &) = delete;
 
       private:
-        RunStop &stop_;
+        const RunStop &stop_;
         db::SqlConnection &connection_;
     };
 
@@ -61,9 +61,11 @@ class RunStop {
     void keepCancelling(const std::stop_token &token);
 
     std::atomic<Reason> reason_{Reason::None};
-    std::mutex mutex_;
+    // Watching a connection changes nothing of the stop itself: a run that may only look at its
+    // stop can still have a connection of its own watched.
+    mutable std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::vector<db::SqlConnection *> watched_;
+    mutable std::vector<db::SqlConnection *> watched_;
     std::jthread canceller_; // last: it ends before what it uses
 };
 
