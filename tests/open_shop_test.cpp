@@ -418,11 +418,13 @@ void OpenShopTest::aChainEndsWhenAMemberFailsDuringAnotherRequest()
                 return;
             }
             changed.wait_for(guard, std::chrono::seconds(60), [&] { return shop1Failed; });
-        } else if (connection == QStringLiteral("SHOP1") && sql.contains("CHG_USER") && onTheWire) {
-            // SHOP1's failing statement waits until SHOP2's request is held on the wire.
+        } else if (connection == QStringLiteral("SHOP1") && sql.contains("CHG_USER")) {
+            // SHOP1's failing statement waits until SHOP2's request is at the point: held before it
+            // is sent, or held on the wire.
+            changed.wait_for(guard, std::chrono::seconds(60), [&] { return shop2Sending; });
             guard.unlock();
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!relay.holdingRequest() && std::chrono::steady_clock::now() < deadline)
+            while (onTheWire && !relay.holdingRequest() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     };
