@@ -4,6 +4,7 @@
 // even when a statement waits for a lock that another program holds.
 #pragma once
 
+#include <QMap>
 #include <QtGlobal>
 
 #include <chrono>
@@ -11,10 +12,12 @@
 
 namespace vondal::rename {
 
-// One statement of a block done: its index in the block and the rows it changed or counted.
+// One statement of a block done: its index in the block, the rows it changed or counted, and the
+// rows it found already holding a new code, by the pair (its index in the run's pairs; see BlockWork).
 struct StatementAnswer {
     qsizetype statement;
     quint64 rows;
+    QMap<qsizetype, quint64> newCodeByPair;
 };
 
 using PostAnswer = std::function<void(const StatementAnswer &)>;

@@ -127,4 +127,17 @@ QByteArray codeListSource(const QByteArray &variable, const CodeList &list, cons
     return "(" + rows + "SELECT DISTINCT " + slotCode(variable, 0, columnType) + " C FROM S)";
 }
 
+QByteArray codeListByCode(const QByteArray &variable, const CodeList &list, const QByteArray &columnType)
+{
+    const QByteArray step = number(list.width);
+    const QByteArray rows = "WITH RECURSIVE S (B) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT B + " + step +
+                            " FROM S WHERE B + " + step + " <= " + number(list.units) + ") ";
+    const QByteArray oldSlot = "MOD(B - 1, " + number(2 * list.width) + ") = 0";
+    // Read left to right: a new code's slot is never the first, so its pair's old code is there.
+    return "(" + rows + "SELECT " + slotCode(variable, 0, columnType) + " X, IIF(" + oldSlot + ", " +
+           slotCode(variable, list.width, columnType) + ", NULL) N, (B - 1) / " + number(2 * list.width) +
+           " I FROM S WHERE " + oldSlot + " OR " + slotCode(variable, 0, columnType) + " <> " +
+           slotCode(variable, -list.width, columnType) + ")";
+}
+
 } // namespace vondal::rename

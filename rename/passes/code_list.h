@@ -66,4 +66,10 @@ QByteArray listedCode(const QByteArray &variable, const CodeList &list, qsizetyp
 // and collation as "c = ?" does.
 QByteArray codeListSource(const QByteArray &variable, const CodeList &list, const QByteArray &columnType, bool asPairs);
 
+// A derived table over a list of pairs (old and new code in turn), one row per code: X the code,
+// N the new code when X is an old one (none when X is a new code), and I the pair's index in the
+// list. A new code that the column
+// compares as one with its pair's old code is not a row of its own: its rows are the old code's.
+QByteArray codeListByCode(const QByteArray &variable, const CodeList &list, const QByteArray &columnType);
+
 } // namespace vondal::rename

@@ -1,6 +1,6 @@
 // Many tables' statements sent to the server as one request: an EXECUTE BLOCK that renames (or,
 // for the dry run, counts) the code column in each table of a chunk and answers each table's
-// row count, so a pass costs round trips per chunk, not per table. The codes travel as lists, one
+// row counts, so a pass costs round trips per chunk, not per table. The codes travel as lists, one
 // parameter for many pairs, so a statement costs the same text and contexts for one pair as for
 // a thousand.
 #pragma once
@@ -16,7 +16,12 @@
 
 namespace vondal::rename {
 
-enum class BlockWork { Rename, Count };
+// Each statement reads its table once:
+//   Rename   renames the rows of the old codes, and counts the rows already holding a new code
+//            (a merge of histories, decided once the passes are done);
+//   Forecast counts both, changing nothing: what Rename would do;
+//   Count    counts the rows holding the listed codes (the "old" code of each pair given).
+enum class BlockWork { Rename, Forecast, Count };
 
 // One statement of a block: a table's code column and up to a list's worth of the pairs (indices
 // into the run's pairs) that the column can hold. A table with more pairs is several.

@@ -99,11 +99,12 @@ class PassReport {
     qsizetype begun_ = 0, done_ = 0;
 };
 
-void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop)
+PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+                    CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop)
 {
+    PassRows found{QList<quint64>(pass.tables.size(), 0), QList<QMap<qsizetype, quint64>>(pass.tables.size())};
     if (pass.tables.isEmpty())
-        return;
+        return found;
     PassReport report(progress, pass);
     const bool byTable = answersTableByTable(channels.connection);
     QList<BlockTable> chunk;
@@ -121,7 +122,11 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
                 runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, BlockWork::Rename, post); },
                          [&](const StatementAnswer &answer) {
                              answered = answer.statement + 1;
-                             report.addRows(chunk[answer.statement].position, answer.rows);
+                             const qsizetype position = chunk[answer.statement].position;
+                             report.addRows(position, answer.rows);
+                             found.rows[position] += answer.rows;
+                             for (auto [pair, rows] : answer.newCodeByPair.asKeyValueRange())
+                                 found.newCodeByPair[position][pair] += rows;
                              if (answered < chunk.size()) {
                                  report.doneBefore(chunk[answered].position);
                                  report.beginThrough(chunk[answered].position);
@@ -145,6 +150,7 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
         report.doneBefore(end.table);
         at = end;
     }
+    return found;
 }
 
 } // namespace
@@ -152,13 +158,18 @@ void renamePass(Progress &progress, db::Channels &channels, const PlannedPass &p
 QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
                                     const RunStop &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
 {
-    AllowedMerges allowed;
-    const QList<PlannedPass> passes = planRename(channels, pairs, allowMerge, rowsGiven, &allowed);
+    MergeGrounds grounds;
+    const QList<PlannedPass> passes = planRename(channels, pairs, &grounds, rowsGiven);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     RequestWhereabouts whereabouts(channels.connection, &stop);
+    QList<PassRows> found;
     for (const PlannedPass &pass : passes)
-        renamePass(progress, channels, pass, pairs, limits, sizer, whereabouts, stop);
+        found << renamePass(progress, channels, pass, pairs, limits, sizer, whereabouts, stop);
+    // The statements that renamed counted the rows already holding a new code: one read of each
+    // table serves both. Nothing is committed before the operator's word on them.
+    stop.throwIfStopped();
+    const AllowedMerges allowed = decideMerges(channels, passes, pairs, grounds, found, allowMerge, rowsGiven);
     // Others may have written rows of a new code since the operator allowed its merge: merged
     // all the same once the run commits, so they are put to the operator again, never merged
     // unasked.

@@ -15,10 +15,10 @@ namespace vondal::rename {
 
 // In whatever transaction the connection is in; stops (Interrupted) before a statement once the
 // run is stopped. Raises SchemaRefusal, before any statement, when a column cannot take a new
-// code that its rows would need.
-// Rows already holding a new code are put to `allowMerge` (none: refused), as are rows beyond
-// `rowsGiven` (see planRename). Returns the plan it
-// followed.
+// code that its rows would need. Rows already holding a new code, found by the statements that
+// rename, are put to `allowMerge` once every table is done (none: SchemaRefusal), as are rows
+// beyond `rowsGiven` (see decideMerges); the caller's transaction is then still open, to roll back
+// on a refusal. Returns the plan it followed.
 QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
                                     const RunStop &stop, const AllowMerge &allowMerge = {},
                                     const RowsGiven &rowsGiven = {});

@@ -5,8 +5,10 @@
 #include "table_discovery.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace vondal::rename {
 namespace {
@@ -19,26 +21,77 @@ struct Counted {
     QList<qsizetype> pairs;
 };
 
+// The pairs whose new code's rows in a table are a merge: where the column makes a pair's two
+// codes one, its new code's rows are its own. A column left out for the old code still gives the
+// new code's rows to the employee.
+QList<qsizetype> mergingPairs(const PlannedTable &table, const CodeEqualities &equalities)
+{
+    QList<qsizetype> merging;
+    for (qsizetype pair : table.pairs + table.newCodeOnly)
+        if (!equalities.oldIsNew.contains({table.type, pair}))
+            merging << pair;
+    return merging;
+}
+
+HistoryMerge mergeOf(const CodePair &pair, const QString &column, const QByteArray &table, quint64 rows)
+{
+    return {{}, pair.line, pair.oldCode, pair.newCode, column, table, rows};
+}
+
+// The tables' order in the passes, for merges found in two ways to be said in the order of the run.
+void sortAsThePasses(QList<HistoryMerge> &merges, const QList<PlannedPass> &passes)
+{
+    QHash<std::pair<QString, QByteArray>, qsizetype> order;
+    for (const PlannedPass &pass : passes)
+        for (const PlannedTable &table : pass.tables)
+            order.insert({columnName(pass.column), table.table}, order.size());
+    std::stable_sort(merges.begin(), merges.end(), [&](const HistoryMerge &a, const HistoryMerge &b) {
+        return order.value({a.column, a.table}) < order.value({b.column, b.table});
+    });
+}
+
 } // namespace
 
+CountedByPasses countedByPasses(const QList<PlannedPass> &passes, const QList<KeyOnCode> &keys)
+{
+    // Columns a key's action writes when the code it refers to changes.
+    QSet<ColumnOfTable> written;
+    for (const KeyOnCode &key : keys)
+        if ((key.updateRule == QLatin1String("CASCADE") || key.updateRule == QLatin1String("SET DEFAULT")) &&
+            isCodeColumn(key.referringColumn))
+            written.insert({unpaddedCatalogName(key.referring), QString::fromLatin1(key.referringColumn)});
+    CountedByPasses counted;
+    bool triggered = false; // a trigger has fired by then, and may have written anything
+    for (const PlannedPass &pass : passes) {
+        QList<bool> ofPass;
+        for (const PlannedTable &table : pass.tables) {
+            triggered = triggered || (!table.pairs.isEmpty() && !table.triggers.isEmpty());
+            ofPass << (!triggered && !table.pairs.isEmpty() && table.newCodeOnly.isEmpty() &&
+                       !written.contains({unpaddedCatalogName(table.table), columnName(pass.column)}));
+        }
+        counted << ofPass;
+    }
+    return counted;
+}
+
 QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<PlannedPass> &passes,
-                                      const QList<CodePair> &pairs, const CodeEqualities &equalities)
+                                      const QList<CodePair> &pairs, const CodeEqualities &equalities,
+                                      const CountedByPasses *skipped)
 {
     QList<Counted> counted;
     QList<CodesInColumn> columns;
-    for (const PlannedPass &pass : passes)
-        for (const PlannedTable &table : pass.tables) {
-            Counted entry{&table, columnName(pass.column), {}};
-            QStringList codes;
-            // Where the column makes a pair's two codes one, its new code's rows are its own. A
-            // column left out for the old code still gives the new code's rows to the employee.
-            for (qsizetype pair : table.pairs + table.newCodeOnly)
-                if (!equalities.oldIsNew.contains({table.type, pair})) {
-                    entry.pairs << pair;
-                    codes << pairs[pair].newCode;
-                }
-            if (codes.isEmpty())
+    for (qsizetype p = 0; p < passes.size(); ++p)
+        for (qsizetype t = 0; t < passes[p].tables.size(); ++t) {
+            if (skipped && (*skipped)[p][t])
                 continue;
+            const PlannedPass &pass = passes[p];
+            const PlannedTable &table = pass.tables[t];
+            Counted entry{&table, columnName(pass.column), mergingPairs(table, equalities)};
+            if (entry.pairs.isEmpty())
+                continue;
+            QStringList codes;
+            for (qsizetype pair : entry.pairs)
+                codes << pairs[pair].newCode;
             counted.append(entry);
             columns.append({table.table, entry.column.toLatin1(), table.type, codes});
         }
@@ -51,8 +104,7 @@ QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<Planne
             continue;
         for (qsizetype pair : counted[i].pairs) {
             const CodePair &codes = pairs[pair];
-            merges.append(
-                {{}, codes.line, codes.oldCode, codes.newCode, counted[i].column, counted[i].table->table, 0});
+            merges.append(mergeOf(codes, counted[i].column, counted[i].table->table, 0));
             perPair.append({columns[i].table, columns[i].column, columns[i].type, {codes.newCode}});
         }
     }
@@ -63,34 +115,88 @@ QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<Planne
     return merges;
 }
 
+QList<HistoryMerge> mergesFoundByPasses(const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                                        const CodeEqualities &equalities, const CountedByPasses &counted,
+                                        const QList<PassRows> &found)
+{
+    QList<HistoryMerge> merges;
+    for (qsizetype p = 0; p < passes.size(); ++p)
+        for (qsizetype t = 0; t < passes[p].tables.size(); ++t) {
+            if (!counted[p][t])
+                continue;
+            const PlannedTable &table = passes[p].tables[t];
+            const QMap<qsizetype, quint64> &byPair = found[p].newCodeByPair[t];
+            for (qsizetype pair : mergingPairs(table, equalities))
+                if (const quint64 rows = byPair.value(pair); rows > 0)
+                    merges.append(mergeOf(pairs[pair], columnName(passes[p].column), table.table, rows));
+        }
+    return merges;
+}
+
 QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<PlannedPass> &passes,
                                        const QList<CodePair> &pairs, const RowsGiven &rowsGiven,
-                                       const QList<KeyOnCode> &keys)
+                                       const QList<KeyOnCode> &keys, const CountedByPasses &counted,
+                                       const QList<PassRows> *found)
 {
     const QSet<ColumnOfTable> following = columnsFollowingKeys(keys);
-    QList<HistoryMerge> found;
+    QList<HistoryMerge> taken;
     QList<CodesInColumn> columns;
-    for (const PlannedPass &pass : passes)
-        for (const PlannedTable &table : pass.tables) {
-            const QString column = columnName(pass.column);
-            if (table.pairs.isEmpty() || following.contains({unpaddedCatalogName(table.table), column}))
+    QList<quint64> rows;
+    for (qsizetype p = 0; p < passes.size(); ++p)
+        for (qsizetype t = 0; t < passes[p].tables.size(); ++t) {
+            const PlannedTable &table = passes[p].tables[t];
+            const QString column = columnName(passes[p].column);
+            if (table.pairs.isEmpty() || following.contains({unpaddedCatalogName(table.table), column}) ||
+                counted[p][t] != (found != nullptr))
                 continue;
+            const CodePair &first = pairs[table.pairs.first()];
+            taken.append(
+                {{}, first.line, first.oldCode, first.newCode, column, table.table, 0, HistoryMerge::Kind::TakenSince});
+            if (found) {
+                rows << (*found)[p].rows[t];
+                continue;
+            }
             QStringList codes;
             for (qsizetype pair : table.pairs)
                 codes << pairs[pair].oldCode;
-            const CodePair &first = pairs[table.pairs.first()];
-            found.append(
-                {{}, first.line, first.oldCode, first.newCode, column, table.table, 0, HistoryMerge::Kind::TakenSince});
             columns.append({table.table, column.toLatin1(), table.type, codes});
         }
-    const QList<quint64> rows = countRowsHolding(channels, columns);
+    if (!found)
+        rows = countRowsHolding(channels, columns);
     const QString section = channels.connection.connectionName();
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        const quint64 given = rowsGiven(section, found[i].column, readableCatalogName(found[i].table));
-        found[i].rows = rows[i] > given ? rows[i] - given : 0;
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        const quint64 given = rowsGiven(section, taken[i].column, readableCatalogName(taken[i].table));
+        taken[i].rows = rows[i] > given ? rows[i] - given : 0;
     }
-    found.removeIf([](const HistoryMerge &merge) { return merge.rows == 0; });
-    return found;
+    taken.removeIf([](const HistoryMerge &merge) { return merge.rows == 0; });
+    return taken;
+}
+
+MergeGrounds mergeGroundsBefore(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                                const CodeEqualities &equalities, const QList<KeyOnCode> &keys,
+                                const RowsGiven &rowsGiven)
+{
+    MergeGrounds grounds{equalities, keys, countedByPasses(passes, keys), {}};
+    grounds.countedBefore = findHistoryMerges(channels, passes, pairs, equalities, &grounds.counted);
+    if (rowsGiven)
+        grounds.countedBefore += findRowsTakenSince(channels, passes, pairs, rowsGiven, keys, grounds.counted, nullptr);
+    return grounds;
+}
+
+AllowedMerges decideMerges(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                           const MergeGrounds &grounds, const QList<PassRows> &found, const AllowMerge &allowMerge,
+                           const RowsGiven &rowsGiven)
+{
+    QList<HistoryMerge> merges =
+        grounds.countedBefore + mergesFoundByPasses(passes, pairs, grounds.equalities, grounds.counted, found);
+    if (rowsGiven)
+        merges += findRowsTakenSince(channels, passes, pairs, rowsGiven, grounds.keys, grounds.counted, &found);
+    sortAsThePasses(merges, passes);
+    if (!merges.isEmpty() && !allowMerge)
+        throw SchemaRefusal(refusalText(historyMergeLines(merges))); // already counted to eight
+    if (!merges.isEmpty() && !allowMerge(merges))
+        throw MergeDeclined(refusalText(historyMergeLines(merges)));
+    return {merges, grounds.equalities};
 }
 
 QStringList historyMergeLines(const QList<HistoryMerge> &merges)

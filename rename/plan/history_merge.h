@@ -9,6 +9,8 @@
 #include "rename/request/rename_request.h"
 #include "rename_plan.h"
 
+#include <QMap>
+
 namespace vondal::rename {
 
 struct HistoryMerge {
@@ -24,19 +26,51 @@ struct HistoryMerge {
     enum class Kind { NewCodeHeld, TakenSince } kind = Kind::NewCodeHeld;
 };
 
-// In the caller's transaction: per table and column the rename changes, or leaves out for an old
-// code it cannot hold though it can hold the new, the rows that hold each pair's new code (one request for every table,
-// then one for the tables that have any).
-QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<PlannedPass> &passes,
-                                      const QList<CodePair> &pairs, const CodeEqualities &equalities);
+// What a pass's statements found (BlockWork), per table of the pass by position: the rows renamed,
+// or in a forecast to be renamed, and the rows already holding each pair's new code (by the pair's
+// index; none where there are none).
+struct PassRows {
+    QList<quint64> rows;
+    QList<QMap<qsizetype, quint64>> newCodeByPair;
+};
 
-// In the caller's transaction, for a run that takes another back: per table and column it
-// renames, the rows of the old codes beyond those `rowsGiven` says the run taken back gave them.
-// A column whose key (among `keys`) follows another's code through ON UPDATE CASCADE is passed by:
-// its rows refer to the employee's own row, and follow it back.
+// Per pass, per table: whether the statements that rename count its rows of a new code as they
+// were before the run. Not where the run may have written a new code there before its statement
+// reads the table (a key's ON UPDATE action, a trigger of a table renamed before or of the table
+// itself), nor where a pair is left out of the statement: those are counted before the passes.
+using CountedByPasses = QList<QList<bool>>;
+CountedByPasses countedByPasses(const QList<PlannedPass> &passes, const QList<KeyOnCode> &keys);
+
+// In the caller's transaction: per table and column the rename changes, or leaves out for an old
+// code it cannot hold though it can hold the new, the rows that hold each pair's new code (one
+// request for every table, then one for the tables that have any), but for the tables `skipped`.
+QList<HistoryMerge> findHistoryMerges(db::Channels &channels, const QList<PlannedPass> &passes,
+                                      const QList<CodePair> &pairs, const CodeEqualities &equalities,
+                                      const CountedByPasses *skipped = nullptr);
+
+// What the merges are decided by, learnt before the passes.
+struct MergeGrounds {
+    CodeEqualities equalities;
+    QList<KeyOnCode> keys;
+    CountedByPasses counted;
+    QList<HistoryMerge> countedBefore; // in the tables the passes do not count
+};
+
+// For a run that takes another back: per table and column it renames, the rows of the old codes
+// beyond those `rowsGiven` says the run taken back gave them: with `found`, the rows the statements
+// renamed in the tables `counted` by the passes; without, a count of the others, in the caller's
+// transaction. A column whose key (among `keys`) follows another's code through ON UPDATE CASCADE
+// is passed by: its rows refer to the employee's own row, and follow it back.
 QList<HistoryMerge> findRowsTakenSince(db::Channels &channels, const QList<PlannedPass> &passes,
                                        const QList<CodePair> &pairs, const RowsGiven &rowsGiven,
-                                       const QList<KeyOnCode> &keys);
+                                       const QList<KeyOnCode> &keys, const CountedByPasses &counted,
+                                       const QList<PassRows> *found);
+
+// The grounds, with the merges in the tables the passes do not count, counted now (before the
+// passes, in the caller's transaction).
+MergeGrounds mergeGroundsBefore(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                                const CodeEqualities &equalities, const QList<KeyOnCode> &keys,
+                                const RowsGiven &rowsGiven);
 
 // The merges the operator allowed, with what decides how a column compares codes: to count them
 // again before the commit.
@@ -44,6 +78,14 @@ struct AllowedMerges {
     QList<HistoryMerge> merges;
     CodeEqualities equalities;
 };
+
+// The merges counted before the passes and those the passes found (`found`), and with `rowsGiven`
+// the rows taken since, put to
+// `allowMerge`, in the caller's transaction, before the commit. Raises SchemaRefusal when there
+// is none to ask, MergeDeclined when the answer is no: the caller rolls back.
+AllowedMerges decideMerges(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                           const MergeGrounds &grounds, const QList<PassRows> &found, const AllowMerge &allowMerge,
+                           const RowsGiven &rowsGiven);
 
 // Rows of a new code that others committed after the merges were counted: what findHistoryMerges
 // finds now, outside the run's snapshot, wherever it finds more rows than `allowed` holds (only

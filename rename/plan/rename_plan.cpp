@@ -158,8 +158,8 @@ QString refusalText(QStringList shown)
     return (shown << QCoreApplication::translate("rename", "未更新任何資料..!")).join(u'\n');
 }
 
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
-                              const RowsGiven &rowsGiven, AllowedMerges *allowed)
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, MergeGrounds *grounds,
+                              const RowsGiven &rowsGiven)
 {
     QList<PlannedPass> passes;
     QList<TypedColumn> columns;
@@ -203,15 +203,8 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     refusals += equalities.refusals;
     if (!refusals.isEmpty())
         refuse(refusals);
-    QList<HistoryMerge> merges = findHistoryMerges(channels, passes, pairs, equalities);
-    if (rowsGiven)
-        merges += findRowsTakenSince(channels, passes, pairs, rowsGiven, keys);
-    if (!merges.isEmpty() && !allowMerge)
-        refuseWith(historyMergeLines(merges)); // already counted to eight
-    if (!merges.isEmpty() && !allowMerge(merges))
-        throw MergeDeclined(refusalText(historyMergeLines(merges)));
-    if (allowed)
-        *allowed = {merges, equalities};
+    if (grounds)
+        *grounds = mergeGroundsBefore(channels, passes, pairs, equalities, keys, rowsGiven);
     return passes;
 }
 

@@ -47,11 +47,12 @@ QString refusalText(QStringList shown);
 
 // In the caller's transaction. A column whose type cannot hold a pair's old code has none of its
 // rows, and one that cannot hold the new code but has no row of the old: the pair is left out
-// there. Raises SchemaRefusal for anything above. Rows already holding a new code, and for a run
-// that takes another back the rows of an old code beyond those `rowsGiven` says that run gave it,
-// are put to `allowMerge` (none: refused).
-struct AllowedMerges; // history_merge.h
-QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge = {},
-                              const RowsGiven &rowsGiven = {}, AllowedMerges *allowed = nullptr);
+// there. Raises SchemaRefusal for anything above but merges: rows that already hold a new code are
+// counted by the passes' own statements, and put to the operator once they are done
+// (decideMerges, history_merge.h), with what `grounds` receives.
+// For a run that takes another back, `rowsGiven` is what it gave (see findRowsTakenSince).
+struct MergeGrounds; // history_merge.h
+QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, MergeGrounds *grounds = nullptr,
+                              const RowsGiven &rowsGiven = {});
 
 } // namespace vondal::rename

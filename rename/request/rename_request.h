@@ -17,7 +17,7 @@ struct CodePair {
 
 struct HistoryMerge; // history_merge.h
 
-// The operator's word on merging histories, asked before anything changes; true to merge.
+// The operator's word on merging histories, asked before the commit; true to merge.
 using AllowMerge = std::function<bool(const QList<HistoryMerge> &merges)>;
 
 // For a run that takes another back: how many rows of a column the run taken back gave its new

@@ -4,6 +4,7 @@
 #include "rename/chain/chain_limbo.h"
 #include "rename/passes/pass_block.h"
 #include "rename/passes/request_whereabouts.h"
+#include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/pair_checks.h"
 #include "rename_run.h"
@@ -22,17 +23,23 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
                             const RowsGiven &rowsGiven, const RunStop &stop)
 {
     QList<RowsToRename> counts;
-    const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
-    for (const PlannedPass &pass : planRename(channels, pairs, allowMerge, rowsGiven)) {
+    MergeGrounds grounds;
+    const QList<PlannedPass> passes = planRename(channels, pairs, &grounds, rowsGiven);
+    const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Forecast);
+    QList<PassRows> found;
+    for (const PlannedPass &pass : passes) {
         const QString name = columnName(pass.column);
         const qsizetype firstCount = counts.size();
         for (const PlannedTable &table : pass.tables)
             counts.append(
                 {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
-        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits, &stop);
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            counts[firstCount + i].rows = static_cast<qint64>(rows[i]);
+        found << countPassRows(channels, pass, pairs, limits, BlockWork::Forecast, &stop);
+        for (qsizetype i = 0; i < found.last().rows.size(); ++i)
+            counts[firstCount + i].rows = static_cast<qint64>(found.last().rows[i]);
     }
+    // The merges the rename would put to the operator, from the same counts.
+    stop.throwIfStopped();
+    (void)decideMerges(channels, passes, pairs, grounds, found, allowMerge, rowsGiven);
     return counts;
 }
 
@@ -61,24 +68,26 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 
 } // namespace
 
-QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                             CodeListLimits limits, const RunStop *stop, Progress *progress)
+PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+                       CodeListLimits limits, BlockWork work, const RunStop *stop, Progress *progress)
 {
     const QString column = columnName(pass.column);
     const bool byTable = answersTableByTable(channels.connection);
     RequestWhereabouts whereabouts(channels.connection, stop);
-    QList<quint64> rows(pass.tables.size(), 0);
+    PassRows found{QList<quint64>(pass.tables.size(), 0), QList<QMap<qsizetype, quint64>>(pass.tables.size())};
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
         if (stop)
             stop->throwIfStopped();
-        at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), BlockWork::Count, limits, chunk);
+        at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), work, limits, chunk);
         if (chunk.isEmpty())
             continue;
         qsizetype answered = 0;
-        runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, BlockWork::Count, post); },
+        runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, work, post); },
                  [&](const StatementAnswer &answer) {
-                     rows[chunk[answer.statement].position] += answer.rows;
+                     found.rows[chunk[answer.statement].position] += answer.rows;
+                     for (auto [pair, rows] : answer.newCodeByPair.asKeyValueRange())
+                         found.newCodeByPair[chunk[answer.statement].position][pair] += rows;
                      answered = answer.statement + 1;
                  },
                  [&](std::chrono::milliseconds waited) {
@@ -88,7 +97,7 @@ QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, co
                                                 waited.count());
                  });
     }
-    return rows;
+    return found;
 }
 
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pair, const AllowMerge &allowMerge,

@@ -7,6 +7,7 @@
 #include "db/channels.h"
 #include "progress.h"
 #include "rename/passes/code_list.h"
+#include "rename/passes/pass_block.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/rename_request.h"
 
@@ -32,11 +33,15 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const CodePair &pa
 // The same for many pairs at once, already checked: rows holding any of their old codes.
 QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePair> &pairs,
                                       const AllowMerge &allowMerge = {}, const RowsGiven &rowsGiven = {});
-// The rows of each of the pass's tables that hold a pair's old code (the table's own pairs), a
-// block of tables per request, in the caller's transaction; `stop` is asked before each block.
-// `progress`, when given, hears how long the server has been at a table.
-QList<quint64> countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                             CodeListLimits limits, const RunStop *stop = nullptr, Progress *progress = nullptr);
+// The rows of each of the pass's tables that hold a pair's old code (the table's own pairs), and
+// with BlockWork::Forecast those that hold a new code, in the same read of the table; a block of
+// tables per request, in the caller's transaction (`limits` as blockListLimits gives them for
+// `work`); `stop` is asked before each block. `progress`, when given, hears how long the server
+// has been at a table.
+struct PassRows; // history_merge.h
+PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
+                       CodeListLimits limits, BlockWork work, const RunStop *stop = nullptr,
+                       Progress *progress = nullptr);
 
 // What finishing a run's pairs would move, after the finish's own checks.
 QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs);

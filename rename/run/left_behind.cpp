@@ -3,6 +3,7 @@
 #include "db/transaction_scope.h"
 #include "dry_run.h"
 #include "rename/passes/pass_block.h"
+#include "rename/plan/history_merge.h"
 #include "rename/plan/table_discovery.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,8 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPas
                                         db::TransactionScope::Access::ReadOnly);
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : passes) {
-        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits, nullptr, progress);
+        const QList<quint64> rows =
+            countPassRows(channels, pass, pairs, limits, BlockWork::Count, nullptr, progress).rows;
         const QString column = columnName(pass.column);
         for (qsizetype i = 0; i < pass.tables.size(); ++i) {
             if (rows[i] == 0)
