@@ -169,6 +169,8 @@ class OpenShopTest : public QObject {
     void everyRowWholeBesideATill_data();
     void everyRowWholeBesideATill();
     void twoRenamesOfOneRowAtOnce();
+    void rowsLeftBehindByATransactionOlderThanTheRun_data();
+    void rowsLeftBehindByATransactionOlderThanTheRun();
     void theTableWaitedOnIsTheOneNamed_data();
     void theTableWaitedOnIsTheOneNamed();
     void aChainEndsWhenAMemberFailsDuringAnotherRequest_data();
@@ -304,6 +306,60 @@ void OpenShopTest::twoRenamesOfOneRowAtOnce()
                                         "OR CHG_USER IN ('A001', 'B001')")),
              QStringList{"0"});
     QCOMPARE(reader.rows(QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE ORDER BY 1")), (QStringList{"N001", "N002"}));
+}
+
+// The rows left behind are not counted again after the commit when no other transaction can have
+// written any: none was active as the run's began, and none began since. A transaction that began
+// before the run, wrote a sale of the old code and committed while the run went has left that
+// sale behind, unseen by the run's snapshot: it is counted and told. Without it, the count is not
+// made (no count of SALES reaches the server after the commit).
+void OpenShopTest::rowsLeftBehindByATransactionOlderThanTheRun_data()
+{
+    QTest::addColumn<bool>("olderWriter");
+    QTest::newRow("an older transaction commits a sale during the run") << true;
+    QTest::newRow("nothing else writes") << false;
+}
+
+void OpenShopTest::rowsLeftBehindByATransactionOlderThanTheRun()
+{
+    QFETCH(bool, olderWriter);
+    makeShop();
+    Channels till(QStringLiteral("TILL"));
+    std::optional<db::TransactionScope> sale;
+    if (olderWriter) {
+        sale.emplace(till.connection);
+        till.statements.execute(QStringLiteral("INSERT INTO SALES VALUES (900001, 'A001', 'A001')"));
+    }
+    std::atomic<bool> committed{false}, countedAfter{false};
+    db::PausePoints points;
+    points.afterStatement = [&](const QString &connection, const QByteArray &sql, bool failed) {
+        if (connection != QStringLiteral("Vondal") || failed)
+            return;
+        // The older transaction commits between the run's two passes, beginning none.
+        if (sale && isRenameBlock(sql) && sql.contains("EMPLOYEE_ID") && !sql.contains("CHG_USER")) {
+            sale->commit();
+            sale.reset();
+        }
+        if (committed && sql.contains("COUNT("))
+            countedAfter = true;
+    };
+    db::setPausePoints(std::move(points));
+    struct Committed : rename::Progress {
+        std::atomic<bool> &committed;
+        explicit Committed(std::atomic<bool> &flag) : committed(flag) {}
+        void countingLeftBehind() override { committed = true; }
+    } progress(committed);
+    Channels channels;
+    const rename::RunEnd end = rename::runRename({{{0, "A001", "N001"}}}, channels, progress);
+    db::clearPausePoints();
+    QVERIFY2(end.committed(), qPrintable(end.detail));
+    QVERIFY(!sale);
+    QCOMPARE(leftBehindIn(end, QStringLiteral("EMPLOYEE_ID")), olderWriter ? 1u : 0u);
+    QCOMPARE(leftBehindIn(end, QStringLiteral("CHG_USER")), olderWriter ? 1u : 0u);
+    QCOMPARE(bool(countedAfter), olderWriter);
+    QCOMPARE(Channels().rows(QStringLiteral("SELECT COUNT(*) FROM SALES WHERE EMPLOYEE_ID = 'A001' "
+                                            "OR CHG_USER = 'A001'")),
+             QStringList{olderWriter ? "1" : "0"});
 }
 
 // EMPLOYEE and SALES go to the server in one request; a row of SALES is held by another program.

@@ -121,7 +121,7 @@ class PhaseCount {
 // Interrupted.
 void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember> &members, const QList<CodePair> &pairs,
                        const AllowMerge &allowMerge, const RowsGiven &rowsGiven, RunStop &stop, QString &failed,
-                       std::vector<QList<PlannedPass>> &plans)
+                       std::vector<RenamedTables> &plans)
 {
     plans.assign(static_cast<size_t>(members.size()), {});
     PhaseCount renamed(reporter, mutex, QCoreApplication::translate("rename", "更新資料"), members.size());
@@ -422,7 +422,7 @@ void commitPrepared(db::DistributedScope &transaction, PhaseCount committed)
 
 void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<CodePair> &pairs, const QString &runId,
                  const AllowMerge &allowMerge, const RowsGiven &rowsGiven, ChainObserver *observer, ChainWork work,
-                 std::vector<QList<PlannedPass>> &plans)
+                 std::vector<RenamedTables> &plans)
 {
     if (pairs.isEmpty())
         refuse({{0, PairProblem::Kind::NoPair, QCoreApplication::translate("rename", "沒有要更新的代號..!")}});
@@ -474,7 +474,7 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
 
 // Every member counted at once; in the members' order.
 void tellLeftBehindInEveryMember(RunEnd &end, QList<ChainMember> &members, const QList<CodePair> &pairs,
-                                 const std::vector<QList<PlannedPass>> &plans)
+                                 const std::vector<RenamedTables> &plans)
 {
     std::vector<RunEnd> ofMember(static_cast<size_t>(members.size()));
     (void)db::atOnce(members.size(), [&](qsizetype i) {
@@ -490,7 +490,7 @@ RunEnd tryChainOnce(QList<ChainMember> &members, const QList<CodePair> &pairs, c
     RunTally tally(progress);
     // A finish moves rows to codes their employees already hold: those rows are theirs, no merge.
     const AllowMerge asked = work == ChainWork::Finish ? AllowMerge(acceptOwnRows) : tally.asking(allowMerge);
-    std::vector<QList<PlannedPass>> plans;
+    std::vector<RenamedTables> plans;
     RunEnd end =
         tally.told(endOf([&] { renameChain(tally, members, pairs, runId, asked, rowsGiven, observer, work, plans); }));
     if (end.committed()) {

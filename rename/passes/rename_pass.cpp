@@ -155,11 +155,12 @@ PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPas
 
 } // namespace
 
-QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
-                                    const RunStop &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
+RenamedTables renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
+                               const RunStop &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
 {
     MergeGrounds grounds;
-    const QList<PlannedPass> passes = planRename(channels, pairs, &grounds, rowsGiven);
+    RunSnapshot snapshot;
+    const QList<PlannedPass> passes = planRename(channels, pairs, &grounds, rowsGiven, &snapshot);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     RequestWhereabouts whereabouts(channels.connection, &stop);
@@ -178,7 +179,7 @@ QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, 
         if (!allowMerge(grown))
             throw MergeDeclined(refusalText(historyMergeLines(grown)));
     }
-    return passes;
+    return {passes, snapshot};
 }
 
 db::DbError explainedForeignKeyError(const db::DbError &error)

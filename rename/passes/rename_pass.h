@@ -18,10 +18,14 @@ namespace vondal::rename {
 // code that its rows would need. Rows already holding a new code, found by the statements that
 // rename, are put to `allowMerge` once every table is done (none: SchemaRefusal), as are rows
 // beyond `rowsGiven` (see decideMerges); the caller's transaction is then still open, to roll back
-// on a refusal. Returns the plan it followed.
-QList<PlannedPass> renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
-                                    const RunStop &stop, const AllowMerge &allowMerge = {},
-                                    const RowsGiven &rowsGiven = {});
+// on a refusal.
+// What a database's rename did: the plan it followed, and what its transaction saw of others.
+struct RenamedTables {
+    QList<PlannedPass> passes;
+    RunSnapshot snapshot;
+};
+RenamedTables renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
+                               const RunStop &stop, const AllowMerge &allowMerge = {}, const RowsGiven &rowsGiven = {});
 
 // A foreign key without a cascade forbids changing a code that other rows refer to: the server
 // says so in its own words; the operator gets one more line that names the key and the table.

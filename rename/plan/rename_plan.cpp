@@ -89,14 +89,17 @@ const PlannedTable *plannedTable(const QList<PlannedPass> &passes, const QByteAr
 }
 
 // A table the login may not update, and the database's own mode.
-QStringList accessRefusals(db::Channels &channels, const QList<PlannedPass> &passes)
+QStringList accessRefusals(db::Channels &channels, const QList<PlannedPass> &passes, RunSnapshot *snapshot)
 {
     QList<std::pair<QByteArray, QString>> renamed;
     for (const PlannedPass &pass : passes)
         for (const PlannedTable &table : pass.tables)
             if (!table.pairs.isEmpty())
                 renamed.append({table.table, columnName(pass.column)});
-    return WriteAccess::read(channels.lookup).problems(renamed);
+    const WriteAccess access = WriteAccess::read(channels.lookup);
+    if (snapshot)
+        *snapshot = {access.transaction(), access.aloneAtStart()};
+    return access.problems(renamed);
 }
 
 // Keys through which rows refer to a code the run renames: without a cascade, or with one into a
@@ -159,7 +162,7 @@ QString refusalText(QStringList shown)
 }
 
 QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, MergeGrounds *grounds,
-                              const RowsGiven &rowsGiven)
+                              const RowsGiven &rowsGiven, RunSnapshot *snapshot)
 {
     QList<PlannedPass> passes;
     QList<TypedColumn> columns;
@@ -196,7 +199,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
             table.triggers = triggers.value(unpaddedCatalogName(table.table));
             placePairs(channels, fit, columnName(pass.column), table, pairs, refusals);
         }
-    refusals = accessRefusals(channels, passes) + refusals;
+    refusals = accessRefusals(channels, passes, snapshot) + refusals;
     refusals += keyRefusals(channels, passes, pairs, keys, fit);
     refusals += tableCheckRefusals(channels, passes, pairs);
     const CodeEqualities equalities = findCodeEqualities(channels, passes, pairs);

@@ -51,8 +51,13 @@ QString refusalText(QStringList shown);
 // counted by the passes' own statements, and put to the operator once they are done
 // (decideMerges, history_merge.h), with what `grounds` receives.
 // For a run that takes another back, `rowsGiven` is what it gave (see findRowsTakenSince).
+// `snapshot` receives what the caller's transaction saw of others as it began.
 struct MergeGrounds; // history_merge.h
+struct RunSnapshot {
+    qint64 transaction = 0;
+    bool aloneAtStart = false; // no older transaction was active: none of them can write after it
+};
 QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pairs, MergeGrounds *grounds = nullptr,
-                              const RowsGiven &rowsGiven = {});
+                              const RowsGiven &rowsGiven = {}, RunSnapshot *snapshot = nullptr);
 
 } // namespace vondal::rename

@@ -19,6 +19,12 @@ class WriteAccess {
     // Two requests: the database's mode and login, and the UPDATE privileges on code columns.
     static WriteAccess read(db::LookupChannel &lookup);
 
+    // The caller's transaction, and whether no older transaction was active as it began (the
+    // database's oldest active is computed as each transaction begins: when none began since,
+    // it is still the one computed for the caller's).
+    qint64 transaction() const { return transaction_; }
+    bool aloneAtStart() const { return aloneAtStart_; }
+
     bool readOnly() const { return readOnly_; }
     const QString &user() const { return user_; }
     // The table (as the catalog holds it) may have the column changed by this login.
@@ -30,6 +36,8 @@ class WriteAccess {
   private:
     bool readOnly_ = false;
     bool administrator_ = false;
+    qint64 transaction_ = 0;
+    bool aloneAtStart_ = false;
     QString user_;
     QSet<QByteArray> wholeTables; // unpadded names
     QSet<QByteArray> columns;     // "TABLE.COLUMN", unpadded

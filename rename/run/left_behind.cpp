@@ -10,12 +10,18 @@
 
 namespace vondal::rename {
 
-QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPass> &passes,
-                                  const QList<CodePair> &pairs, const QString &database, Progress *progress)
+QList<LeftBehind> countLeftBehind(db::Channels &channels, const RenamedTables &renamed, const QList<CodePair> &pairs,
+                                  const QString &database, Progress *progress)
 {
     QList<LeftBehind> left;
+    const QList<PlannedPass> &passes = renamed.passes;
     const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                         db::TransactionScope::Access::ReadOnly);
+    if (renamed.snapshot.aloneAtStart) {
+        channels.lookup.lookup(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+        if (channels.lookup.fieldAsString(0).toLongLong() == renamed.snapshot.transaction + 1)
+            return left;
+    }
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : passes) {
         const QList<quint64> rows =
@@ -32,11 +38,11 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPas
     return left;
 }
 
-void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+void tellLeftBehind(RunEnd &end, db::Channels &channels, const RenamedTables &renamed, const QList<CodePair> &pairs,
                     const QString &database, Progress *progress)
 {
     try {
-        end.leftBehind += countLeftBehind(channels, passes, pairs, database, progress);
+        end.leftBehind += countLeftBehind(channels, renamed, pairs, database, progress);
     } catch (const db::DbError &error) {
         addLeftBehind(end, {},
                       database.isEmpty() ? error.message() : database + QStringLiteral(": ") + error.message());

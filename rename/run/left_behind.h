@@ -6,6 +6,7 @@
 #include "db/channels.h"
 #include "outcome.h"
 #include "progress.h"
+#include "rename/passes/rename_pass.h"
 #include "rename/plan/rename_plan.h"
 
 namespace vondal::rename {
@@ -13,13 +14,14 @@ namespace vondal::rename {
 // In a read-only transaction of its own, a block of tables per request, as the dry run counts;
 // only the tables and columns that hold any. `database` names a chain's member, empty otherwise.
 // `progress`, when given, hears how long the server has been at a table.
-QList<LeftBehind> countLeftBehind(db::Channels &channels, const QList<PlannedPass> &passes,
-                                  const QList<CodePair> &pairs, const QString &database = {},
-                                  Progress *progress = nullptr);
+// None is counted when no other transaction can have written any: none was active as the run's
+// began (`renamed.snapshot`), and none began until this count's.
+QList<LeftBehind> countLeftBehind(db::Channels &channels, const RenamedTables &renamed, const QList<CodePair> &pairs,
+                                  const QString &database = {}, Progress *progress = nullptr);
 
 // The same, into the end of a run that committed: a count that fails is said, never raised (the
 // rename stands).
-void tellLeftBehind(RunEnd &end, db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+void tellLeftBehind(RunEnd &end, db::Channels &channels, const RenamedTables &renamed, const QList<CodePair> &pairs,
                     const QString &database = {}, Progress *progress = nullptr);
 
 // Adds a member's rows left behind, and why they could not be counted, to the run's end.

@@ -18,10 +18,10 @@ namespace {
 
 // The checks inside the transaction, then every table; the plan followed. Checked again inside:
 // another program may have changed EMPLOYEE since.
-QList<PlannedPass> renameChecked(RunTally &tally, db::Channels &channels, const RenameRequest &request,
-                                 const std::function<void()> &checks, const AllowMerge &allowMerge)
+RenamedTables renameChecked(RunTally &tally, db::Channels &channels, const RenameRequest &request,
+                            const std::function<void()> &checks, const AllowMerge &allowMerge)
 {
-    QList<PlannedPass> passes;
+    RenamedTables passes;
     renameInOneTransaction(channels, request.pairs, tally, [&](const RunStop &stop) {
         checks();
         passes = renameEveryTable(tally, channels, request.pairs, stop, allowMerge, request.rowsGiven);
@@ -30,7 +30,7 @@ QList<PlannedPass> renameChecked(RunTally &tally, db::Channels &channels, const 
     return passes;
 }
 
-QList<PlannedPass> renameAsAsked(RunTally &tally, db::Channels &channels, const RenameRequest &request)
+RenamedTables renameAsAsked(RunTally &tally, db::Channels &channels, const RenameRequest &request)
 {
     switch (request.checks) {
     case RenameRequest::Checks::OnePair:
@@ -63,11 +63,11 @@ QList<PlannedPass> renameAsAsked(RunTally &tally, db::Channels &channels, const 
 RunEnd tryOnce(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
     RunTally tally(progress);
-    QList<PlannedPass> passes;
-    RunEnd end = tally.told(endOf([&] { passes = renameAsAsked(tally, channels, request); }));
+    RenamedTables renamed;
+    RunEnd end = tally.told(endOf([&] { renamed = renameAsAsked(tally, channels, request); }));
     if (end.committed()) {
         tally.countingLeftBehind();
-        tellLeftBehind(end, channels, passes, request.pairs, {}, &tally);
+        tellLeftBehind(end, channels, renamed, request.pairs, {}, &tally);
     }
     return end;
 }
