@@ -132,6 +132,8 @@ class Attachment {
     virtual std::string databaseIdentity() = 0;
     // The numbers of the transactions that this database holds in limbo.
     virtual std::vector<std::int64_t> limboTransactions() = 0;
+    // The number the database gave the transaction that began last, whoever began it.
+    virtual std::int64_t lastTransactionBegun() = 0;
     // Commits or rolls back one of them.
     virtual void resolveLimbo(std::int64_t id, bool commit) = 0;
 };

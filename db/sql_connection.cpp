@@ -291,6 +291,17 @@ std::vector<std::int64_t> SqlConnection::limboTransactions()
     return ids;
 }
 
+std::int64_t SqlConnection::lastTransactionBegun()
+{
+    refuseIfCancelled();
+    open();
+    try {
+        return attachment_->lastTransactionBegun();
+    } catch (const driver::DriverError &error) {
+        fail(error);
+    }
+}
+
 void SqlConnection::resolveLimbo(std::int64_t id, bool commit)
 {
     refuseIfCancelled();

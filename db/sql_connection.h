@@ -87,6 +87,9 @@ class SqlConnection {
     // The transactions that this database holds in limbo, left by a two-phase commit that did
     // not finish, and the commit or rollback of one of them.
     std::vector<std::int64_t> limboTransactions();
+    // The number the database gave the transaction that began last, anyone's: asked of the
+    // attachment, in one round trip and no transaction of its own.
+    std::int64_t lastTransactionBegun();
     void resolveLimbo(std::int64_t id, bool commit);
 
   private:

@@ -113,6 +113,22 @@ std::vector<std::int64_t> FbAttachment::limboTransactions()
     });
 }
 
+std::int64_t FbAttachment::lastTransactionBegun()
+{
+    return callClient(client_, [&](Status &status) {
+        // The header's "next transaction" is the number last given out.
+        const unsigned char items[] = {isc_info_next_transaction, isc_info_end};
+        unsigned char answer[32] = {};
+        handle()->getInfo(&status, sizeof items, items, sizeof answer, answer);
+        if (answer[0] != isc_info_next_transaction)
+            throw DriverError::fromClient(ErrorKind::Other, "The server did not say which transaction began last");
+        const auto length = static_cast<size_t>(littleEndian(&answer[1], 2));
+        if (length == 0 || length > 8)
+            throw DriverError::fromClient(ErrorKind::Other, "The server did not say which transaction began last");
+        return static_cast<std::int64_t>(littleEndian(&answer[3], length));
+    });
+}
+
 void FbAttachment::resolveLimbo(std::int64_t id, bool commit)
 {
     callClient(client_, [&](Status &status) {

@@ -23,6 +23,7 @@ class FbAttachment : public Attachment {
     void forceClose() noexcept override;
     std::string databaseIdentity() override;
     std::vector<std::int64_t> limboTransactions() override;
+    std::int64_t lastTransactionBegun() override;
     void resolveLimbo(std::int64_t id, bool commit) override;
     SharedAttachment shared() const { return attachment_; }
 

@@ -15,13 +15,10 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const RenamedTables &r
 {
     QList<LeftBehind> left;
     const QList<PlannedPass> &passes = renamed.passes;
+    if (renamed.snapshot.aloneAtStart && channels.connection.lastTransactionBegun() == renamed.snapshot.transaction)
+        return left;
     const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
                                         db::TransactionScope::Access::ReadOnly);
-    if (renamed.snapshot.aloneAtStart) {
-        channels.lookup.lookup(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
-        if (channels.lookup.fieldAsString(0).toLongLong() == renamed.snapshot.transaction + 1)
-            return left;
-    }
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : passes) {
         const QList<quint64> rows =
