@@ -176,6 +176,18 @@ void RenameSafetyTest::forecastAndRunAgree_data()
                                          << "SALES.EMPLOYEE_ID|A002 => SALES.EMPLOYEE_ID|A009"
                                          << "SALES.CHG_USER|A002 => SALES.CHG_USER|A009");
 
+    // The rename's own trigger writes the new code into a table that the pass reaches later: the
+    // row was not the new code's before the run, so it is no merge (the statements that rename
+    // count a new code's rows only where nothing of the run can have written before them).
+    QTest::newRow("a trigger of the run writing the new code is no merge")
+        << "CREATE TABLE ZLOG (EMPLOYEE_ID VARCHAR(10));\nCOMMIT;\nINSERT INTO ZLOG VALUES ('X000');\n"
+           "INSERT INTO ZLOG VALUES ('A002');\nCOMMIT;\nSET TERM ^ ;\n"
+           "CREATE TRIGGER EMPLOYEE_MOVED FOR EMPLOYEE AFTER UPDATE AS BEGIN\n"
+           "  UPDATE ZLOG SET EMPLOYEE_ID = NEW.EMPLOYEE_ID WHERE EMPLOYEE_ID = 'X000';\nEND^\nSET TERM ; ^\n"
+        << "" << false << a002 << QStringList() << 0 << "處理完成..!"
+        << (QStringList(renamedEmployee) << "ZLOG.EMPLOYEE_ID|X000 => ZLOG.EMPLOYEE_ID|A009"
+                                         << "ZLOG.EMPLOYEE_ID|A002 => ZLOG.EMPLOYEE_ID|A009");
+
     const QString reusedCode = "CREATE TABLE SALES (EMPLOYEE_ID VARCHAR(10));\nCOMMIT;\n"
                                "INSERT INTO SALES VALUES ('A009'); INSERT INTO SALES VALUES ('A002');\n";
     QTest::newRow("merge without --merge") << reusedCode << "" << false << a002 << QStringList() << 2
