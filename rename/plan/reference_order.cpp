@@ -12,25 +12,14 @@ namespace {
 
 } // namespace
 
-QList<CodeReference> findCodeReferences(db::LookupChannel &lookup)
+QList<CodeReference> codeReferences(const QList<KeyOnCode> &keys)
 {
-    // A foreign key's segments and its unique key's pair up by position.
-    lookup.lookup(QStringLiteral("SELECT DISTINCT FK.RDB$RELATION_NAME, UK.RDB$RELATION_NAME, FS.RDB$FIELD_NAME "
-                                 "FROM RDB$RELATION_CONSTRAINTS FK "
-                                 "JOIN RDB$REF_CONSTRAINTS REF ON REF.RDB$CONSTRAINT_NAME = FK.RDB$CONSTRAINT_NAME "
-                                 "JOIN RDB$RELATION_CONSTRAINTS UK ON UK.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
-                                 "JOIN RDB$INDEX_SEGMENTS FS ON FS.RDB$INDEX_NAME = FK.RDB$INDEX_NAME "
-                                 "JOIN RDB$INDEX_SEGMENTS US ON US.RDB$INDEX_NAME = UK.RDB$INDEX_NAME "
-                                 "AND US.RDB$FIELD_POSITION = FS.RDB$FIELD_POSITION "
-                                 "WHERE FK.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
-                                 "AND FS.RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER') "
-                                 "AND US.RDB$FIELD_NAME = FS.RDB$FIELD_NAME"));
     QList<CodeReference> references;
-    for (; !lookup.eof(); lookup.next())
-        references.append({lookup.fieldAsBytes(0), lookup.fieldAsBytes(1),
-                           lookup.fieldAsString(2).trimmed() == columnName(CodeColumn::EmployeeId)
-                               ? CodeColumn::EmployeeId
-                               : CodeColumn::ChangedBy});
+    for (const KeyOnCode &key : keys)
+        if (isCodeColumn(key.referringColumn) && QString::fromLatin1(key.referringColumn) == key.referredColumn)
+            references.append({key.referring, key.referred,
+                               key.referredColumn == columnName(CodeColumn::EmployeeId) ? CodeColumn::EmployeeId
+                                                                                        : CodeColumn::ChangedBy});
     return references;
 }
 

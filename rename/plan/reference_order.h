@@ -4,6 +4,7 @@
 // referred table does not hold yet.
 #pragma once
 
+#include "key_consequences.h"
 #include "table_discovery.h"
 
 #include <QList>
@@ -16,9 +17,9 @@ struct CodeReference {
     CodeColumn column = CodeColumn::EmployeeId;
 };
 
-// The foreign keys whose column in the referring table and in the referred one are the same code
-// column, for both passes in one request.
-QList<CodeReference> findCodeReferences(db::LookupChannel &lookup);
+// The foreign keys (among the keys on codes) whose column in the referring table and in the
+// referred one are the same code column, for both passes.
+QList<CodeReference> codeReferences(const QList<KeyOnCode> &keys);
 
 // The tables (in the catalog's name order) reordered so that a referred table comes before the
 // tables referring to it through their pass's column (references of the other column are not

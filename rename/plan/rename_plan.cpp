@@ -169,11 +169,12 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QStringList codes;
     for (const CodePair &pair : pairs)
         codes << pair.oldCode << pair.newCode;
-    // The catalog in a few requests, whatever the number of tables: both passes' columns, both
-    // passes' keys, the keys without a cascade, and the triggers.
+    // The catalog in a few requests, whatever the number of tables: both passes' columns, every
+    // key on a code (which also orders the passes), and the triggers.
     const QList<QList<TableColumn>> found = findTableColumnsOfBoth(channels.lookup);
-    const QList<CodeReference> references =
-        found[0].size() + found[1].size() > 1 ? findCodeReferences(channels.lookup) : QList<CodeReference>();
+    const QList<KeyOnCode> keys =
+        found[0].isEmpty() && found[1].isEmpty() ? QList<KeyOnCode>() : findKeysOnCodes(channels.lookup);
+    const QList<CodeReference> references = codeReferences(keys);
     for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
         const QList<TableColumn> ordered =
             orderedByReferences(found[column == CodeColumn::EmployeeId ? 0 : 1], column, references);
@@ -186,7 +187,6 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     }
     if (columns.isEmpty())
         return passes;
-    const QList<KeyOnCode> keys = findKeysOnCodes(channels.lookup);
     // The referring columns' types decide which old codes their rows can hold.
     QList<TypedColumn> fitColumns = columns;
     for (const KeyOnCode &key : keys)

@@ -9,10 +9,12 @@ namespace vondal::rename {
 WriteAccess WriteAccess::read(db::LookupChannel &lookup)
 {
     WriteAccess access;
-    lookup.lookup(QStringLiteral("SELECT MON$READ_ONLY, CURRENT_USER, "
-                                 "IIF(CURRENT_USER = 'SYSDBA' OR CURRENT_USER = MON$OWNER "
-                                 "OR CURRENT_ROLE = 'RDB$ADMIN', 1, 0), CURRENT_TRANSACTION, "
-                                 "IIF(MON$OLDEST_ACTIVE >= CURRENT_TRANSACTION, 1, 0) FROM MON$DATABASE"));
+    // One row, which comes back with the execution.
+    lookup.lookupOneRow(db::EncodedSql{"SELECT MON$READ_ONLY, CURRENT_USER, "
+                                       "IIF(CURRENT_USER = 'SYSDBA' OR CURRENT_USER = MON$OWNER "
+                                       "OR CURRENT_ROLE = 'RDB$ADMIN', 1, 0), CURRENT_TRANSACTION, "
+                                       "IIF(MON$OLDEST_ACTIVE >= CURRENT_TRANSACTION, 1, 0) FROM MON$DATABASE"},
+                        {});
     access.readOnly_ = lookup.fieldAsString(0).trimmed() == QStringLiteral("1");
     access.user_ = lookup.fieldAsString(1).trimmed();
     access.administrator_ = lookup.fieldAsString(2).trimmed() == QStringLiteral("1");
