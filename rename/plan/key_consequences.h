@@ -7,8 +7,10 @@
 #include "column_type.h"
 #include "db/lookup_channel.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 #include <utility>
 
@@ -24,9 +26,14 @@ struct KeyOnCode {
     QString updateRule; // "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION", "CASCADE"
 };
 
-// Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER, in one request; a key
-// from a column to itself is left out.
-QList<KeyOnCode> findKeysOnCodes(db::LookupChannel &lookup);
+// Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER (a key from a column
+// to itself left out), and the UPDATE triggers as findUpdateTriggers (update_triggers.h) has them:
+// both in one request.
+struct KeysAndTriggers {
+    QList<KeyOnCode> keys;
+    QHash<QByteArray, QStringList> triggers;
+};
+KeysAndTriggers findKeysAndTriggers(db::LookupChannel &lookup);
 // Whether a column is one the passes rename: EMPLOYEE_ID or CHG_USER.
 bool isCodeColumn(const QByteArray &column);
 

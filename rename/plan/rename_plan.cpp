@@ -172,8 +172,9 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     // The catalog in a few requests, whatever the number of tables: both passes' columns, every
     // key on a code (which also orders the passes), and the triggers.
     const QList<QList<TableColumn>> found = findTableColumnsOfBoth(channels.lookup);
-    const QList<KeyOnCode> keys =
-        found[0].isEmpty() && found[1].isEmpty() ? QList<KeyOnCode>() : findKeysOnCodes(channels.lookup);
+    const KeysAndTriggers keysAndTriggers =
+        found[0].isEmpty() && found[1].isEmpty() ? KeysAndTriggers() : findKeysAndTriggers(channels.lookup);
+    const QList<KeyOnCode> &keys = keysAndTriggers.keys;
     const QList<CodeReference> references = codeReferences(keys);
     for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
         const QList<TableColumn> ordered =
@@ -191,7 +192,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QList<TypedColumn> fitColumns = columns;
     for (const KeyOnCode &key : keys)
         fitColumns.append({key.referring, key.referringColumn, key.referringType});
-    const QHash<QByteArray, QStringList> triggers = findUpdateTriggers(channels.lookup);
+    const QHash<QByteArray, QStringList> &triggers = keysAndTriggers.triggers;
     const CodeFit fit = askWhichCodesFit(channels, fitColumns, codes);
     QStringList refusals;
     for (PlannedPass &pass : passes)

@@ -24,25 +24,21 @@ QString updatePhase(int triggerType)
     return {};
 }
 
-QHash<QByteArray, QStringList> findUpdateTriggers(db::LookupChannel &lookup)
+void UpdateTriggers::add(const QByteArray &table, const QByteArray &trigger, int triggerType)
 {
-    // System flag 0: the shop's own triggers, not the engine's for constraints and cascades.
-    lookup.lookup(QStringLiteral("SELECT RDB$RELATION_NAME, RDB$TRIGGER_NAME, RDB$TRIGGER_TYPE FROM RDB$TRIGGERS "
-                                 "WHERE RDB$RELATION_NAME IS NOT NULL AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
-                                 "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                 "ORDER BY RDB$RELATION_NAME, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME"));
-    QHash<QByteArray, QStringList> before, triggers;
-    for (; !lookup.eof(); lookup.next()) {
-        const QString phase = updatePhase(lookup.fieldAsString(2).trimmed().toInt());
-        if (phase.isEmpty())
-            continue;
-        const QByteArray table = unpaddedCatalogName(lookup.fieldAsBytes(0));
-        const QString named = QStringLiteral("%1 (%2)").arg(readableCatalogName(lookup.fieldAsBytes(1)), phase);
-        (phase == QStringLiteral("before") ? before : triggers)[table] << named;
-    }
+    const QString phase = updatePhase(triggerType);
+    if (phase.isEmpty())
+        return;
+    const QString named = QStringLiteral("%1 (%2)").arg(readableCatalogName(trigger), phase);
+    (phase == QStringLiteral("before") ? before_ : after_)[unpaddedCatalogName(table)] << named;
+}
+
+QHash<QByteArray, QStringList> UpdateTriggers::inFiringOrder() const
+{
     // Every BEFORE trigger of a row runs before any of its AFTER triggers.
-    for (auto table = before.cbegin(); table != before.cend(); ++table)
-        triggers[table.key()] = table.value() + triggers.value(table.key());
+    QHash<QByteArray, QStringList> triggers = after_;
+    for (auto table = before_.cbegin(); table != before_.cend(); ++table)
+        triggers[table.key()] = table.value() + after_.value(table.key());
     return triggers;
 }
 

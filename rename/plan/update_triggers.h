@@ -15,7 +15,16 @@ namespace vondal::rename {
 QString updatePhase(int triggerType);
 
 // Per table (its catalog name without trailing blanks), the active user-defined triggers that
-// fire on UPDATE, in the order they fire: "NAME (before)", "NAME (after)".
-QHash<QByteArray, QStringList> findUpdateTriggers(db::LookupChannel &lookup);
+// fire on UPDATE, in the order they fire: "NAME (before)", "NAME (after)"; gathered from the
+// catalog's rows (every active trigger of the shop's own, by table, sequence and name: see
+// findKeysAndTriggers, key_consequences.h).
+class UpdateTriggers {
+  public:
+    void add(const QByteArray &table, const QByteArray &trigger, int triggerType);
+    QHash<QByteArray, QStringList> inFiringOrder() const;
+
+  private:
+    QHash<QByteArray, QStringList> before_, after_;
+};
 
 } // namespace vondal::rename
