@@ -84,6 +84,7 @@ class BatchRenameTest : public QObject {
     void init();
     void everyPairLandsOnItsOwnRows_data();
     void everyPairLandsOnItsOwnRows();
+    void pairsBeyondOneListLandOnTheirRows_data();
     void pairsBeyondOneListLandOnTheirRows();
     void aPairOneColumnCannotTakeChangesNothing();
     void aPairLeftOutOfOneColumnIsRenamedElsewhere();
@@ -167,34 +168,52 @@ void BatchRenameTest::everyPairLandsOnItsOwnRows()
     QCOMPARE(sortedRows(), expected);
 }
 
-// 1,500 pairs over a UTF8 connection: more than one list holds (each at most 32 KB, a thousand
-// rows), and more than one request's message; each pair must still land on its own rows.
+// 1,500 pairs: more than one list holds (each at most 32 KB, a thousand rows), and more than one
+// request's message; each pair must still land on its own rows. Over UTF8 the lists are cut by
+// their size; without a character set a list holds a thousand pairs, read as two thousand codes
+// (the server follows a recursive query at most 1024 deep).
+void BatchRenameTest::pairsBeyondOneListLandOnTheirRows_data()
+{
+    QTest::addColumn<QString>("charSet");
+    QTest::addColumn<QString>("oldPrefix");
+    QTest::addColumn<QString>("newPrefix");
+    QTest::newRow("UTF8, lists cut by their size")
+        << QStringLiteral("UTF8") << QStringLiteral("店") << QStringLiteral("新");
+    QTest::newRow("no character set, lists of a thousand pairs")
+        << QString() << QStringLiteral("S") << QStringLiteral("N");
+}
+
 void BatchRenameTest::pairsBeyondOneListLandOnTheirRows()
 {
+    QFETCH(QString, charSet);
+    QFETCH(QString, oldPrefix);
+    QFETCH(QString, newPrefix);
     constexpr int kPairs = 1500;
-    DatabaseOptions utf8;
-    utf8.connectionCharSet = QStringLiteral("UTF8");
+    const QString set = charSet.isEmpty() ? QString() : QStringLiteral(" CHARACTER SET ") + charSet;
+    DatabaseOptions options;
+    options.connectionCharSet = charSet;
     ws_->placeDatabase(
         place_, server_.get(),
-        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY, "
-                       "EMPLOYEE_NAME VARCHAR(40));\nCREATE TABLE SALE (ID INTEGER, EMPLOYEE_ID VARCHAR(8) CHARACTER "
-                       "SET UTF8, CHG_USER VARCHAR(8) CHARACTER SET UTF8);\nCOMMIT;\nSET TERM ^ ;\n"
+        QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(8)%2 NOT NULL PRIMARY KEY, "
+                       "EMPLOYEE_NAME VARCHAR(40));\nCREATE TABLE SALE (ID INTEGER, EMPLOYEE_ID VARCHAR(8)%2, "
+                       "CHG_USER VARCHAR(8)%2);\nCOMMIT;\nSET TERM ^ ;\n"
                        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN\n"
-                       "  INSERT INTO EMPLOYEE VALUES ('店' || LPAD(:I, 4, '0'), 'x');\n"
-                       "  INSERT INTO SALE VALUES (:I, '店' || LPAD(:I, 4, '0'), '店' || LPAD(MOD(:I * 7, %1) + 1, 4, "
+                       "  INSERT INTO EMPLOYEE VALUES ('%3' || LPAD(:I, 4, '0'), 'x');\n"
+                       "  INSERT INTO SALE VALUES (:I, '%3' || LPAD(:I, 4, '0'), '%3' || LPAD(MOD(:I * 7, %1) + 1, 4, "
                        "'0'));\n"
                        "  I = I + 1; END END^\nSET TERM ; ^\n")
-            .arg(kPairs),
-        QStringLiteral("long.fdb"), utf8);
-    reconnect(QStringLiteral("UTF8"));
+            .arg(kPairs)
+            .arg(set, oldPrefix),
+        QStringLiteral("long.fdb"), options);
+    reconnect(charSet);
     QByteArray file;
     QHash<QString, QString> renames;
     for (int i = 1; i <= kPairs; ++i) {
         const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
         // New codes of differing lengths, so that slots are padded.
-        const QString newCode = QStringLiteral("新") + QString::number(i * 3);
-        renames.insert(u'店' + number, newCode);
-        file += (u'店' + number + u',' + newCode + u'\n').toUtf8();
+        const QString newCode = newPrefix + QString::number(i * 3);
+        renames.insert(oldPrefix + number, newCode);
+        file += (oldPrefix + number + u',' + newCode + u'\n').toUtf8();
     }
     const rename::Batch batch = checkedBatch(file);
     QVERIFY2(batch.problems.isEmpty(), qPrintable(batch.problems.value(0).text));

@@ -129,8 +129,11 @@ QByteArray codeListSource(const QByteArray &variable, const CodeList &list, cons
 
 QByteArray codeListByCode(const QByteArray &variable, const CodeList &list, const QByteArray &columnType)
 {
-    const QByteArray step = number(list.width);
-    const QByteArray rows = "WITH RECURSIVE S (B) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT B + " + step +
+    // Two chains, the old codes' slots and the new codes', each a pair's step deep: the server
+    // follows a recursive query at most 1024 deep, as deep as a list of pairs has rows.
+    const QByteArray step = number(2 * list.width);
+    const QByteArray rows = "WITH RECURSIVE S (B) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT " +
+                            number(1 + list.width) + " FROM RDB$DATABASE UNION ALL SELECT B + " + step +
                             " FROM S WHERE B + " + step + " <= " + number(list.units) + ") ";
     const QByteArray oldSlot = "MOD(B - 1, " + number(2 * list.width) + ") = 0";
     // Read left to right: a new code's slot is never the first, so its pair's old code is there.

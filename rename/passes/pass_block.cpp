@@ -15,15 +15,25 @@ namespace {
 constexpr qsizetype kBlockBytes = 48 * 1024;
 // The server compiles at most 256 contexts (each table or derived table a statement reads or
 // writes) into one request. A statement over a single pair takes two, over a list five (its
-// table, the list's derived table, and the recursive query that reads the list's rows), and one
-// more to rename through a list, whose UPDATE is a statement of its own. Measured on Firebird 3.
+// table, the list's derived table, and the recursive query that reads the list's rows), two more
+// when the list is read code by code (a second start of the recursion, and the union of the two),
+// and one more to rename through a list, whose UPDATE is a statement of its own. Measured on
+// Firebird 3 with blocks of N statements: 32 list renames fit, 33 do not.
 constexpr qsizetype kBlockContexts = 250;
 
 qsizetype statementContexts(const BlockTable &table, BlockWork work)
 {
     if (table.pairs.size() == 1)
         return 2;
-    return work == BlockWork::Rename ? 6 : 5;
+    switch (work) {
+    case BlockWork::Rename:
+        return 8;
+    case BlockWork::Forecast:
+        return 7;
+    case BlockWork::Count:
+        break;
+    }
+    return 5;
 }
 // A request's parameters are one message, whose format is a record's: at most 64 KB.
 constexpr qsizetype kMessageBytes = 60 * 1024;
