@@ -102,7 +102,7 @@ class PassReport {
 PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
                     CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop)
 {
-    PassRows found{QList<quint64>(pass.tables.size(), 0), QList<QMap<qsizetype, quint64>>(pass.tables.size())};
+    PassRows found(pass.tables.size());
     if (pass.tables.isEmpty())
         return found;
     PassReport report(progress, pass);
@@ -124,9 +124,7 @@ PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPas
                              answered = answer.statement + 1;
                              const qsizetype position = chunk[answer.statement].position;
                              report.addRows(position, answer.rows);
-                             found.rows[position] += answer.rows;
-                             for (auto [pair, rows] : answer.newCodeByPair.asKeyValueRange())
-                                 found.newCodeByPair[position][pair] += rows;
+                             found.add(position, answer.rows, answer.newCodeByPair);
                              if (answered < chunk.size()) {
                                  report.doneBefore(chunk[answered].position);
                                  report.beginThrough(chunk[answered].position);

@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <optional>
 
 namespace vondal::rename {
 namespace {

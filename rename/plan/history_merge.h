@@ -32,6 +32,16 @@ struct HistoryMerge {
 struct PassRows {
     QList<quint64> rows;
     QList<QMap<qsizetype, quint64>> newCodeByPair;
+
+    // Nothing found yet in a pass of `tables` tables.
+    explicit PassRows(qsizetype tables = 0) : rows(tables, 0), newCodeByPair(tables) {}
+    // A statement's answer for the table at `position`.
+    void add(qsizetype position, quint64 found, const QMap<qsizetype, quint64> &newCode)
+    {
+        rows[position] += found;
+        for (auto [pair, held] : newCode.asKeyValueRange())
+            newCodeByPair[position][pair] += held;
+    }
 };
 
 // Per pass, per table: whether the statements that rename count its rows of a new code as they
@@ -80,9 +90,9 @@ struct AllowedMerges {
 };
 
 // The merges counted before the passes and those the passes found (`found`), and with `rowsGiven`
-// the rows taken since, put to
-// `allowMerge`, in the caller's transaction, before the commit. Raises SchemaRefusal when there
-// is none to ask, MergeDeclined when the answer is no: the caller rolls back.
+// the rows taken since, put to `allowMerge`, in the caller's transaction, before the commit.
+// Raises SchemaRefusal when there is none to ask, MergeDeclined when the answer is no: the caller
+// rolls back.
 AllowedMerges decideMerges(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
                            const MergeGrounds &grounds, const QList<PassRows> &found, const AllowMerge &allowMerge,
                            const RowsGiven &rowsGiven);

@@ -74,7 +74,7 @@ PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QL
     const QString column = columnName(pass.column);
     const bool byTable = answersTableByTable(channels.connection);
     RequestWhereabouts whereabouts(channels.connection, stop);
-    PassRows found{QList<quint64>(pass.tables.size(), 0), QList<QMap<qsizetype, quint64>>(pass.tables.size())};
+    PassRows found(pass.tables.size());
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
         if (stop)
@@ -85,9 +85,7 @@ PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QL
         qsizetype answered = 0;
         runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, work, post); },
                  [&](const StatementAnswer &answer) {
-                     found.rows[chunk[answer.statement].position] += answer.rows;
-                     for (auto [pair, rows] : answer.newCodeByPair.asKeyValueRange())
-                         found.newCodeByPair[chunk[answer.statement].position][pair] += rows;
+                     found.add(chunk[answer.statement].position, answer.rows, answer.newCodeByPair);
                      answered = answer.statement + 1;
                  },
                  [&](std::chrono::milliseconds waited) {
