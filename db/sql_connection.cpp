@@ -191,8 +191,15 @@ void SqlConnection::queryEachRow(const EncodedSql &sql, const QStringList &param
 {
     refuseEmpty(QString::fromLatin1(sql.bytes));
     open();
+    queryEachRow(sql, encodeAll(params), eachRow);
+}
+
+void SqlConnection::queryEachRow(const EncodedSql &sql, const std::vector<std::string> &values,
+                                 const std::function<void(const driver::Row &)> &eachRow)
+{
+    refuseEmpty(QString::fromLatin1(sql.bytes));
+    open();
     const std::string text = sql.bytes.toStdString();
-    const std::vector<std::string> values = encodeAll(params);
     driver::QueryOptions options = settings_->queries;
     options.eachRow = eachRow;
     run([&](driver::Attachment &attachment,

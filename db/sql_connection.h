@@ -59,6 +59,11 @@ class SqlConnection {
     // is answered, on the calling thread, and none is kept.
     void queryEachRow(const EncodedSql &sql, const QStringList &params,
                       const std::function<void(const driver::Row &)> &eachRow);
+    // The same with parameters already in the bytes the server takes: for text, encoded();
+    // parameters of CHARACTER SET OCTETS as they are.
+    void queryEachRow(const EncodedSql &sql, const std::vector<std::string> &encodedParams,
+                      const std::function<void(const driver::Row &)> &eachRow);
+    std::vector<std::string> encodeAll(const QStringList &params) const;
     std::uint64_t execute(const QString &sql, const QStringList &params);
     std::uint64_t execute(const EncodedSql &sql, const QStringList &params);
 
@@ -123,7 +128,6 @@ class SqlConnection {
     void run(const Work &work, const QByteArray &sql = {});
     void runAutoCommitted(const Work &work);
     const TextCodec &codec() const;
-    std::vector<std::string> encodeAll(const QStringList &params) const;
     [[noreturn]] void fail(const driver::DriverError &error);
     void dropAttachment() noexcept;
 

@@ -131,7 +131,7 @@ class HeldBetweenPasses {
         db::PausePoints points;
         points.afterStatement = [&till](const QString &connection, const QByteArray &sql, bool failed) {
             if (connection == QStringLiteral("Vondal") && !failed && isRenameBlock(sql) &&
-                sql.contains("EMPLOYEE_ID") && !sql.contains("CHG_USER"))
+                sql.contains("SET \"EMPLOYEE_ID\""))
                 till.waitForCommits(20);
         };
         db::setPausePoints(std::move(points));
@@ -336,7 +336,7 @@ void OpenShopTest::rowsLeftBehindByATransactionOlderThanTheRun()
         if (connection != QStringLiteral("Vondal") || failed)
             return;
         // The older transaction commits between the run's two passes, beginning none.
-        if (sale && isRenameBlock(sql) && sql.contains("EMPLOYEE_ID") && !sql.contains("CHG_USER")) {
+        if (sale && isRenameBlock(sql) && sql.contains("SET \"EMPLOYEE_ID\"")) {
             sale->commit();
             sale.reset();
         }

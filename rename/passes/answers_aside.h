@@ -4,13 +4,24 @@
 // even when a statement waits for a lock that another program holds.
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QtGlobal>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace vondal::rename {
+
+// What a statement found of the column it read along with its own (see column_fold.h): the rows
+// it renamed there (or, in a forecast, would), those already holding each pair's new code, and the
+// keys (RDB$DB_KEY, 8 bytes each) of the rows still holding the old code there.
+struct AlongRows {
+    quint64 rows = 0;
+    QMap<qsizetype, quint64> newCodeByPair;
+    QByteArray keys;
+};
 
 // One statement of a block done: its index in the block, the rows it changed or counted, and the
 // rows it found already holding a new code, by the pair (its index in the run's pairs; see BlockWork).
@@ -18,6 +29,7 @@ struct StatementAnswer {
     qsizetype statement;
     quint64 rows;
     QMap<qsizetype, quint64> newCodeByPair;
+    std::optional<AlongRows> along = {};
 };
 
 using PostAnswer = std::function<void(const StatementAnswer &)>;

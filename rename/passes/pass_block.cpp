@@ -23,6 +23,10 @@ constexpr qsizetype kBlockContexts = 250;
 
 qsizetype statementContexts(const BlockTable &table, BlockWork work)
 {
+    // A rename that reads along updates its table two ways (both columns, or the first alone):
+    // three contexts (measured: 85 fit, 86 do not); its forecast reads the table alone.
+    if (!table.alongColumn.isEmpty())
+        return work == BlockWork::Rename ? 3 : 1;
     if (table.pairs.size() == 1)
         return 2;
     switch (work) {
@@ -40,6 +44,12 @@ constexpr qsizetype kMessageBytes = 60 * 1024;
 // Answered in place of a statement's index when a list's length reads otherwise than it was
 // sent: its slots would be misread.
 constexpr qsizetype kListMisread = -1;
+// Answered in place of a pair's index by a read along, for each row whose column read along
+// still holds the old code: the row's key.
+constexpr qsizetype kKeyAnswer = -2;
+// Keys renamed by one statement: their parameter stays within a VARCHAR's 32,765 bytes.
+constexpr qsizetype kKeysPerStatement = 4000;
+constexpr qsizetype kKeyBytes = 8;
 
 QByteArray number(qsizetype n)
 {
@@ -76,12 +86,60 @@ QByteArray newCodeVariable(qsizetype k)
 //   Count:    SELECT COUNT(*) of the rows of the listed codes.
 // Sets R, and M, the rows already holding a new code. A list's statement answers a row for the
 // rows of each new code it meets (`mergeAnswer`), before its own.
+// A read along of a single pair's codes: the statement reads its table once for both columns.
+//   Rename:   renames the first column where it holds the old code, the second with it where it
+//             does too; answers the key of each other row whose second column holds the old code
+//             (for its own pass to rename by key), and counts the rows of the new code in both;
+//   Forecast: counts both codes in both columns.
+// Sets R and M for the first column, RA and MA for the second.
+QByteArray alongText(const BlockTable &table, qsizetype k, BlockWork work, const QByteArray &oldCode,
+                     const QByteArray &newCode)
+{
+    const QByteArray target = quotedIdentifier(table.table), first = quotedIdentifier(table.column),
+                     second = quotedIdentifier(table.alongColumn);
+    const QByteArray where = " WHERE " + first + " = " + oldCode + " OR " + first + " = " + newCode + " OR " + second +
+                             " = " + oldCode + " OR " + second + " = " + newCode;
+    if (work != BlockWork::Rename) {
+        const auto count = [&](const QByteArray &column, const QByteArray &code) {
+            return "COUNT(IIF(" + column + " = " + code + ", 1, NULL))";
+        };
+        return "SELECT " + count(first, oldCode) + ", " + count(first, newCode) + ", " + count(second, oldCode) + ", " +
+               count(second, newCode) + " FROM " + target + where + " INTO :R, :M, :RA, :MA; ";
+    }
+    const QByteArray cursor = "Q" + number(k);
+    const QByteArray row1 = cursor + '.' + first, row2 = cursor + '.' + second;
+    return "R = 0; M = 0; RA = 0; MA = 0; FOR SELECT " + first + ", " + second + ", RDB$DB_KEY AS ROW_KEY FROM " +
+           target + where + " AS CURSOR " + cursor + " DO BEGIN IF (" + row2 + " = " + newCode +
+           ") THEN MA = MA + 1; IF (" + row1 + " = " + oldCode + ") THEN BEGIN IF (" + row2 + " = " + oldCode +
+           ") THEN BEGIN UPDATE " + target + " SET " + first + " = " + newCode + ", " + second + " = " + newCode +
+           " WHERE CURRENT OF " + cursor + "; RA = RA + 1; END ELSE UPDATE " + target + " SET " + first + " = " +
+           newCode + " WHERE CURRENT OF " + cursor + "; R = R + 1; END ELSE BEGIN IF (" + row1 + " = " + newCode +
+           ") THEN M = M + 1; IF (" + row2 + " = " + oldCode + ") THEN BEGIN K = " + number(k) +
+           "; P = " + number(kKeyAnswer) + "; D = " + cursor + ".ROW_KEY; SUSPEND; END END END ";
+}
+
+// Renames the rows of `keys` (the parameter holding their keys) where they still hold the old
+// code: each row read by its key alone.
+QByteArray byKeysText(const BlockTable &table, const QByteArray &keys, const QByteArray &oldCode,
+                      const QByteArray &newCode)
+{
+    const QByteArray target = quotedIdentifier(table.table), column = quotedIdentifier(table.column);
+    return "R = 0; M = 0; I = 1; WHILE (I < OCTET_LENGTH(" + keys + ")) DO BEGIN DK = SUBSTRING(" + keys +
+           " FROM I FOR " + number(kKeyBytes) + "); UPDATE " + target + " SET " + column + " = " + newCode +
+           " WHERE RDB$DB_KEY = :DK AND " + column + " = " + oldCode + "; R = R + ROW_COUNT; I = I + " +
+           number(kKeyBytes) + "; END ";
+}
+
 QByteArray statementText(const BlockTable &table, qsizetype k, BlockWork work, const QByteArray &list,
                          const CodeList &codes, qsizetype single)
 {
     const QByteArray target = quotedIdentifier(table.table), column = quotedIdentifier(table.column);
     if (table.pairs.size() == 1) {
         const QByteArray oldCode = ':' + oldVariable(single), newCode = ':' + newVariable(single);
+        if (table.keys)
+            return byKeysText(table, ":Y" + number(k), oldCode, newCode);
+        if (!table.alongColumn.isEmpty())
+            return alongText(table, k, work, oldCode, newCode);
         switch (work) {
         case BlockWork::Rename: {
             const QByteArray cursor = "Q" + number(k);
@@ -124,7 +182,8 @@ QByteArray statementText(const BlockTable &table, qsizetype k, BlockWork work, c
 qsizetype statementBytes(const BlockTable &table, BlockWork work)
 {
     const CodeList widest{{}, 99999, 9999};
-    const qsizetype text = statementText(table, 9999, work, ":L999", widest, 9999).size() + 80;
+    const qsizetype text = statementText(table, 9999, work, ":L999", widest, 9999).size() + 80 +
+                           (table.keys ? 60 : 0); // and the keys' parameter
     if (table.pairs.size() > 1)
         return text + (work == BlockWork::Rename ? columnType(table).size() + 20 : 0);
     return text + 2 * (quotedIdentifier(table.table).size() + quotedIdentifier(table.column).size() + 150);
@@ -156,7 +215,8 @@ bool BlockBudget::take(const BlockTable &statement)
 {
     const qsizetype size = statementBytes(statement, work_);
     const qsizetype message =
-        lists_.contains(statement.pairs) ? 0 : statement.pairs.size() * limits_.messageBytesPerRow;
+        (lists_.contains(statement.pairs) ? 0 : statement.pairs.size() * limits_.messageBytesPerRow) +
+        (statement.keys ? statement.keys->size() + 2 : 0);
     const qsizetype contexts = statementContexts(statement, work_);
     if (statements_ > 0 && (bytes_ + size > kBlockBytes || contexts_ + contexts > kBlockContexts ||
                             messageBytes_ + message > kMessageBytes))
@@ -170,27 +230,42 @@ bool BlockBudget::take(const BlockTable &statement)
 }
 
 PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
-                     QList<BlockTable> &chunk)
+                     QList<BlockTable> &chunk, const ColumnFold *fold, const CarriedRows *carried)
 {
     chunk.clear();
     const QByteArray column = columnName(pass.column).toLatin1();
+    const auto readAlready = [&](qsizetype t) -> const AlongRows * {
+        return carried && t < carried->size() && (*carried)[t] ? &*(*carried)[t] : nullptr;
+    };
+    // What a table's statements are cut by: its pairs, or the keys of a table read already.
+    const auto units = [&](qsizetype t) {
+        const AlongRows *along = readAlready(t);
+        return along ? along->keys.size() / kKeyBytes : pass.tables[t].pairs.size();
+    };
     BlockBudget budget(work, limits);
     while (at.table < pass.tables.size() && chunk.size() < most) {
         const PlannedTable &planned = pass.tables[at.table];
-        if (at.pair >= planned.pairs.size()) {
+        if (at.pair >= units(at.table)) {
             at = {at.table + 1, 0};
             continue;
         }
-        const BlockTable statement{at.table, planned.table, column, planned.type,
-                                   planned.pairs.mid(at.pair, limits.rowsPerList)};
+        BlockTable statement{at.table, planned.table, column, planned.type,
+                             planned.pairs.mid(at.pair, limits.rowsPerList)};
+        qsizetype taken = statement.pairs.size();
+        if (const AlongRows *along = readAlready(at.table)) {
+            statement.pairs = planned.pairs;
+            statement.keys = along->keys.mid(at.pair * kKeyBytes, kKeysPerStatement * kKeyBytes);
+            taken = statement.keys->size() / kKeyBytes;
+        } else if (fold && at.table < fold->along.size() && fold->along[at.table] >= 0) {
+            statement.alongColumn = fold->alongColumn;
+        }
         if (!budget.take(statement))
             break;
         chunk << statement;
-        at.pair += statement.pairs.size();
+        at.pair += taken;
     }
-    // A table whose pairs are all in chunks is passed: the next chunk starts at the next table.
-    while (at.table < pass.tables.size() && at.pair >= pass.tables[at.table].pairs.size() &&
-           (at.pair > 0 || pass.tables[at.table].pairs.isEmpty()))
+    // A table whose statements are all in chunks is passed: the next chunk starts at the next table.
+    while (at.table < pass.tables.size() && at.pair >= units(at.table) && (at.pair > 0 || units(at.table) == 0))
         at = {at.table + 1, 0};
     return at;
 }
@@ -204,7 +279,8 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
     // A single pair's variables, one set per column type and list.
     QHash<std::pair<ColumnType, qsizetype>, qsizetype> singleOf;
     QByteArray parameters, checks, declarations, assignments, statements;
-    bool renamesThroughList = false;
+    std::vector<std::string> keyValues; // the keys' parameters, after the lists'
+    bool renamesThroughList = false, renamesByKey = false;
     for (qsizetype k = 0; k < tables.size(); ++k) {
         const BlockTable &table = tables[k];
         if (!listOf.contains(table.pairs)) {
@@ -237,33 +313,57 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
             declarations += "DECLARE " + newCodeVariable(k) + ' ' + columnType(table) + "; ";
             renamesThroughList = true;
         }
+        if (table.keys) {
+            parameters += ", Y" + number(k) + " VARCHAR(" + number(std::max<qsizetype>(table.keys->size(), 1)) +
+                          ") CHARACTER SET OCTETS = ?";
+            keyValues.push_back(table.keys->toStdString());
+            renamesByKey = true;
+        }
         // Each statement answers as soon as it is done: the run shows the table the server is at.
         statements +=
             statementText(table, k, work, name, lists[list], single) + "P = NULL; K = " + number(k) + "; SUSPEND; ";
     }
-    // A row's address, for a list's statement to rename the row it read.
-    if (renamesThroughList)
+    // A row's address, for a list's statement to rename the row it read, and for renaming by key.
+    if (renamesThroughList || renamesByKey)
         declarations += "DECLARE DK CHAR(8) CHARACTER SET OCTETS; ";
-    const QByteArray sql = "EXECUTE BLOCK (" + parameters + ") RETURNS (K INTEGER, R BIGINT, M BIGINT, P INTEGER) AS " +
+    if (renamesByKey)
+        declarations += "DECLARE I INTEGER; ";
+    // D answers a row's key (see kKeyAnswer); RA and MA the rows of a column read along, R and M
+    // being the statement's own column's.
+    const QByteArray sql = "EXECUTE BLOCK (" + parameters +
+                           ") RETURNS (K INTEGER, R BIGINT, M BIGINT, P INTEGER, D CHAR(8) CHARACTER SET OCTETS, "
+                           "RA BIGINT, MA BIGINT) AS " +
                            declarations + "DECLARE RR BIGINT; BEGIN IF (" + checks +
                            ") THEN BEGIN K = " + number(kListMisread) + "; R = 0; M = 0; SUSPEND; EXIT; END " +
                            assignments + statements + "END";
     QStringList texts;
     for (const CodeList &list : lists)
         texts << list.text;
+    std::vector<std::string> values = channels.connection.encodeAll(texts);
+    values.insert(values.end(), keyValues.begin(), keyValues.end());
     qsizetype expected = 0;
-    bool misread = false;
+    bool misread = false, keyMisread = false;
     QMap<qsizetype, quint64> merged; // the statement under way's, by the run's pair
-    channels.connection.queryEachRow(db::EncodedSql{sql}, texts, [&](const driver::Row &row) {
+    QByteArray keys;                 // the statement under way's, of the rows left to its column read along
+    channels.connection.queryEachRow(db::EncodedSql{sql}, values, [&](const driver::Row &row) {
         const auto number = [&](int i) { return QByteArray::fromStdString(*row[i]).toLongLong(); };
-        const qsizetype k = row.size() == 4 && row[0] ? number(0) : -2;
+        const qsizetype k = row.size() == 7 && row[0] ? number(0) : -3;
         if (k == kListMisread) {
             misread = true;
             return;
         }
-        if (k != expected || !row[2])
+        if (k != expected)
             return; // counted as a missing answer below
         const BlockTable &table = tables[k];
+        if (row[3] && number(3) == kKeyAnswer) {
+            if (!row[4] || row[4]->size() != kKeyBytes)
+                keyMisread = true;
+            else
+                keys += QByteArray::fromStdString(*row[4]);
+            return;
+        }
+        if (!row[2])
+            return;
         if (row[3]) {
             if (const qsizetype pair = number(3); pair >= 0 && pair < table.pairs.size())
                 merged[table.pairs[pair]] += static_cast<quint64>(number(2));
@@ -273,12 +373,23 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
             return;
         if (table.pairs.size() == 1 && number(2) > 0)
             merged[table.pairs.first()] = static_cast<quint64>(number(2));
+        StatementAnswer answer{k, static_cast<quint64>(number(1)), merged};
+        if (!table.alongColumn.isEmpty()) {
+            if (!row[5] || !row[6])
+                return; // counted as a missing answer below
+            answer.along = AlongRows{static_cast<quint64>(number(5)), {}, keys};
+            if (number(6) > 0)
+                answer.along->newCodeByPair[table.pairs.first()] = static_cast<quint64>(number(6));
+        }
         ++expected;
-        post({k, static_cast<quint64>(number(1)), merged});
+        post(answer);
         merged.clear();
+        keys.clear();
     });
     if (misread)
         throw db::DbError(QStringLiteral("The server read a list of codes at another length than it was sent"));
+    if (keyMisread)
+        throw db::DbError(QStringLiteral("The server answered a row's key of another length than a key has"));
     if (expected != tables.size())
         throw db::DbError(
             QStringLiteral("The server answered %1 row counts for %2 tables").arg(expected).arg(tables.size()));

@@ -7,12 +7,15 @@
 
 #include "answers_aside.h"
 #include "code_list.h"
+#include "column_fold.h"
 #include "db/channels.h"
 #include "rename/plan/column_type.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/rename_request.h"
 
 #include <QSet>
+
+#include <optional>
 
 namespace vondal::rename {
 
@@ -31,6 +34,12 @@ struct BlockTable {
     QByteArray column;
     ColumnType type;
     QList<qsizetype> pairs;
+    // The other code column that the statement reads along (its one pair's codes, the same type:
+    // see column_fold.h); empty for none.
+    QByteArray alongColumn = {};
+    // For a table read along already: the keys (8 bytes each) of the rows left to rename there,
+    // which the statement renames one by one, reading nothing else.
+    std::optional<QByteArray> keys = {};
 };
 
 // How a run's pairs are cut into lists for the work: the codes a statement reads are its pairs'
@@ -58,9 +67,11 @@ struct PassCursor {
 };
 
 // The next chunk of a pass from `at`: up to `most` statements, as many as one request takes;
-// tables without pairs are passed over. Returns where the chunk ends.
+// tables without pairs are passed over. Returns where the chunk ends. With `fold`, the first
+// pass's tables it names read the other column along; with `carried`, the second pass's tables
+// read along already take statements for their keys alone (none without keys).
 PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
-                     QList<BlockTable> &chunk);
+                     QList<BlockTable> &chunk, const ColumnFold *fold = nullptr, const CarriedRows *carried = nullptr);
 
 // Whether the connection's engine answers a block's statements as each is done: the embedded
 // engine does; a remote client hands a request's answers out in batches.

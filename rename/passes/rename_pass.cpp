@@ -1,5 +1,6 @@
 #include "rename_pass.h"
 
+#include "column_fold.h"
 #include "pass_block.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
@@ -99,18 +100,24 @@ class PassReport {
     qsizetype begun_ = 0, done_ = 0;
 };
 
+// With `fold`, the pass's reads along put what they found of the other column into `alongFound`;
+// with `carried`, the tables read along already have it counted, and their keys left to rename.
 PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                    CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop)
+                    CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop,
+                    const ColumnFold *fold, CarriedRows *alongFound, const CarriedRows *carried)
 {
     PassRows found(pass.tables.size());
     if (pass.tables.isEmpty())
         return found;
     PassReport report(progress, pass);
+    addCarried(found, carried);
+    for (qsizetype t = 0; t < found.rows.size(); ++t)
+        report.addRows(t, found.rows[t]);
     const bool byTable = answersTableByTable(channels.connection);
     QList<BlockTable> chunk;
     PassCursor at;
     while (at.table < pass.tables.size()) {
-        const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, limits, chunk);
+        const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, limits, chunk, fold, carried);
         stop.throwIfStopped();
         if (!chunk.isEmpty()) {
             report.beginThrough(chunk.first().position);
@@ -125,6 +132,8 @@ PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPas
                              const qsizetype position = chunk[answer.statement].position;
                              report.addRows(position, answer.rows);
                              found.add(position, answer.rows, answer.newCodeByPair);
+                             if (answer.along && fold && alongFound)
+                                 (*alongFound)[fold->along[position]] = answer.along;
                              if (answered < chunk.size()) {
                                  report.doneBefore(chunk[answered].position);
                                  report.beginThrough(chunk[answered].position);
@@ -162,9 +171,13 @@ RenamedTables renameEveryTable(Progress &progress, db::Channels &channels, const
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
     RequestWhereabouts whereabouts(channels.connection, &stop);
+    // Each table that holds both columns read once for both (see column_fold.h).
+    const ColumnFold fold = foldColumns(passes, grounds);
+    CarriedRows carried(passes.size() == 2 ? passes[1].tables.size() : 0);
     QList<PassRows> found;
-    for (const PlannedPass &pass : passes)
-        found << renamePass(progress, channels, pass, pairs, limits, sizer, whereabouts, stop);
+    for (qsizetype p = 0; p < passes.size(); ++p)
+        found << renamePass(progress, channels, passes[p], pairs, limits, sizer, whereabouts, stop,
+                            p == 0 ? &fold : nullptr, p == 0 ? &carried : nullptr, p == 1 ? &carried : nullptr);
     // The statements that renamed counted the rows already holding a new code: one read of each
     // table serves both. Nothing is committed before the operator's word on them.
     stop.throwIfStopped();

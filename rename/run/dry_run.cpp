@@ -26,14 +26,19 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
     MergeGrounds grounds;
     const QList<PlannedPass> passes = planRename(channels, pairs, &grounds, rowsGiven);
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Forecast);
+    // Each table that holds both columns read once for both, as the rename reads it.
+    const ColumnFold fold = foldColumns(passes, grounds);
+    CarriedRows carried(passes.size() == 2 ? passes[1].tables.size() : 0);
     QList<PassRows> found;
-    for (const PlannedPass &pass : passes) {
+    for (qsizetype p = 0; p < passes.size(); ++p) {
+        const PlannedPass &pass = passes[p];
         const QString name = columnName(pass.column);
         const qsizetype firstCount = counts.size();
         for (const PlannedTable &table : pass.tables)
             counts.append(
                 {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
-        found << countPassRows(channels, pass, pairs, limits, BlockWork::Forecast, &stop);
+        found << countPassRows(channels, pass, pairs, limits, BlockWork::Forecast, &stop, nullptr,
+                               p == 0 ? &fold : nullptr, p == 0 ? &carried : nullptr, p == 1 ? &carried : nullptr);
         for (qsizetype i = 0; i < found.last().rows.size(); ++i)
             counts[firstCount + i].rows = static_cast<qint64>(found.last().rows[i]);
     }
@@ -69,23 +74,28 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 } // namespace
 
 PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                       CodeListLimits limits, BlockWork work, const RunStop *stop, Progress *progress)
+                       CodeListLimits limits, BlockWork work, const RunStop *stop, Progress *progress,
+                       const ColumnFold *fold, CarriedRows *alongFound, const CarriedRows *carried)
 {
     const QString column = columnName(pass.column);
     const bool byTable = answersTableByTable(channels.connection);
     RequestWhereabouts whereabouts(channels.connection, stop);
     PassRows found(pass.tables.size());
+    addCarried(found, carried);
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
         if (stop)
             stop->throwIfStopped();
-        at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), work, limits, chunk);
+        at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), work, limits, chunk, fold, carried);
         if (chunk.isEmpty())
             continue;
         qsizetype answered = 0;
         runAside([&](const PostAnswer &post) { runPassBlock(channels, chunk, pairs, work, post); },
                  [&](const StatementAnswer &answer) {
-                     found.add(chunk[answer.statement].position, answer.rows, answer.newCodeByPair);
+                     const qsizetype position = chunk[answer.statement].position;
+                     found.add(position, answer.rows, answer.newCodeByPair);
+                     if (answer.along && fold && alongFound)
+                         (*alongFound)[fold->along[position]] = answer.along;
                      answered = answer.statement + 1;
                  },
                  [&](std::chrono::milliseconds waited) {

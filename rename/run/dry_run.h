@@ -37,11 +37,13 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePa
 // with BlockWork::Forecast those that hold a new code, in the same read of the table; a block of
 // tables per request, in the caller's transaction (`limits` as blockListLimits gives them for
 // `work`); `stop` is asked before each block. `progress`, when given, hears how long the server
-// has been at a table.
+// has been at a table. With a Forecast's `fold`, its reads along put what they found of the other
+// column into `alongFound`; with `carried`, the tables read along already are counted from it.
 struct PassRows; // history_merge.h
 PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
                        CodeListLimits limits, BlockWork work, const RunStop *stop = nullptr,
-                       Progress *progress = nullptr);
+                       Progress *progress = nullptr, const ColumnFold *fold = nullptr,
+                       CarriedRows *alongFound = nullptr, const CarriedRows *carried = nullptr);
 
 // What finishing a run's pairs would move, after the finish's own checks.
 QList<RowsToRename> countRowsToFinish(db::Channels &channels, const QList<CodePair> &pairs);
