@@ -34,7 +34,18 @@ using namespace vondal::bench;
 
 namespace {
 
-bool enabled[5] = {true, true, true, true, true};
+bool enabled[kContenderCount] = {true, true, true, true, true, true};
+
+// Each section's ratios against its targets, printed again together at the end.
+std::vector<std::string> headlines;
+
+void headline(const char *format, auto... values)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, values...);
+    std::printf("  %s\n", line);
+    headlines.emplace_back(line);
+}
 
 constexpr int kBatchPairs = 100;
 
@@ -113,15 +124,45 @@ double timeOnCopy(const Contender &contender, const QString &master, const QStri
     return seconds;
 }
 
+// Ours against the best by-hand contender of the section and against the one-read bound, our dry
+// run against that bound, each beside its target. With forced writes off, ours must be well ahead
+// of isql with one commit, since there the disk hides nothing.
+void printAgainstTargets(const QString &title, const std::vector<double> &medians, bool forcedWritesOff)
+{
+    const auto has = [&](int c) { return enabled[c] && medians[c] > 0; };
+    int best = -1;
+    for (const int c : {kIsqlOneCommit, kExecuteBlock})
+        if (has(c) && (best < 0 || medians[c] < medians[best]))
+            best = c;
+    const QByteArray name = title.toUtf8();
+    if (best >= 0)
+        headline("%s: ours/best by hand (%s) %.2f (target: at most 1.0)", name.constData(),
+                 qPrintable(kContenders[best].name), medians[kOurs] / medians[best]);
+    if (forcedWritesOff && has(kIsqlOneCommit))
+        headline("%s: ours/isql, one commit %.2f (target: at most 0.8)", name.constData(),
+                 medians[kOurs] / medians[kIsqlOneCommit]);
+    if (has(kCountOnly)) {
+        if (forcedWritesOff)
+            headline("%s: ours/count only %.2f (target: at most 1.5)", name.constData(),
+                     medians[kOurs] / medians[kCountOnly]);
+        else
+            headline("%s: ours/count only %.2f", name.constData(), medians[kOurs] / medians[kCountOnly]);
+        if (has(kOursDryRun))
+            headline("%s: dry run/count only %.2f (target: at most 1.3)", name.constData(),
+                     medians[kOursDryRun] / medians[kCountOnly]);
+    }
+}
+
 // Rounds alternate the contenders' order so no one always runs first or last. Returns the medians.
 std::vector<double> compare(const QString &title, const QString &dir, const QString &master,
-                            const fixture::ShopShape &shape, int rounds, const fixture::FirebirdServer *server)
+                            const fixture::ShopShape &shape, int rounds, const fixture::FirebirdServer *server,
+                            bool forcedWritesOff = false)
 {
     const long long oldCodes = countCodes(masterTarget(master, server), shape).oldCode;
-    std::vector<std::vector<double>> times(5);
+    std::vector<std::vector<double>> times(kContenderCount);
     for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < 5; ++i) {
-            const int c = (i + round) % 5;
+        for (int i = 0; i < kContenderCount; ++i) {
+            const int c = (i + round) % kContenderCount;
             if (!enabled[c])
                 continue;
             times[c].push_back(timeOnCopy(kContenders[c], master, QDir(dir).filePath(QStringLiteral("run.fdb")), server,
@@ -131,15 +172,16 @@ std::vector<double> compare(const QString &title, const QString &dir, const QStr
                 qPrintable(title), shape.tables, shape.rows, oldCodes, rounds);
     std::printf("  %-20s %9s %9s %9s %12s\n", "contender", "median s", "min s", "max s", "ours/this");
     std::vector<double> medians;
-    for (int c = 0; c < 5; ++c)
-        medians.push_back(summarize(times[c]).median);
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < kContenderCount; ++c)
+        medians.push_back(times[c].empty() ? 0 : summarize(times[c]).median);
+    for (int c = 0; c < kContenderCount; ++c) {
         if (!enabled[c])
             continue;
         const Summary s = summarize(times[c]);
         std::printf("  %-20s %9.3f %9.3f %9.3f %12.2f\n", qPrintable(kContenders[c].name), s.median, s.min, s.max,
                     medians[0] / s.median);
     }
+    printAgainstTargets(title, medians, forcedWritesOff);
     std::fflush(stdout);
     return medians;
 }
@@ -383,10 +425,12 @@ void distance(const QString &dir, const fixture::ShopShape &defaultShape, int ro
     const double perTrip = 0.040;
     std::printf("  requests ours sent through the relay per rename: %lld (0 ms), %lld (20 ms)\n", requests[0],
                 requests[20]);
-    std::printf("round trips per rename, server: %.0f (target: at most 30)\n",
+    std::printf("  round trips per rename, from the times: %.0f\n",
                 (summarize(ours[20]).median - summarize(ours[0]).median) / perTrip);
-    std::printf("ours/isql-one-commit at 40 ms round trip: %.2f (target: at most 0.15)\n",
-                summarize(ours[20]).median / summarize(isql[20]).median);
+    headline("distance: requests of a single rename over %d tables %lld (target: at most 30)", shape.tables,
+             requests[20]);
+    headline("distance: ours/isql, one commit at 40 ms round trip %.2f (target: at most 0.15)",
+             summarize(ours[20]).median / summarize(isql[20]).median);
 }
 
 // Fresh copies of the master at those paths; each path's database as the relay reaches it.
@@ -483,17 +527,15 @@ void farShops(const QString &dir, int members, int batchPairs, int rounds, bool 
                 {"one pair, 20 ms each way", singleTimes[20]},
                 {"batch, 0 ms", batchTimes[0]},
                 {"batch, 20 ms each way", batchTimes[20]}});
-    std::printf("chain of %d, round trips on the critical path: %.0f (one member: %.0f; target: at most twice one "
-                "member's)\n",
-                members, roundTrips(chain), roundTrips(one));
-    std::printf("chain of %d / one by one at 40 ms round trip: %.2f (one by one: %d x one member's median; target: at "
-                "most 0.15)\n",
-                members, median(chain[20]) / (members * median(one[20])), members);
-    std::printf(
-        "batch of %d at 40 ms round trip, round trips: %lld (requests through the relay; target: at most 100)\n",
-        batchPairs, batchRequests[20]);
-    std::printf("batch of %d / single at 40 ms round trip: %.2f (target: at most 3)\n", batchPairs,
-                median(batchTimes[20]) / median(singleTimes[20]));
+    headline("far: chain of %d, round trips on the critical path %.0f (one member: %.0f; target: at most twice one "
+             "member's)",
+             members, roundTrips(chain), roundTrips(one));
+    headline("far: chain of %d/one by one at 40 ms round trip %.2f (target: at most 0.15)", members,
+             median(chain[20]) / (members * median(one[20])));
+    headline("far: batch of %d at 40 ms round trip, requests %lld (target: at most 100)", batchPairs,
+             batchRequests[20]);
+    headline("far: batch of %d/single at 40 ms round trip %.2f (target: at most 3)", batchPairs,
+             median(batchTimes[20]) / median(singleTimes[20]));
 }
 
 // What deciding from the catalog costs a run, before its first statement: the plan of the
@@ -554,7 +596,7 @@ int main(int argc, char **argv)
                        {"far-members", "members of the far chain", "n", "100"},
                        {"far-pairs", "pairs of the far batch", "n", "1000"},
                        {"smoke", "every section and contender on tiny shapes, once: that the benchmark runs"},
-                       {"contenders", "only these contenders (0-4, comma-separated; for quick checks)", "list"}});
+                       {"contenders", "only these contenders (0-5, comma-separated; for quick checks)", "list"}});
     parser.addHelpOption();
     parser.process(application);
     const bool smoke = parser.isSet("smoke");
@@ -565,7 +607,7 @@ int main(int argc, char **argv)
     if (parser.isSet("contenders")) {
         std::fill(std::begin(enabled), std::end(enabled), false);
         for (const QString &c : parser.value("contenders").split(u','))
-            enabled[qBound(0, c.toInt(), 4)] = true;
+            enabled[qBound(0, c.toInt(), kContenderCount - 1)] = true;
         enabled[0] = enabled[1] = true; // the headline ratio needs both
     }
     QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("vondal-bench-XXXXXX")));
@@ -573,15 +615,12 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
 
     try {
-        std::vector<double> embedded, unforced;
-        std::map<fixture::ServerVersion, std::vector<double>> servers;
         double batch = 0;
         if (!parser.isSet("no-embedded"))
-            embedded =
-                compare(QStringLiteral("Rename, embedded engine"), dir, makeMaster(dir, shape), shape, rounds, nullptr);
+            compare(QStringLiteral("Rename, embedded engine"), dir, makeMaster(dir, shape), shape, rounds, nullptr);
         if (!parser.isSet("no-forced-writes-off"))
-            unforced = compare(QStringLiteral("Rename, embedded engine, forced writes off"), dir,
-                               makeMasterWithoutForcedWrites(dir, shape), shape, rounds, nullptr);
+            compare(QStringLiteral("Rename, embedded engine, forced writes off"), dir,
+                    makeMasterWithoutForcedWrites(dir, shape), shape, rounds, nullptr, true);
         if (!parser.isSet("no-batch"))
             batch = batchAgainstSingle(dir, shape, rounds);
         double chain = 0;
@@ -589,7 +628,7 @@ int main(int argc, char **argv)
             chain = chainAgainstSequential(dir, shape, std::min(rounds, 3));
         if (!parser.isSet("no-server"))
             for (const fixture::ServerVersion version : kServers)
-                servers[version] = overServer(version, dir, shape, rounds);
+                overServer(version, dir, shape, rounds);
         if (!parser.isSet("no-distance")) {
             QString reason;
             if (fixture::FirebirdServer::available(&reason))
@@ -611,20 +650,19 @@ int main(int argc, char **argv)
             lookups(dir, smoke);
             planCost(dir, shape);
         }
-        std::printf("\n");
-        if (!embedded.empty())
-            std::printf("ours/isql-one-commit embedded: %.2f\n", embedded[0] / embedded[1]);
-        if (!unforced.empty())
-            std::printf("ours/isql-one-commit embedded, forced writes off: %.2f (target: at most 1.0)\n",
-                        unforced[0] / unforced[1]);
-        for (const auto &[version, medians] : servers)
-            if (!medians.empty())
-                std::printf("ours/isql-one-commit server, %s: %.2f\n", qPrintable(fixture::serverName(version)),
-                            medians[0] / medians[1]);
         if (batch > 0)
-            std::printf("batch-%d/single embedded: %.2f (target: at most 1.3)\n", kBatchPairs, batch);
+            headlines.push_back(QStringLiteral("batch-%1/single embedded: %2 (target: at most 1.3)")
+                                    .arg(kBatchPairs)
+                                    .arg(batch, 0, 'f', 2)
+                                    .toStdString());
         if (chain > 0)
-            std::printf("chain-%d/sequential embedded: %.2f (target: at most 1.1)\n", kChainSize, chain);
+            headlines.push_back(QStringLiteral("chain-%1/sequential embedded: %2 (target: at most 1.1)")
+                                    .arg(kChainSize)
+                                    .arg(chain, 0, 'f', 2)
+                                    .toStdString());
+        std::printf("\nAgainst the targets:\n");
+        for (const std::string &line : headlines)
+            std::printf("  %s\n", line.c_str());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -12,6 +12,7 @@
 #include "rename/chain/chain_rename.h"
 #include "rename/plan/table_discovery.h"
 #include "rename/request/batch.h"
+#include "rename/run/dry_run.h"
 #include "rename/run/rename_run.h"
 
 #include <QDir>
@@ -108,6 +109,23 @@ double oursBatch(const Target &target, const fixture::ShopShape &shape)
     return seconds;
 }
 
+// The dry run as the command line's --dry-run makes it: the codes' checks, then the rows of each
+// table and column counted, with the merges it would ask about, in a read-only transaction.
+double oursDryRun(const Target &target, const fixture::ShopShape &shape)
+{
+    useConnection(target);
+    fixture::Channels db;
+    QElapsedTimer clock;
+    clock.start();
+    db.connection.open();
+    const QList<rename::RowsToRename> counts =
+        rename::countRowsToRename(db, rename::CodePair{0, shape.oldCode, QLatin1String(kNewCode)});
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (counts.isEmpty())
+        throw std::runtime_error("the dry run counted no table");
+    return seconds;
+}
+
 double isqlOneCommit(const Target &target, const fixture::ShopShape &shape)
 {
     return timeIsql(target, updates(shape, false));
@@ -166,12 +184,13 @@ double lowerBound(const Target &target, const fixture::ShopShape &shape)
 
 } // namespace
 
-const Contender kContenders[5] = {
+const Contender kContenders[kContenderCount] = {
     {QStringLiteral("ours"), ours, true},
     {QStringLiteral("isql, one commit"), isqlOneCommit, true},
     {QStringLiteral("isql, commit each"), isqlCommitEach, true},
     {QStringLiteral("execute block"), executeBlock, true},
     {QStringLiteral("count only (bound)"), lowerBound, false},
+    {QStringLiteral("ours, dry run"), oursDryRun, false},
 };
 
 double oursChain(const QList<Target> &databases, const fixture::ShopShape &shape)

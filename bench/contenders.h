@@ -20,7 +20,10 @@ struct Contender {
     bool renames; // false for the lower bound, which only reads
 };
 
-extern const Contender kContenders[5];
+// Ours, the by-hand ways (isql with one commit and with a commit per table, one execute block),
+// the one-read bound (a count per table and column), and our dry run.
+enum ContenderIndex { kOurs, kIsqlOneCommit, kIsqlCommitEach, kExecuteBlock, kCountOnly, kOursDryRun, kContenderCount };
+extern const Contender kContenders[kContenderCount];
 constexpr const char *kNewCode = "NEW01";
 
 // The command line's batch rename of every batch code of the shape, batchOldCode(k) to

@@ -44,9 +44,11 @@ constexpr qsizetype kMessageBytes = 60 * 1024;
 // Answered in place of a statement's index when a list's length reads otherwise than it was
 // sent: its slots would be misread.
 constexpr qsizetype kListMisread = -1;
-// Answered in place of a pair's index by a read along, for each row whose column read along
-// still holds the old code: the row's key.
+// Answered in place of a pair's index by a read along, with the keys of rows whose column read
+// along still holds the old code: a row for many keys, since each row answered costs the engine a
+// pause of the block.
 constexpr qsizetype kKeyAnswer = -2;
+constexpr qsizetype kKeysAnswerBytes = 4000;
 // Keys renamed by one statement: their parameter stays within a VARCHAR's 32,765 bytes.
 constexpr qsizetype kKeysPerStatement = 4000;
 constexpr qsizetype kKeyBytes = 8;
@@ -86,6 +88,12 @@ QByteArray newCodeVariable(qsizetype k)
 //   Count:    SELECT COUNT(*) of the rows of the listed codes.
 // Sets R, and M, the rows already holding a new code. A list's statement answers a row for the
 // rows of each new code it meets (`mergeAnswer`), before its own.
+// Answers the keys gathered in KS for statement k, and starts gathering again.
+QByteArray keysAnswer(qsizetype k)
+{
+    return "BEGIN K = " + number(k) + "; P = " + number(kKeyAnswer) + "; D = KS; SUSPEND; KS = ''; END ";
+}
+
 // A read along of a single pair's codes: the statement reads its table once for both columns.
 //   Rename:   renames the first column where it holds the old code, the second with it where it
 //             does too; answers the key of each other row whose second column holds the old code
@@ -108,14 +116,15 @@ QByteArray alongText(const BlockTable &table, qsizetype k, BlockWork work, const
     }
     const QByteArray cursor = "Q" + number(k);
     const QByteArray row1 = cursor + '.' + first, row2 = cursor + '.' + second;
-    return "R = 0; M = 0; RA = 0; MA = 0; FOR SELECT " + first + ", " + second + ", RDB$DB_KEY AS ROW_KEY FROM " +
-           target + where + " AS CURSOR " + cursor + " DO BEGIN IF (" + row2 + " = " + newCode +
-           ") THEN MA = MA + 1; IF (" + row1 + " = " + oldCode + ") THEN BEGIN IF (" + row2 + " = " + oldCode +
-           ") THEN BEGIN UPDATE " + target + " SET " + first + " = " + newCode + ", " + second + " = " + newCode +
-           " WHERE CURRENT OF " + cursor + "; RA = RA + 1; END ELSE UPDATE " + target + " SET " + first + " = " +
-           newCode + " WHERE CURRENT OF " + cursor + "; R = R + 1; END ELSE BEGIN IF (" + row1 + " = " + newCode +
-           ") THEN M = M + 1; IF (" + row2 + " = " + oldCode + ") THEN BEGIN K = " + number(k) +
-           "; P = " + number(kKeyAnswer) + "; D = " + cursor + ".ROW_KEY; SUSPEND; END END END ";
+    return "R = 0; M = 0; RA = 0; MA = 0; KS = ''; FOR SELECT " + first + ", " + second +
+           ", RDB$DB_KEY AS ROW_KEY FROM " + target + where + " AS CURSOR " + cursor + " DO BEGIN IF (" + row2 + " = " +
+           newCode + ") THEN MA = MA + 1; IF (" + row1 + " = " + oldCode + ") THEN BEGIN IF (" + row2 + " = " +
+           oldCode + ") THEN BEGIN UPDATE " + target + " SET " + first + " = " + newCode + ", " + second + " = " +
+           newCode + " WHERE CURRENT OF " + cursor + "; RA = RA + 1; END ELSE UPDATE " + target + " SET " + first +
+           " = " + newCode + " WHERE CURRENT OF " + cursor + "; R = R + 1; END ELSE BEGIN IF (" + row1 + " = " +
+           newCode + ") THEN M = M + 1; IF (" + row2 + " = " + oldCode + ") THEN BEGIN KS = KS || " + cursor +
+           ".ROW_KEY; IF (OCTET_LENGTH(KS) > " + number(kKeysAnswerBytes - kKeyBytes) + ") THEN " + keysAnswer(k) +
+           "END END END IF (OCTET_LENGTH(KS) > 0) THEN " + keysAnswer(k);
 }
 
 // Renames the rows of `keys` (the parameter holding their keys) where they still hold the old
@@ -280,7 +289,7 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
     QHash<std::pair<ColumnType, qsizetype>, qsizetype> singleOf;
     QByteArray parameters, checks, declarations, assignments, statements;
     std::vector<std::string> keyValues; // the keys' parameters, after the lists'
-    bool renamesThroughList = false, renamesByKey = false;
+    bool renamesThroughList = false, renamesByKey = false, readsAlong = false;
     for (qsizetype k = 0; k < tables.size(); ++k) {
         const BlockTable &table = tables[k];
         if (!listOf.contains(table.pairs)) {
@@ -313,6 +322,7 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
             declarations += "DECLARE " + newCodeVariable(k) + ' ' + columnType(table) + "; ";
             renamesThroughList = true;
         }
+        readsAlong = readsAlong || (!table.alongColumn.isEmpty() && work == BlockWork::Rename);
         if (table.keys) {
             parameters += ", Y" + number(k) + " VARCHAR(" + number(std::max<qsizetype>(table.keys->size(), 1)) +
                           ") CHARACTER SET OCTETS = ?";
@@ -328,14 +338,17 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
         declarations += "DECLARE DK CHAR(8) CHARACTER SET OCTETS; ";
     if (renamesByKey)
         declarations += "DECLARE I INTEGER; ";
+    if (readsAlong)
+        declarations += "DECLARE KS VARCHAR(" + number(kKeysAnswerBytes) + ") CHARACTER SET OCTETS; ";
     // D answers a row's key (see kKeyAnswer); RA and MA the rows of a column read along, R and M
     // being the statement's own column's.
-    const QByteArray sql = "EXECUTE BLOCK (" + parameters +
-                           ") RETURNS (K INTEGER, R BIGINT, M BIGINT, P INTEGER, D CHAR(8) CHARACTER SET OCTETS, "
-                           "RA BIGINT, MA BIGINT) AS " +
-                           declarations + "DECLARE RR BIGINT; BEGIN IF (" + checks +
-                           ") THEN BEGIN K = " + number(kListMisread) + "; R = 0; M = 0; SUSPEND; EXIT; END " +
-                           assignments + statements + "END";
+    const QByteArray sql =
+        "EXECUTE BLOCK (" + parameters + ") RETURNS (K INTEGER, R BIGINT, M BIGINT, P INTEGER, D VARCHAR(" +
+        number(kKeysAnswerBytes) +
+        ") CHARACTER SET OCTETS, "
+        "RA BIGINT, MA BIGINT) AS " +
+        declarations + "DECLARE RR BIGINT; BEGIN IF (" + checks + ") THEN BEGIN K = " + number(kListMisread) +
+        "; R = 0; M = 0; SUSPEND; EXIT; END " + assignments + statements + "END";
     QStringList texts;
     for (const CodeList &list : lists)
         texts << list.text;
@@ -356,7 +369,7 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
             return; // counted as a missing answer below
         const BlockTable &table = tables[k];
         if (row[3] && number(3) == kKeyAnswer) {
-            if (!row[4] || row[4]->size() != kKeyBytes)
+            if (!row[4] || row[4]->empty() || row[4]->size() % kKeyBytes != 0)
                 keyMisread = true;
             else
                 keys += QByteArray::fromStdString(*row[4]);
@@ -389,7 +402,7 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
     if (misread)
         throw db::DbError(QStringLiteral("The server read a list of codes at another length than it was sent"));
     if (keyMisread)
-        throw db::DbError(QStringLiteral("The server answered a row's key of another length than a key has"));
+        throw db::DbError(QStringLiteral("The server answered rows' keys of another length than keys have"));
     if (expected != tables.size())
         throw db::DbError(
             QStringLiteral("The server answered %1 row counts for %2 tables").arg(expected).arg(tables.size()));
