@@ -24,9 +24,9 @@ constexpr qsizetype kBlockContexts = 250;
 qsizetype statementContexts(const BlockTable &table, BlockWork work)
 {
     // A rename that reads along updates its table two ways (both columns, or the first alone):
-    // three contexts (measured: 85 fit, 86 do not); its forecast reads the table alone.
+    // three contexts (measured: 85 fit, 86 do not); its forecast, a SELECT, two as a single pair's.
     if (!table.alongColumn.isEmpty())
-        return work == BlockWork::Rename ? 3 : 1;
+        return work == BlockWork::Rename ? 3 : 2;
     if (table.pairs.size() == 1)
         return 2;
     switch (work) {
@@ -73,6 +73,15 @@ QByteArray newVariable(qsizetype k)
 {
     return "N" + number(k);
 }
+// A row's two codes, as a read along of single pair v reads them, in its columns' type.
+QByteArray firstCodeVariable(qsizetype v)
+{
+    return "A" + number(v);
+}
+QByteArray secondCodeVariable(qsizetype v)
+{
+    return "B" + number(v);
+}
 // The new code of the row a list's statement k renames, in its column's type.
 QByteArray newCodeVariable(qsizetype k)
 {
@@ -100,13 +109,13 @@ QByteArray keysAnswer(qsizetype k)
 //             (for its own pass to rename by key), and counts the rows of the new code in both;
 //   Forecast: counts both codes in both columns.
 // Sets R and M for the first column, RA and MA for the second.
-QByteArray alongText(const BlockTable &table, qsizetype k, BlockWork work, const QByteArray &oldCode,
-                     const QByteArray &newCode)
+QByteArray alongText(const BlockTable &table, qsizetype k, BlockWork work, qsizetype single)
 {
     const QByteArray target = quotedIdentifier(table.table), first = quotedIdentifier(table.column),
                      second = quotedIdentifier(table.alongColumn);
-    const QByteArray where = " WHERE " + first + " = " + oldCode + " OR " + first + " = " + newCode + " OR " + second +
-                             " = " + oldCode + " OR " + second + " = " + newCode;
+    const QByteArray oldCode = ':' + oldVariable(single), newCode = ':' + newVariable(single);
+    const QByteArray codes = " IN (" + oldCode + ", " + newCode + ")";
+    const QByteArray where = " WHERE " + first + codes + " OR " + second + codes;
     if (work != BlockWork::Rename) {
         const auto count = [&](const QByteArray &column, const QByteArray &code) {
             return "COUNT(IIF(" + column + " = " + code + ", 1, NULL))";
@@ -114,16 +123,19 @@ QByteArray alongText(const BlockTable &table, qsizetype k, BlockWork work, const
         return "SELECT " + count(first, oldCode) + ", " + count(first, newCode) + ", " + count(second, oldCode) + ", " +
                count(second, newCode) + " FROM " + target + where + " INTO :R, :M, :RA, :MA; ";
     }
-    const QByteArray cursor = "Q" + number(k);
-    const QByteArray row1 = cursor + '.' + first, row2 = cursor + '.' + second;
+    // The row's codes in variables of the columns' type, kept short: the text of a block is what
+    // limits how many tables one request takes.
+    // Updated where the cursor stands: an update by key would cost the request two contexts more.
+    const QByteArray a = firstCodeVariable(single), b = secondCodeVariable(single), cursor = "Q" + number(k);
+    const QByteArray byKey = " WHERE CURRENT OF " + cursor + "; ";
     return "R = 0; M = 0; RA = 0; MA = 0; KS = ''; FOR SELECT " + first + ", " + second +
-           ", RDB$DB_KEY AS ROW_KEY FROM " + target + where + " AS CURSOR " + cursor + " DO BEGIN IF (" + row2 + " = " +
-           newCode + ") THEN MA = MA + 1; IF (" + row1 + " = " + oldCode + ") THEN BEGIN IF (" + row2 + " = " +
-           oldCode + ") THEN BEGIN UPDATE " + target + " SET " + first + " = " + newCode + ", " + second + " = " +
-           newCode + " WHERE CURRENT OF " + cursor + "; RA = RA + 1; END ELSE UPDATE " + target + " SET " + first +
-           " = " + newCode + " WHERE CURRENT OF " + cursor + "; R = R + 1; END ELSE BEGIN IF (" + row1 + " = " +
-           newCode + ") THEN M = M + 1; IF (" + row2 + " = " + oldCode + ") THEN BEGIN KS = KS || " + cursor +
-           ".ROW_KEY; IF (OCTET_LENGTH(KS) > " + number(kKeysAnswerBytes - kKeyBytes) + ") THEN " + keysAnswer(k) +
+           ", RDB$DB_KEY AS ROW_KEY FROM " + target + where + " INTO :" + a + ", :" + b + ", :DK AS CURSOR " + cursor +
+           " DO BEGIN IF (" + b + " = " + newCode + ") THEN MA = MA + 1; IF (" + a + " = " + oldCode +
+           ") THEN BEGIN IF (" + b + " = " + oldCode + ") THEN BEGIN UPDATE " + target + " SET " + first + " = " +
+           newCode + ", " + second + " = " + newCode + byKey + "RA = RA + 1; END ELSE UPDATE " + target + " SET " +
+           first + " = " + newCode + byKey + "R = R + 1; END ELSE BEGIN IF (" + a + " = " + newCode +
+           ") THEN M = M + 1; IF (" + b + " = " + oldCode + ") THEN BEGIN KS = KS || DK; IF (OCTET_LENGTH(KS) > " +
+           number(kKeysAnswerBytes - kKeyBytes) + ") THEN " + keysAnswer(k) +
            "END END END IF (OCTET_LENGTH(KS) > 0) THEN " + keysAnswer(k);
 }
 
@@ -148,7 +160,7 @@ QByteArray statementText(const BlockTable &table, qsizetype k, BlockWork work, c
         if (table.keys)
             return byKeysText(table, ":Y" + number(k), oldCode, newCode);
         if (!table.alongColumn.isEmpty())
-            return alongText(table, k, work, oldCode, newCode);
+            return alongText(table, k, work, single);
         switch (work) {
         case BlockWork::Rename: {
             const QByteArray cursor = "Q" + number(k);
@@ -186,16 +198,25 @@ QByteArray statementText(const BlockTable &table, qsizetype k, BlockWork work, c
            " P ON T." + column + " = P.C INTO :R; M = 0; ";
 }
 
-// The statement's text with the longest numbers its list could have, and its share of the rest:
-// for a single pair, its variables' declarations and assignments.
-qsizetype statementBytes(const BlockTable &table, BlockWork work)
+// The statement's text as the k-th of its block, with the longest numbers its list and its
+// variables could have, and its answer; a single pair's variables are counted once per block
+// (singleVariablesBytes).
+qsizetype statementBytes(const BlockTable &table, BlockWork work, qsizetype k)
 {
     const CodeList widest{{}, 99999, 9999};
-    const qsizetype text = statementText(table, 9999, work, ":L999", widest, 9999).size() + 80 +
+    const qsizetype text = statementText(table, k, work, ":L999", widest, 999).size() + 40 +
                            (table.keys ? 60 : 0); // and the keys' parameter
     if (table.pairs.size() > 1)
         return text + (work == BlockWork::Rename ? columnType(table).size() + 20 : 0);
-    return text + 2 * (quotedIdentifier(table.table).size() + quotedIdentifier(table.column).size() + 150);
+    return text;
+}
+
+// A single pair's variables in a column's type: their declarations and assignments, and the
+// row's codes of a read along.
+qsizetype singleVariablesBytes(const BlockTable &table)
+{
+    const qsizetype type = columnType(table).size();
+    return 2 * (type + 140) + (table.alongColumn.isEmpty() ? 0 : 2 * (type + 20));
 }
 
 // The codes a statement's list holds for its pairs: old and new code of each to rename, the old
@@ -222,7 +243,11 @@ CodeListLimits blockListLimits(const db::SqlConnection &connection, const QList<
 
 bool BlockBudget::take(const BlockTable &statement)
 {
-    const qsizetype size = statementBytes(statement, work_);
+    const bool single = statement.pairs.size() == 1;
+    const std::pair<ColumnType, QList<qsizetype>> variables{statement.type, statement.pairs};
+    const bool newVariables = single && !singles_.contains(variables);
+    const qsizetype size =
+        statementBytes(statement, work_, statements_) + (newVariables ? singleVariablesBytes(statement) : 0);
     const qsizetype message =
         (lists_.contains(statement.pairs) ? 0 : statement.pairs.size() * limits_.messageBytesPerRow) +
         (statement.keys ? statement.keys->size() + 2 : 0);
@@ -235,6 +260,8 @@ bool BlockBudget::take(const BlockTable &statement)
     contexts_ += contexts;
     messageBytes_ += message;
     lists_.insert(statement.pairs);
+    if (newVariables)
+        singles_.insert(variables);
     return true;
 }
 
@@ -290,6 +317,7 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
     QByteArray parameters, checks, declarations, assignments, statements;
     std::vector<std::string> keyValues; // the keys' parameters, after the lists'
     bool renamesThroughList = false, renamesByKey = false, readsAlong = false;
+    QSet<qsizetype> readAlongBy; // the single pairs' variables whose row codes are declared
     for (qsizetype k = 0; k < tables.size(); ++k) {
         const BlockTable &table = tables[k];
         if (!listOf.contains(table.pairs)) {
@@ -318,6 +346,11 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
                 }
             }
             single = singleOf[key];
+            if (!table.alongColumn.isEmpty() && work == BlockWork::Rename && !readAlongBy.contains(single)) {
+                readAlongBy.insert(single);
+                declarations += "DECLARE " + firstCodeVariable(single) + ' ' + columnType(table) + "; DECLARE " +
+                                secondCodeVariable(single) + ' ' + columnType(table) + "; ";
+            }
         } else if (work == BlockWork::Rename) {
             declarations += "DECLARE " + newCodeVariable(k) + ' ' + columnType(table) + "; ";
             renamesThroughList = true;
@@ -334,7 +367,7 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
             statementText(table, k, work, name, lists[list], single) + "P = NULL; K = " + number(k) + "; SUSPEND; ";
     }
     // A row's address, for a list's statement to rename the row it read, and for renaming by key.
-    if (renamesThroughList || renamesByKey)
+    if (renamesThroughList || renamesByKey || readsAlong)
         declarations += "DECLARE DK CHAR(8) CHARACTER SET OCTETS; ";
     if (renamesByKey)
         declarations += "DECLARE I INTEGER; ";

@@ -58,6 +58,7 @@ class BlockBudget {
     CodeListLimits limits_;
     qsizetype statements_ = 0, bytes_ = 0, contexts_ = 0, messageBytes_ = 0;
     QSet<QList<qsizetype>> lists_;
+    QSet<std::pair<ColumnType, QList<qsizetype>>> singles_; // a single pair's variables, by type
 };
 
 // Where a pass's chunking stands: at a table, and at a pair of its.
