@@ -46,9 +46,10 @@ constexpr qsizetype kMessageBytes = 60 * 1024;
 constexpr qsizetype kListMisread = -1;
 // Answered in place of a pair's index by a read along, with the keys of rows whose column read
 // along still holds the old code: a row for many keys, since each row answered costs the engine a
-// pause of the block.
+// pause of the block; not so many that a remote client's fetch, which holds as many rows as fit its
+// buffer, takes few rows at a time.
 constexpr qsizetype kKeyAnswer = -2;
-constexpr qsizetype kKeysAnswerBytes = 4000;
+constexpr qsizetype kKeysAnswerBytes = 1000;
 // Keys renamed by one statement: their parameter stays within a VARCHAR's 32,765 bytes.
 constexpr qsizetype kKeysPerStatement = 4000;
 constexpr qsizetype kKeyBytes = 8;
@@ -373,11 +374,11 @@ void runPassBlock(db::Channels &channels, const QList<BlockTable> &tables, const
         declarations += "DECLARE I INTEGER; ";
     if (readsAlong)
         declarations += "DECLARE KS VARCHAR(" + number(kKeysAnswerBytes) + ") CHARACTER SET OCTETS; ";
-    // D answers a row's key (see kKeyAnswer); RA and MA the rows of a column read along, R and M
-    // being the statement's own column's.
+    // D answers rows' keys (see kKeyAnswer), only as wide as a block that reads along needs; RA
+    // and MA the rows of a column read along, R and M being the statement's own column's.
     const QByteArray sql =
         "EXECUTE BLOCK (" + parameters + ") RETURNS (K INTEGER, R BIGINT, M BIGINT, P INTEGER, D VARCHAR(" +
-        number(kKeysAnswerBytes) +
+        number(readsAlong ? kKeysAnswerBytes : kKeyBytes) +
         ") CHARACTER SET OCTETS, "
         "RA BIGINT, MA BIGINT) AS " +
         declarations + "DECLARE RR BIGINT; BEGIN IF (" + checks + ") THEN BEGIN K = " + number(kListMisread) +
