@@ -6,6 +6,7 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "fixture/synthetic_shop.h"
+#include "presented_end.h"
 #include "rename/chain/chain_rename.h"
 #include "rename/journal/journal.h"
 #include "rename/journal/recorded_rename.h"
@@ -128,6 +129,7 @@ class SchemaFeaturesTest : public QObject {
     void eachDatabaseOfAChainHasItsOwnPlan();
     void aChainRefusesWhenOneDatabaseCannotHoldTheCode();
     void manyTablesTakeSeveralRequests();
+    void aBatchOverManyTablesTakesSeveralRequests();
 
   private:
     void useShops(const QStringList &extras);
@@ -442,6 +444,46 @@ void SchemaFeaturesTest::manyTablesTakeSeveralRequests()
     QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPLOYEE_ID = 'NEW01' OR CHG_USER = 'NEW01'")
                          .arg(tableName(shape.tables))),
              QStringList{"4"});
+}
+
+// The same for a batch: its codes travel as lists, which take the server more contexts per table
+// than a single pair's (and a forecast fewer than a rename), so its blocks hold other numbers of
+// tables; each is filled to what the server compiles.
+void SchemaFeaturesTest::aBatchOverManyTablesTakesSeveralRequests()
+{
+    ShopShape shape;
+    shape.tables = 300;
+    shape.rows = 4;
+    shape.oldCodeEvery = 2;
+    shape.batchCodes = 2;
+    ConnectionOptions options;
+    ws_->placeDatabase(options, server_.get(), syntheticShopScript(shape), QStringLiteral("many-batch.fdb"));
+    ws_->useConnection(options);
+    Channels &db = channels_.emplace_back();
+    const QList<rename::CodePair> pairs{{0, batchOldCode(1), QStringLiteral("N1")},
+                                        {1, batchOldCode(2), QStringLiteral("N2")}};
+
+    const QList<rename::RowsToRename> counted = rename::countRowsToRename(db, pairs);
+    QCOMPARE(counted.size(), 2 * shape.tables + 1);
+    qint64 total = 0;
+    for (const rename::RowsToRename &count : counted)
+        total += count.rows;
+    // Each code column holds a batch's old code on two rows of four; EMPLOYEE holds both codes.
+    QCOMPARE(total, 4 * shape.tables + 2);
+
+    struct Counting : RecordingForm {
+        QList<quint64> rows;
+        void tableRenamed(const QString &, const QByteArray &, quint64 changed) override { rows << changed; }
+    } form;
+    if (const QString failure = failureOf(rename::runRename(batchRequest(pairs), db, form)); !failure.isEmpty())
+        QFAIL(qPrintable(failure));
+    QCOMPARE(form.rows.size(), 2 * shape.tables + 1);
+    QCOMPARE(std::accumulate(form.rows.begin(), form.rows.end(), quint64(0)), quint64(total));
+    for (const int t : {1, shape.tables})
+        QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPLOYEE_ID IN ('N1', 'N2') OR CHG_USER IN "
+                                        "('N1', 'N2')")
+                             .arg(tableName(t))),
+                 QStringList{"4"});
 }
 
 QTEST_GUILESS_MAIN(SchemaFeaturesTest)

@@ -127,19 +127,29 @@ QByteArray codeListSource(const QByteArray &variable, const CodeList &list, cons
     return "(" + rows + "SELECT DISTINCT " + slotCode(variable, 0, columnType) + " C FROM S)";
 }
 
+qsizetype chainsByCode(qsizetype pairs)
+{
+    return 2 * pairs <= kMostRows ? 1 : 2;
+}
+
 QByteArray codeListByCode(const QByteArray &variable, const CodeList &list, const QByteArray &columnType)
 {
-    // Two chains, the old codes' slots and the new codes', each a pair's step deep: the server
-    // follows a recursive query at most 1024 deep, as deep as a list of pairs has rows.
-    const QByteArray step = number(2 * list.width);
-    const QByteArray rows = "WITH RECURSIVE S (B) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT " +
-                            number(1 + list.width) + " FROM RDB$DATABASE UNION ALL SELECT B + " + step +
-                            " FROM S WHERE B + " + step + " <= " + number(list.units) + ") ";
-    const QByteArray oldSlot = "MOD(B - 1, " + number(2 * list.width) + ") = 0";
+    // The server follows a recursive query at most 1024 deep. A list of few pairs is one chain, a
+    // code a level; a longer one two, the old codes' slots and the new codes', each a pair's step
+    // deep. One chain takes the request two contexts fewer (a start and a union).
+    const qsizetype pairs = list.units / (2 * list.width);
+    const QByteArray width = number(list.width), step = number(2 * list.width);
+    const QByteArray next = chainsByCode(pairs) == 1 ? width : step;
+    const QByteArray starts = chainsByCode(pairs) == 1 ? QByteArray("SELECT 1 FROM RDB$DATABASE")
+                                                       : "SELECT 1 FROM RDB$DATABASE UNION ALL SELECT " +
+                                                             number(1 + list.width) + " FROM RDB$DATABASE";
+    const QByteArray rows = "WITH RECURSIVE S (B) AS (" + starts + " UNION ALL SELECT B + " + next +
+                            " FROM S WHERE B + " + next + " <= " + number(list.units) + ") ";
+    const QByteArray oldSlot = "MOD(B - 1, " + step + ") = 0";
     // Read left to right: a new code's slot is never the first, so its pair's old code is there.
     return "(" + rows + "SELECT " + slotCode(variable, 0, columnType) + " X, IIF(" + oldSlot + ", " +
-           slotCode(variable, list.width, columnType) + ", NULL) N, (B - 1) / " + number(2 * list.width) +
-           " I FROM S WHERE " + oldSlot + " OR " + slotCode(variable, 0, columnType) + " <> " +
+           slotCode(variable, list.width, columnType) + ", NULL) N, (B - 1) / " + step + " I FROM S WHERE " +
+           oldSlot + " OR " + slotCode(variable, 0, columnType) + " <> " +
            slotCode(variable, -list.width, columnType) + ")";
 }
 

@@ -71,5 +71,8 @@ QByteArray codeListSource(const QByteArray &variable, const CodeList &list, cons
 // list. A new code that the column
 // compares as one with its pair's old code is not a row of its own: its rows are the old code's.
 QByteArray codeListByCode(const QByteArray &variable, const CodeList &list, const QByteArray &columnType);
+// How many recursions codeListByCode starts for a list of that many pairs: one while its codes
+// are few enough to be read one a level, two otherwise.
+qsizetype chainsByCode(qsizetype pairs);
 
 } // namespace vondal::rename

@@ -16,11 +16,11 @@ constexpr qsizetype kBlockBytes = 48 * 1024;
 // The server compiles at most 256 contexts (each table or derived table a statement reads or
 // writes) into one request. A statement over a single pair takes two, over a list five (its
 // table, the list's derived table, and the recursive query that reads the list's rows), two more
-// when the list is read code by code (a second start of the recursion, and the union of the two),
-// and one more to rename through a list, whose UPDATE is a statement of its own. Measured on
-// Firebird 3 with blocks of N statements: 32 list renames fit, 33 do not.
+// when the list is read code by code in two chains (a second start of the recursion, and the
+// union of the two), and one more to rename through a list, whose UPDATE is a statement of its
+// own. Measured on Firebird 3 with blocks of N statements: 32 list renames in two chains fit, 33
+// do not; 42 in one chain fit, 43 do not.
 constexpr qsizetype kBlockContexts = 250;
-
 qsizetype statementContexts(const BlockTable &table, BlockWork work)
 {
     // A rename that reads along updates its table two ways (both columns, or the first alone):
@@ -29,11 +29,12 @@ qsizetype statementContexts(const BlockTable &table, BlockWork work)
         return work == BlockWork::Rename ? 3 : 2;
     if (table.pairs.size() == 1)
         return 2;
+    const qsizetype secondChain = chainsByCode(table.pairs.size()) == 2 ? 2 : 0;
     switch (work) {
     case BlockWork::Rename:
-        return 8;
+        return 6 + secondChain;
     case BlockWork::Forecast:
-        return 7;
+        return 5 + secondChain;
     case BlockWork::Count:
         break;
     }
