@@ -385,6 +385,7 @@ void OpenShopTest::theTableWaitedOnIsTheOneNamed()
     struct Watching : rename::Progress {
         std::optional<db::TransactionScope> *lock = nullptr;
         bool letGo = true;
+        bool saidWaiting = false;
         QStringList events;
         void tableRenamed(const QString &column, const QByteArray &table, quint64) override
         {
@@ -392,12 +393,13 @@ void OpenShopTest::theTableWaitedOnIsTheOneNamed()
         }
         void stillWorking(const QString &column, const QList<QByteArray> &tables, qint64 elapsedMs) override
         {
-            if (elapsedMs < 2000 || !lock->has_value() || (!events.isEmpty() && !letGo))
+            if (elapsedMs < 2000 || !lock->has_value() || (saidWaiting && !letGo))
                 return;
             QStringList names;
             for (const QByteArray &table : tables)
                 names << QString::fromLatin1(table).trimmed();
             events << QStringLiteral("waiting %1 %2").arg(column, names.join(u','));
+            saidWaiting = true;
             if (letGo)
                 lock->reset(); // rolled back: the run goes on
         }
@@ -409,13 +411,19 @@ void OpenShopTest::theTableWaitedOnIsTheOneNamed()
     if (timeout) {
         QCOMPARE(end.outcome, rename::Outcome::RolledBack);
         QVERIFY2(end.detail.contains(QStringLiteral("在資料表 SALES 的 EMPLOYEE_ID 欄位")), qPrintable(end.detail));
-        QVERIFY2(!progress.events.isEmpty(), "the wait was never said");
-        QCOMPARE(progress.events.first(), QStringLiteral("waiting EMPLOYEE_ID SALES"));
+        QVERIFY2(progress.saidWaiting, "the wait was never said");
+        QCOMPARE(progress.events.filter(QStringLiteral("waiting")), QStringList{"waiting EMPLOYEE_ID SALES"});
+        QVERIFY(!progress.events.contains(QStringLiteral("renamed EMPLOYEE_ID SALES")));
         return;
     }
     QVERIFY2(end.committed(), qPrintable(end.detail));
-    QCOMPARE(progress.events.mid(0, 3),
-             (QStringList{"waiting EMPLOYEE_ID SALES", "renamed EMPLOYEE_ID EMPLOYEE", "renamed EMPLOYEE_ID SALES"}));
+    // EMPLOYEE's answer may come before the wait is said or after it, as the client's fetch takes
+    // it: what counts is the table named, and SALES renamed once its row is let go.
+    QCOMPARE(progress.events.filter(QStringLiteral("waiting")), QStringList{"waiting EMPLOYEE_ID SALES"});
+    const QStringList renamed = progress.events.filter(QStringLiteral("renamed"));
+    QCOMPARE(renamed.mid(0, 2), (QStringList{"renamed EMPLOYEE_ID EMPLOYEE", "renamed EMPLOYEE_ID SALES"}));
+    QVERIFY(progress.events.indexOf(QStringLiteral("waiting EMPLOYEE_ID SALES")) <
+            progress.events.indexOf(QStringLiteral("renamed EMPLOYEE_ID SALES")));
 }
 
 // SHOP2's rename meets a row that the test holds, and SHOP1 fails at a point of SHOP2's request:

@@ -1,7 +1,6 @@
 #include "key_consequences.h"
 
 #include "table_discovery.h"
-#include "update_triggers.h"
 
 #include <QCoreApplication>
 
@@ -11,53 +10,6 @@ bool isCodeColumn(const QByteArray &column)
 {
     const QByteArray name = unpaddedCatalogName(column);
     return name == "EMPLOYEE_ID" || name == "CHG_USER";
-}
-
-KeysAndTriggers findKeysAndTriggers(db::LookupChannel &lookup)
-{
-    // One request for both, told apart by the first field; each in its own order. A foreign
-    // key's segments and its unique key's pair up by position. System flag 0: the shop's own
-    // triggers, not the engine's for constraints and cascades.
-    lookup.lookup(
-        QStringLiteral("SELECT 'K', FK.RDB$RELATION_NAME, 0, FK.RDB$CONSTRAINT_NAME, FS.RDB$FIELD_NAME, "
-                       "UK.RDB$RELATION_NAME, US.RDB$FIELD_NAME, REF.RDB$UPDATE_RULE, 0, ") +
-        columnTypeFields() +
-        QStringLiteral(" FROM RDB$RELATION_CONSTRAINTS FK "
-                       "JOIN RDB$REF_CONSTRAINTS REF ON REF.RDB$CONSTRAINT_NAME = FK.RDB$CONSTRAINT_NAME "
-                       "JOIN RDB$RELATION_CONSTRAINTS UK ON UK.RDB$CONSTRAINT_NAME = REF.RDB$CONST_NAME_UQ "
-                       "JOIN RDB$INDEX_SEGMENTS FS ON FS.RDB$INDEX_NAME = FK.RDB$INDEX_NAME "
-                       "JOIN RDB$INDEX_SEGMENTS US ON US.RDB$INDEX_NAME = UK.RDB$INDEX_NAME "
-                       "AND US.RDB$FIELD_POSITION = FS.RDB$FIELD_POSITION "
-                       "JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = FK.RDB$RELATION_NAME "
-                       "AND RF.RDB$FIELD_NAME = FS.RDB$FIELD_NAME "
-                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                       "WHERE FK.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
-                       "AND US.RDB$FIELD_NAME IN ('EMPLOYEE_ID', 'CHG_USER') "
-                       "UNION ALL "
-                       "SELECT 'T', RDB$RELATION_NAME, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME, NULL, NULL, NULL, "
-                       "NULL, RDB$TRIGGER_TYPE, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
-                       "FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NOT NULL "
-                       "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                       "ORDER BY 1, 2, 3, 4"));
-    KeysAndTriggers found;
-    UpdateTriggers triggers;
-    for (; !lookup.eof(); lookup.next()) {
-        if (lookup.fieldAsString(0) == QStringLiteral("T")) {
-            triggers.add(lookup.fieldAsBytes(1), lookup.fieldAsBytes(3), lookup.fieldAsString(8).trimmed().toInt());
-            continue;
-        }
-        KeyOnCode key{
-            lookup.fieldAsBytes(3),           lookup.fieldAsBytes(1), unpaddedCatalogName(lookup.fieldAsBytes(4)),
-            readColumnType(lookup, 9),        lookup.fieldAsBytes(5), lookup.fieldAsString(6).trimmed(),
-            lookup.fieldAsString(7).trimmed()};
-        // A column that refers to itself changes with the row it refers to.
-        if (unpaddedCatalogName(key.referring) == unpaddedCatalogName(key.referred) &&
-            key.referringColumn == key.referredColumn.toLatin1())
-            continue;
-        found.keys.append(key);
-    }
-    found.triggers = triggers.inFiringOrder();
-    return found;
 }
 
 QSet<ColumnOfTable> columnsFollowingKeys(const QList<KeyOnCode> &keys)

@@ -26,14 +26,7 @@ struct KeyOnCode {
     QString updateRule; // "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION", "CASCADE"
 };
 
-// Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER (a key from a column
-// to itself left out), and the UPDATE triggers as findUpdateTriggers (update_triggers.h) has them:
-// both in one request.
-struct KeysAndTriggers {
-    QList<KeyOnCode> keys;
-    QHash<QByteArray, QStringList> triggers;
-};
-KeysAndTriggers findKeysAndTriggers(db::LookupChannel &lookup);
+// The keys are read with the rest of the catalog (catalog_facts.h).
 // Whether a column is one the passes rename: EMPLOYEE_ID or CHG_USER.
 bool isCodeColumn(const QByteArray &column);
 

@@ -1,5 +1,6 @@
 #include "rename_plan.h"
 
+#include "catalog_facts.h"
 #include "code_equality.h"
 #include "code_fit.h"
 #include "history_merge.h"
@@ -10,7 +11,6 @@
 #include "table_checks.h"
 #include "table_discovery.h"
 #include "update_triggers.h"
-#include "write_access.h"
 
 #include <QCoreApplication>
 
@@ -89,14 +89,13 @@ const PlannedTable *plannedTable(const QList<PlannedPass> &passes, const QByteAr
 }
 
 // A table the login may not update, and the database's own mode.
-QStringList accessRefusals(db::Channels &channels, const QList<PlannedPass> &passes, RunSnapshot *snapshot)
+QStringList accessRefusals(const WriteAccess &access, const QList<PlannedPass> &passes, RunSnapshot *snapshot)
 {
     QList<std::pair<QByteArray, QString>> renamed;
     for (const PlannedPass &pass : passes)
         for (const PlannedTable &table : pass.tables)
             if (!table.pairs.isEmpty())
                 renamed.append({table.table, columnName(pass.column)});
-    const WriteAccess access = WriteAccess::read(channels.lookup);
     if (snapshot)
         *snapshot = {access.transaction(), access.aloneAtStart()};
     return access.problems(renamed);
@@ -169,12 +168,12 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QStringList codes;
     for (const CodePair &pair : pairs)
         codes << pair.oldCode << pair.newCode;
-    // The catalog in a few requests, whatever the number of tables: both passes' columns, every
-    // key on a code (which also orders the passes), and the triggers.
+    // The catalog in a few requests, whatever the number of tables: both passes' columns, then
+    // every key on a code (which also orders the passes), the triggers and the login's rights.
     const QList<QList<TableColumn>> found = findTableColumnsOfBoth(channels.lookup);
-    const KeysAndTriggers keysAndTriggers =
-        found[0].isEmpty() && found[1].isEmpty() ? KeysAndTriggers() : findKeysAndTriggers(channels.lookup);
-    const QList<KeyOnCode> &keys = keysAndTriggers.keys;
+    const CatalogFacts facts =
+        found[0].isEmpty() && found[1].isEmpty() ? CatalogFacts() : readCatalogFacts(channels.lookup);
+    const QList<KeyOnCode> &keys = facts.keys;
     const QList<CodeReference> references = codeReferences(keys);
     for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {
         const QList<TableColumn> ordered =
@@ -192,7 +191,7 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QList<TypedColumn> fitColumns = columns;
     for (const KeyOnCode &key : keys)
         fitColumns.append({key.referring, key.referringColumn, key.referringType});
-    const QHash<QByteArray, QStringList> &triggers = keysAndTriggers.triggers;
+    const QHash<QByteArray, QStringList> &triggers = facts.triggers;
     const CodeFit fit = askWhichCodesFit(channels, fitColumns, codes);
     QStringList refusals;
     for (PlannedPass &pass : passes)
@@ -200,9 +199,9 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
             table.triggers = triggers.value(unpaddedCatalogName(table.table));
             placePairs(channels, fit, columnName(pass.column), table, pairs, refusals);
         }
-    refusals = accessRefusals(channels, passes, snapshot) + refusals;
+    refusals = accessRefusals(facts.access, passes, snapshot) + refusals;
     refusals += keyRefusals(channels, passes, pairs, keys, fit);
-    refusals += tableCheckRefusals(channels, passes, pairs);
+    refusals += tableCheckRefusals(channels, passes, pairs, facts.checkedTables);
     const CodeEqualities equalities = findCodeEqualities(channels, passes, pairs);
     refusals += equalities.refusals;
     if (!refusals.isEmpty())

@@ -134,13 +134,14 @@ QString withColumnReplaced(const QString &condition, const QString &table, const
     return out;
 }
 
-QStringList tableCheckRefusals(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs)
+QStringList tableCheckRefusals(db::Channels &channels, const QList<PlannedPass> &passes, const QList<CodePair> &pairs,
+                               const QSet<QByteArray> &checkedTables)
 {
-    bool renamesAny = false;
+    bool renamesChecked = false;
     for (const PlannedPass &pass : passes)
         for (const PlannedTable &table : pass.tables)
-            renamesAny |= !table.pairs.isEmpty();
-    if (!renamesAny)
+            renamesChecked |= !table.pairs.isEmpty() && checkedTables.contains(unpaddedCatalogName(table.table));
+    if (!renamesChecked)
         return {};
     const QList<TableCheck> checks = findTableChecks(channels.lookup);
     QStringList refusals;

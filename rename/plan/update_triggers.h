@@ -17,7 +17,7 @@ QString updatePhase(int triggerType);
 // Per table (its catalog name without trailing blanks), the active user-defined triggers that
 // fire on UPDATE, in the order they fire: "NAME (before)", "NAME (after)"; gathered from the
 // catalog's rows (every active trigger of the shop's own, by table, sequence and name: see
-// findKeysAndTriggers, key_consequences.h).
+// readCatalogFacts, catalog_facts.h).
 class UpdateTriggers {
   public:
     void add(const QByteArray &table, const QByteArray &trigger, int triggerType);

@@ -19,6 +19,15 @@ class WriteAccess {
     // Two requests: the database's mode and login, and the UPDATE privileges on code columns.
     static WriteAccess read(db::LookupChannel &lookup);
 
+    // For a request of more (catalog_facts.h): expressions over MON$DATABASE for the standing,
+    // and the grants' condition on RDB$USER_PRIVILEGES; what they gave, told back.
+    static const char *const kAdministrator; // 1 or 0
+    static const char *const kAloneAtStart;  // 1 or 0
+    static const char *const kGrantsCondition;
+    void setStanding(bool readOnly, const QString &user, bool administrator, qint64 transaction, bool aloneAtStart);
+    // A grant's table, and its column, empty for the whole table; both as the catalog holds them.
+    void addGrant(const QByteArray &table, const QByteArray &column);
+
     // The caller's transaction, and whether no older transaction was active as it began (the
     // database's oldest active is computed as each transaction begins: when none began since,
     // it is still the one computed for the caller's).
