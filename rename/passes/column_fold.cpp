@@ -36,6 +36,13 @@ ColumnFold foldColumns(const QList<PlannedPass> &passes, const MergeGrounds &gro
     return fold;
 }
 
+void keepAlong(CarriedRows *alongFound, const ColumnFold *fold, qsizetype position,
+               const std::optional<AlongRows> &along)
+{
+    if (along && fold && alongFound)
+        (*alongFound)[fold->along[position]] = along;
+}
+
 void addCarried(PassRows &found, const CarriedRows *carried)
 {
     if (!carried)

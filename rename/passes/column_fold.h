@@ -36,6 +36,11 @@ ColumnFold foldColumns(const QList<PlannedPass> &passes, const MergeGrounds &gro
 // table it did not read along.
 using CarriedRows = QList<std::optional<AlongRows>>;
 
+// Keeps what the read along of the EMPLOYEE_ID pass's table at `position` answered, for the
+// CHG_USER pass (nothing without an answer, a fold or a place to keep it).
+void keepAlong(CarriedRows *alongFound, const ColumnFold *fold, qsizetype position,
+               const std::optional<AlongRows> &along);
+
 // Adds what the reads along found to the CHG_USER pass's own rows (nothing without `carried`).
 void addCarried(PassRows &found, const CarriedRows *carried);
 

@@ -132,8 +132,7 @@ PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPas
                              const qsizetype position = chunk[answer.statement].position;
                              report.addRows(position, answer.rows);
                              found.add(position, answer.rows, answer.newCodeByPair);
-                             if (answer.along && fold && alongFound)
-                                 (*alongFound)[fold->along[position]] = answer.along;
+                             keepAlong(alongFound, fold, position, answer.along);
                              if (answered < chunk.size()) {
                                  report.doneBefore(chunk[answered].position);
                                  report.beginThrough(chunk[answered].position);

@@ -94,8 +94,7 @@ PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QL
                  [&](const StatementAnswer &answer) {
                      const qsizetype position = chunk[answer.statement].position;
                      found.add(position, answer.rows, answer.newCodeByPair);
-                     if (answer.along && fold && alongFound)
-                         (*alongFound)[fold->along[position]] = answer.along;
+                     keepAlong(alongFound, fold, position, answer.along);
                      answered = answer.statement + 1;
                  },
                  [&](std::chrono::milliseconds waited) {
