@@ -4,12 +4,10 @@
 
 #include "config_paths.h"
 #include "db_error.h"
+#include "driver/shared_library.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,14 +36,15 @@ void remember(const LoadedClient &client)
         loaded.push_back(client);
 }
 
+// A bare name is looked for beside the program first, then where the platform looks.
 void *openLibrary(const QByteArray &name)
 {
-    if (!name.contains('/')) {
-        const QByteArray beside = QFile::encodeName(QDir(executableDir()).filePath(QFile::decodeName(name)));
-        if (void *handle = dlopen(beside.constData(), RTLD_NOW | RTLD_LOCAL))
+    const QString path = QFile::decodeName(name);
+    if (!path.contains(u'/') && !path.contains(QDir::separator())) {
+        if (void *handle = driver::openSharedLibrary(QDir(executableDir()).filePath(path).toStdString()))
             return handle;
     }
-    return dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    return driver::openSharedLibrary(path.toStdString());
 }
 
 } // namespace
@@ -56,11 +55,11 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
     void *library = openLibrary(settings.libraryName);
     if (!library) {
         // The operator's text is the documented one; the loader's reason goes to standard error.
-        qWarning("%s", dlerror());
+        qWarning("%s", driver::lastLibraryError().c_str());
         throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.libraryName)));
     }
     auto entry = reinterpret_cast<driver::GetDriverFunc>(
-        settings.getDriverFunc.isEmpty() ? nullptr : dlsym(library, settings.getDriverFunc.constData()));
+        settings.getDriverFunc.isEmpty() ? nullptr : driver::librarySymbol(library, settings.getDriverFunc.constData()));
     if (!entry)
         throw DbError(
             QStringLiteral("Unable to Find Procedure %1").arg(QString::fromLocal8Bit(settings.getDriverFunc)));

@@ -1,8 +1,8 @@
 #include "fb_client.h"
 
-#include <ibase.h>
+#include "shared_library.h"
 
-#include <dlfcn.h>
+#include <ibase.h>
 
 #include <cstdio>
 
@@ -25,17 +25,15 @@ ClientPtr FbClient::load(const char *libraryName)
 {
     // The client library keeps threads and handlers of its own that may run at any time, so it
     // is never unloaded once loaded.
-    void *handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    void *handle = openSharedLibrary(libraryName);
     if (!handle) {
-        std::fprintf(stderr, "%s\n", dlerror());
+        std::fprintf(stderr, "%s\n", lastLibraryError().c_str());
         return nullptr;
     }
     using GetMaster = Firebird::IMaster *(*)();
-    auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
-    if (!getMaster) {
-        dlclose(handle);
+    auto getMaster = reinterpret_cast<GetMaster>(librarySymbol(handle, "fb_get_master_interface"));
+    if (!getMaster)
         return nullptr;
-    }
     Firebird::IMaster *master = getMaster();
     if (!master)
         return nullptr;
@@ -63,7 +61,7 @@ void FbClient::shutDown() const
 void FbClient::leaveSignalsToProgram() const
 {
     using Register = ISC_STATUS (*)(ISC_STATUS *, FB_SHUTDOWN_CALLBACK, const int, void *);
-    auto registerCallback = reinterpret_cast<Register>(dlsym(handle_, "fb_shutdown_callback"));
+    auto registerCallback = reinterpret_cast<Register>(librarySymbol(handle_, "fb_shutdown_callback"));
     if (!registerCallback)
         return;
     ISC_STATUS_ARRAY status{};
