@@ -1,5 +1,7 @@
 #include "journal.h"
 
+#include "journal_platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,14 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace vondal::rename {
@@ -253,25 +248,8 @@ QString TakingUpRun::finished()
 
 QString journalPath()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty())
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/EmpCode/renames.jsonl");
+    return userStateFolder() + QStringLiteral("/EmpCode/renames.jsonl");
 }
-
-namespace {
-
-// Whether what the file holds ends mid-line: a record cut short by a full disk or a crash.
-bool endsMidLine(int fd)
-{
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size == 0)
-        return false;
-    char last = '\n';
-    return ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
-}
-
-} // namespace
 
 bool appendToJournal(const JournalRecord &record)
 {
@@ -280,26 +258,12 @@ bool appendToJournal(const JournalRecord &record)
         complain(path, QCoreApplication::translate("rename", "無法建立它的資料夾"));
         return false;
     }
-    QByteArray line = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n';
     // Created readable by its owner alone: the records name databases and codes.
-    // Read as well as appended to: its last byte tells whether it ends mid-line.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        complain(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    // Held while the end is looked at and the line written, so that programs writing at once
-    // neither interleave their records nor both mend the same cut line.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    // A record always begins a line of its own, whatever the file ends with.
-    if (endsMidLine(fd))
-        line.prepend('\n');
-    const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
-    if (!written)
-        complain(path, QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd); // lets go of the lock
-    return written;
+    const QString why =
+        appendLineLocked(path, QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n');
+    if (!why.isEmpty())
+        complain(path, why);
+    return why.isEmpty();
 }
 
 QList<JournalRecord> journalRecords(QList<qint64> *damagedLines)

@@ -1,6 +1,7 @@
 #include "recorded_rename.h"
 
 #include "journal.h"
+#include "journal_platform.h"
 #include "rename/chain/run_description.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
@@ -11,18 +12,8 @@
 #include <algorithm>
 #include <functional>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace vondal::rename {
 namespace {
-
-QString operatingSystemUser()
-{
-    if (const passwd *entry = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return QString::number(geteuid());
-}
 
 JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, const QString &connection = {})
 {
