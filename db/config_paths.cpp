@@ -1,35 +1,17 @@
 #include "config_paths.h"
 
-#include "ini_file.h"
-
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace vondal::db {
 namespace {
 
-QString settingOrBeside(const QByteArray &key, const QString &fileName)
+QString settingOrBeside(const QByteArray &name, const QString &fileName)
 {
-    const IniFile settings = IniFile::load(userSettingsPath());
-    const QByteArray path = settings.value("DBExpress", key).value_or(QByteArray());
-    if (!path.isEmpty())
-        return QString::fromLocal8Bit(path);
-    return QDir(executableDir()).filePath(fileName);
+    const QString path = userSetting(name);
+    return path.isEmpty() ? QDir(executableDir()).filePath(fileName) : path;
 }
 
 } // namespace
-
-QString executableDir()
-{
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-}
-
-QString userSettingsPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Borland/DBExpress.ini");
-}
 
 QString connectionsFilePath()
 {
