@@ -2,12 +2,10 @@
 
 #include "db/connection_opening.h"
 #include "run_stop.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "stop_wake.h"
 
 #include <atomic>
-#include <cerrno>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -18,17 +16,14 @@ namespace {
 
 std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
-// The relay's pipe: a signal handler writes one byte, the relay thread reads it.
-std::atomic<int> relayWriteEnd{-1};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free value");
+// The relay's wake, set while the relay lives: a signal handler wakes it, the relay thread waits.
+std::atomic<StopWake *> relayWake{nullptr};
+static_assert(std::atomic<StopWake *>::is_always_lock_free, "a signal handler may only touch a lock-free value");
 
 std::mutex followedMutex;
 // Every run going at once: a run may start another inside it (the checks of a dry run), and a
 // request stops them all.
 std::vector<RunStop *> followed;
-
-constexpr char kStop = 's';
-constexpr char kQuit = 'q';
 
 void stopFollowed()
 {
@@ -39,19 +34,16 @@ void stopFollowed()
         run->stop(RunStop::Reason::Requested);
 }
 
-int relayReadEnd = -1;
+std::unique_ptr<StopWake> wake;
 std::thread relayThread;
 
 } // namespace
 
 void requestStop() noexcept
 {
-    const int savedErrno = errno;
     requested.store(true);
-    const int fd = relayWriteEnd.load();
-    if (fd >= 0)
-        (void)!write(fd, &kStop, 1);
-    errno = savedErrno;
+    if (StopWake *relay = relayWake.load())
+        relay->wake(false);
 }
 
 bool stopRequested() noexcept
@@ -76,32 +68,22 @@ void stopFollowing(RunStop *run)
 
 StopRelay::StopRelay()
 {
-    int ends[2];
-    if (relayWriteEnd.load() >= 0 || pipe2(ends, O_CLOEXEC) != 0)
+    if (relayWake.load())
         throw std::runtime_error("cannot set up the stop relay");
-    relayReadEnd = ends[0];
-    relayThread = std::thread([] {
-        char byte = 0;
-        for (;;) {
-            const ssize_t got = read(relayReadEnd, &byte, 1);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0 || byte == kQuit)
-                return;
+    wake = std::make_unique<StopWake>();
+    relayThread = std::thread([relay = wake.get()] {
+        while (relay->waitForStop())
             stopFollowed();
-        }
     });
-    relayWriteEnd.store(ends[1]);
+    relayWake.store(wake.get());
 }
 
 StopRelay::~StopRelay()
 {
-    const int fd = relayWriteEnd.exchange(-1);
-    (void)!write(fd, &kQuit, 1);
+    StopWake *relay = relayWake.exchange(nullptr);
+    relay->wake(true);
     relayThread.join();
-    close(fd);
-    close(relayReadEnd);
-    relayReadEnd = -1;
+    wake.reset();
 }
 
 } // namespace vondal::rename
