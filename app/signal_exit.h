@@ -1,7 +1,8 @@
-// Ends the program on SIGTERM or SIGINT the way the Exit button does. The handler only asks a
-// running rename to stop (its running statement is cancelled, even one waiting for a lock, and it
-// rolls back) and wakes the event loop through a self-pipe; there every open dialog is closed,
-// then the main window, and the program returns 0.
+// Ends the program on SIGTERM or SIGINT (on Windows, the console's Ctrl+C, Ctrl+Break or closing)
+// the way the Exit button does. The handler only asks a running rename to stop (its running
+// statement is cancelled, even one waiting for a lock, and it rolls back) and wakes the event loop
+// (through a self-pipe, where a signal handler may do nothing else); there every open dialog is
+// closed, then the main window, and the program returns 0.
 #pragma once
 
 #include "rename/run/stop_request.h"
@@ -23,7 +24,8 @@ class SignalExit : public QObject {
     SignalExit &operator=(const SignalExit &) = delete;
 
   private:
-    void endProgram();
+    // Invoked through the event loop, from the platform's handler.
+    Q_INVOKABLE void endProgram();
 
     QWidget &mainWindow_;
     QSocketNotifier *notifier_;
