@@ -1,5 +1,6 @@
 #include "console_reporter.h"
 
+#include "console.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/table_discovery.h"
 #include "terminal_output.h"
@@ -7,8 +8,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace vondal::cli {
 namespace {
@@ -28,7 +27,7 @@ void write(FILE *stream, const QString &text)
 
 } // namespace
 
-ConsoleReporter::ConsoleReporter() : terminal_(isatty(STDERR_FILENO) == 1) {}
+ConsoleReporter::ConsoleReporter() : terminal_(isTerminal(stderr)) {}
 
 ConsoleReporter::~ConsoleReporter()
 {

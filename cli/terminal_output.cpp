@@ -1,5 +1,7 @@
 #include "terminal_output.h"
 
+#include "console.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -21,7 +23,7 @@ void writeText(FILE *stream, const QString &text)
                                               QRegularExpression::MultilineOption);
         shown.replace(named, commandName());
     }
-    std::fputs(shown.toUtf8().constData(), stream);
+    writeToStream(stream, shown);
     std::fflush(stream);
 }
 

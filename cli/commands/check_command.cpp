@@ -1,4 +1,5 @@
 #include "cli/check_report.h"
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/sections.h"
 #include "cli/stop_on_signals.h"
@@ -10,7 +11,6 @@
 #include "rename/run/run_stop.h"
 
 #include <QCoreApplication>
-#include <unistd.h>
 
 namespace vondal::cli {
 namespace {
@@ -46,7 +46,7 @@ class CheckCommand : public Command {
             writeText(stderr, Text::tr("已停止，檢查未完成..!") + u'\n');
             return exitCodeFor(rename::Outcome::Interrupted, stoppingSignal());
         }
-        writeText(stdout, checkReport(checks, isatty(STDOUT_FILENO) == 1));
+        writeText(stdout, checkReport(checks, isTerminal(stdout)));
         return renamable ? kRenamed : kRolledBack;
     }
 };
