@@ -16,8 +16,7 @@ QString executableDir()
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size())
-            return QFileInfo(QDir::fromNativeSeparators(QString::fromWCharArray(path.data(), length)))
-                .absolutePath();
+            return QFileInfo(QDir::fromNativeSeparators(QString::fromWCharArray(path.data(), length))).absolutePath();
         path.resize(path.size() * 2);
     }
 }

@@ -59,7 +59,8 @@ std::unique_ptr<driver::Driver> loadDriver(const DriverSettings &settings)
         throw DbError(QStringLiteral("Unable to Load %1").arg(QFile::decodeName(settings.libraryName)));
     }
     auto entry = reinterpret_cast<driver::GetDriverFunc>(
-        settings.getDriverFunc.isEmpty() ? nullptr : driver::librarySymbol(library, settings.getDriverFunc.constData()));
+        settings.getDriverFunc.isEmpty() ? nullptr
+                                         : driver::librarySymbol(library, settings.getDriverFunc.constData()));
     if (!entry)
         throw DbError(
             QStringLiteral("Unable to Find Procedure %1").arg(QString::fromLocal8Bit(settings.getDriverFunc)));

@@ -52,10 +52,15 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
 
 } // namespace vondal::driver::fb
 
-// The entry function that the drivers file names in GetDriverFunc. Nothing may escape it into a
-// program built apart from this library.
-extern "C" __attribute__((visibility("default"))) bool getSQLDriverINTERBASE(const char *vendorLib,
-                                                                             vondal::driver::Driver **driver) noexcept
+// The entry function that the drivers file names in GetDriverFunc, the library's one export. Nothing
+// may escape it into a program built apart from this library.
+#ifdef _WIN32
+#define VONDAL_DRIVER_ENTRY __declspec(dllexport)
+#else
+#define VONDAL_DRIVER_ENTRY __attribute__((visibility("default")))
+#endif
+extern "C" VONDAL_DRIVER_ENTRY bool getSQLDriverINTERBASE(const char *vendorLib,
+                                                          vondal::driver::Driver **driver) noexcept
 {
     try {
         auto client = vondal::driver::fb::FbClient::load(vendorLib);

@@ -259,8 +259,7 @@ bool appendToJournal(const JournalRecord &record)
         return false;
     }
     // Created readable by its owner alone: the records name databases and codes.
-    const QString why =
-        appendLineLocked(path, QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n');
+    const QString why = appendLineLocked(path, QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact) + '\n');
     if (!why.isEmpty())
         complain(path, why);
     return why.isEmpty();

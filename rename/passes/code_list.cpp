@@ -148,9 +148,8 @@ QByteArray codeListByCode(const QByteArray &variable, const CodeList &list, cons
     const QByteArray oldSlot = "MOD(B - 1, " + step + ") = 0";
     // Read left to right: a new code's slot is never the first, so its pair's old code is there.
     return "(" + rows + "SELECT " + slotCode(variable, 0, columnType) + " X, IIF(" + oldSlot + ", " +
-           slotCode(variable, list.width, columnType) + ", NULL) N, (B - 1) / " + step + " I FROM S WHERE " +
-           oldSlot + " OR " + slotCode(variable, 0, columnType) + " <> " +
-           slotCode(variable, -list.width, columnType) + ")";
+           slotCode(variable, list.width, columnType) + ", NULL) N, (B - 1) / " + step + " I FROM S WHERE " + oldSlot +
+           " OR " + slotCode(variable, 0, columnType) + " <> " + slotCode(variable, -list.width, columnType) + ")";
 }
 
 } // namespace vondal::rename

@@ -66,10 +66,10 @@ CatalogFacts readCatalogFacts(db::LookupChannel &lookup)
         } else if (kind == QStringLiteral("X")) {
             facts.checkedTables.insert(unpaddedCatalogName(lookup.fieldAsBytes(1)));
         } else {
-            KeyOnCode key{lookup.fieldAsBytes(3),    lookup.fieldAsBytes(1),
-                          unpaddedCatalogName(lookup.fieldAsBytes(4)),
-                          readColumnType(lookup, 9), lookup.fieldAsBytes(5),
-                          lookup.fieldAsString(6).trimmed(), lookup.fieldAsString(7).trimmed()};
+            KeyOnCode key{
+                lookup.fieldAsBytes(3),           lookup.fieldAsBytes(1), unpaddedCatalogName(lookup.fieldAsBytes(4)),
+                readColumnType(lookup, 9),        lookup.fieldAsBytes(5), lookup.fieldAsString(6).trimmed(),
+                lookup.fieldAsString(7).trimmed()};
             // A column that refers to itself changes with the row it refers to.
             if (unpaddedCatalogName(key.referring) == unpaddedCatalogName(key.referred) &&
                 key.referringColumn == key.referredColumn.toLatin1())
