@@ -53,9 +53,9 @@ QString appendLineLocked(const QString &path, QByteArray line)
             line.prepend('\n');
     }
     DWORD written = 0;
-    const bool whole_line = WriteFile(file, line.constData(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                            written == static_cast<DWORD>(line.size());
-    const QString why = whole_line ? QString() : systemMessage(GetLastError());
+    const bool wroteAll = WriteFile(file, line.constData(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                          written == static_cast<DWORD>(line.size());
+    const QString why = wroteAll ? QString() : systemMessage(GetLastError());
     UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
     CloseHandle(file);
     return why;
