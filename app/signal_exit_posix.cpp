@@ -3,10 +3,7 @@
 #include "db/driver_loader.h"
 #include "rename/run/stop_request.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,7 +43,12 @@ SignalExit::SignalExit(QWidget &mainWindow) : mainWindow_(mainWindow)
     if (selfPipe[0] >= 0 || pipe2(selfPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot set up the signal pipe");
     notifier_ = new QSocketNotifier(selfPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SignalExit::endProgram);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        char drained[64];
+        while (read(selfPipe[0], drained, sizeof drained) > 0) {
+        }
+        endProgram();
+    });
     install(SIGTERM);
     install(SIGINT);
     // The database client's engine would otherwise shut itself down on these signals and leave
@@ -60,19 +62,6 @@ SignalExit::~SignalExit()
     std::signal(SIGINT, SIG_DFL);
     for (int &end : selfPipe)
         close(std::exchange(end, -1));
-}
-
-void SignalExit::endProgram()
-{
-    char drained[64];
-    while (read(selfPipe[0], drained, sizeof drained) > 0) {
-    }
-    // A dialog's own event loop must end before the window can.
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
-            dialog->reject();
-    mainWindow_.close();
-    QCoreApplication::exit(0);
 }
 
 } // namespace vondal::app

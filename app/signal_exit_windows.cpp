@@ -2,10 +2,7 @@
 
 #include "db/driver_loader.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QPointer>
-#include <QWidget>
 
 #include <windows.h>
 
@@ -39,16 +36,6 @@ SignalExit::~SignalExit()
 {
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     installed = nullptr;
-}
-
-void SignalExit::endProgram()
-{
-    // A dialog's own event loop must end before the window can.
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
-            dialog->reject();
-    mainWindow_.close();
-    QCoreApplication::exit(0);
 }
 
 } // namespace vondal::app
