@@ -1,11 +1,10 @@
 #include "text_codec.h"
 
+#include "code_page.h"
 #include "db_error.h"
 
 #include <QCoreApplication>
 #include <QList>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace vondal::db {
 namespace {
@@ -41,7 +40,7 @@ TextCodec TextCodec::forServerCharSet(const QByteArray &serverCharSet)
         throw DbError(QCoreApplication::translate(
             "db", "ServerCharSet=OCTETS 不能作為連線的字元集（Firebird 不接受），請改為 NONE、BIG_5 或 UTF8..!"));
     const QByteArray converter = converterFor(serverCharSet);
-    if (!QStringEncoder(converter.constData()).isValid())
+    if (!codePageKnown(converter))
         throw DbError(
             QCoreApplication::translate("db", "不支援的 ServerCharSet: '%1'").arg(QString::fromLatin1(serverCharSet)));
     return TextCodec(converter);
@@ -49,16 +48,15 @@ TextCodec TextCodec::forServerCharSet(const QByteArray &serverCharSet)
 
 QByteArray TextCodec::encode(const QString &text) const
 {
-    QStringEncoder encoder(converter_.constData());
-    QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError())
+    bool failed = false;
+    QByteArray bytes = encodeInCodePage(converter_, text, &failed);
+    if (!failed)
         return bytes;
     // Find the first offending character to name it in the message.
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder single(converter_.constData());
-        (void)QByteArray(single.encode(QStringView(text).mid(i, width)));
-        if (single.hasError())
+        (void)encodeInCodePage(converter_, QStringView(text).mid(i, width), &failed);
+        if (failed)
             throw DbError(QCoreApplication::translate("db", "輸入含有 %1 字碼頁無法表示的字元 %2，資料未送出..!")
                               .arg(QString::fromLatin1(converter_), describe(QStringView(text).mid(i, width))));
         i += width;
@@ -69,16 +67,12 @@ QByteArray TextCodec::encode(const QString &text) const
 
 QString TextCodec::decode(const QByteArray &bytes) const
 {
-    QStringDecoder decoder(converter_.constData());
-    return decoder.decode(bytes);
+    return decodeFromCodePage(converter_, bytes);
 }
 
 bool TextCodec::decodesCleanly(const QByteArray &bytes) const
 {
-    // Stateless: a lead byte cut off at the end is an error too, not a character still to come.
-    QStringDecoder decoder(converter_.constData(), QStringDecoder::Flag::Stateless);
-    (void)QString(decoder.decode(bytes));
-    return !decoder.hasError();
+    return decodesCleanlyInCodePage(converter_, bytes);
 }
 
 } // namespace vondal::db

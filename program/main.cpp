@@ -9,11 +9,11 @@
 #include "cli/operator_language.h"
 #include "cli/usage.h"
 #include "db/driver_loader.h"
+#include "desktop_session.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -25,19 +25,6 @@ void tellOnStandardError(const vondal::app::WindowRefusal &refusal)
         vondal::cli::printUsage(refusal.text);
     else
         std::fputs(qPrintable(QStringLiteral("EmpCode: %1\n").arg(refusal.text)), stderr);
-}
-
-// Qt's platform plugin aborts the process when it finds no display; the operator over SSH is
-// told instead how to rename without one.
-bool displayAvailable(int argc, char **argv)
-{
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
-            return true;
-    return false;
 }
 
 // Without a display, on standard error: what is wrong with the arguments, else that a display is
@@ -63,9 +50,11 @@ int refuseWithoutDisplay(int argc, char **argv)
 
 int main(int argc, char *argv[])
 {
-    if (vondal::cli::wantsCommandLine(argc, argv))
+    if (vondal::cli::wantsCommandLine(argc, argv)) {
+        vondal::program::reachStartingConsole();
         return vondal::cli::runCommandLine(argc, argv);
-    if (!displayAvailable(argc, argv))
+    }
+    if (!vondal::program::displayAvailable(argc, argv))
         return refuseWithoutDisplay(argc, argv);
     int exitCode = 0;
     {

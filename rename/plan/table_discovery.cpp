@@ -1,5 +1,7 @@
 #include "table_discovery.h"
 
+#include "db/code_page.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QStringDecoder>
@@ -94,7 +96,7 @@ QString readableCatalogName(const QByteArray &catalogName)
     const QString text = utf8.decode(name);
     if (!utf8.hasError())
         return text;
-    return QStringDecoder("windows-950").decode(name);
+    return db::decodeFromCodePage("windows-950", name);
 }
 
 QByteArray unpaddedCatalogName(QByteArray catalogName)
