@@ -1,6 +1,7 @@
 # The Windows installation folder, as `cmake --install` stages it for the installer
 # (scripts/windows/package makes the installer from it with NSIS):
 #   EmpCode.exe, empcode.com, dbexpfb.dll, dbxdrivers.ini   the programs, their driver and drivers file
+#   make-demo-db.exe                                        makes a demo shop database on a server
 #   fbclient.dll                                            Firebird's client
 #   Qt6*.dll, lib*.dll, zlib1.dll                           what those import, found from their imports
 #   platforms/qwindows.dll, styles/qwindowsvistastyle.dll   Qt's plugins, which nothing imports
@@ -59,7 +60,7 @@ install(CODE "
   endforeach()
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   file(GET_RUNTIME_DEPENDENCIES
-    EXECUTABLES \"\${root}/EmpCode.exe\" \"\${root}/empcode.com\"
+    EXECUTABLES \"\${root}/EmpCode.exe\" \"\${root}/empcode.com\" \"\${root}/make-demo-db.exe\"
     MODULES \"\${root}/dbexpfb.dll\" \"\${root}/fbclient.dll\" \"\${root}/platforms/qwindows.dll\"
             \"\${root}/styles/qwindowsvistastyle.dll\"
     DIRECTORIES ${vondal_dll_links}

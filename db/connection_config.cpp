@@ -50,6 +50,17 @@ QString ConnectionConfig::configuredDatabase() const
     return QString::fromLocal8Bit(findValue(params, "Database").value_or(QByteArray()).trimmed());
 }
 
+DriverSettings driverSettings(const QByteArray &driverName, const QString &componentName)
+{
+    const IniFile drivers = IniFile::load(driversFilePath());
+    DriverSettings driver{drivers.value(driverName, "LibraryName").value_or(QByteArray()),
+                          drivers.value(driverName, "VendorLib").value_or(QByteArray()).trimmed(),
+                          drivers.value(driverName, "GetDriverFunc").value_or(QByteArray())};
+    if (driver.libraryName.isEmpty() || driver.vendorLib.isEmpty())
+        throw DbError(QStringLiteral("%1: %2").arg(componentName, QStringLiteral("DLL/Shared Library Name not Set")));
+    return driver;
+}
+
 ConnectionPlan ConnectionConfig::plan()
 {
     if (!params_)
@@ -58,12 +69,7 @@ ConnectionPlan ConnectionConfig::plan()
     if (driverName.isEmpty())
         throw DbError(QStringLiteral("Missing DriverName property"));
 
-    const IniFile drivers = IniFile::load(driversFilePath());
-    DriverSettings driver{drivers.value(driverName, "LibraryName").value_or(QByteArray()),
-                          drivers.value(driverName, "VendorLib").value_or(QByteArray()).trimmed(),
-                          drivers.value(driverName, "GetDriverFunc").value_or(QByteArray())};
-    if (driver.libraryName.isEmpty() || driver.vendorLib.isEmpty())
-        throw DbError(QStringLiteral("%1: %2").arg(componentName_, QStringLiteral("DLL/Shared Library Name not Set")));
+    DriverSettings driver = driverSettings(driverName, componentName_);
     if (findValue(*params_, "Database").value_or(QByteArray()).trimmed().isEmpty())
         throw DbError(QStringLiteral("Missing Database property"));
     return {std::move(driver), *params_};

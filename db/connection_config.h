@@ -22,6 +22,10 @@ struct ConnectionPlan {
 // path, on Windows with its drive letter).
 bool reachedThroughServer(const QString &database);
 
+// The drivers file's section of the driver named; raises DbError when its library or client
+// library is not set.
+DriverSettings driverSettings(const QByteArray &driverName, const QString &componentName);
+
 class ConnectionConfig {
   public:
     // The connections file's path is settled here, once.

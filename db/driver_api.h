@@ -59,6 +59,9 @@ struct LoginParams {
     // Engine settings for this attachment, in firebird.conf syntax ("Name = value" lines). The
     // embedded engine applies database-level ones when it opens the database; a server ignores them.
     std::string engineConfig;
+    // Above 0: the database is created, with pages of this many bytes and the dialect above, and
+    // attached to; a file that exists is an error.
+    int createPageSize = 0;
 };
 
 struct TransactionOptions {

@@ -1,9 +1,11 @@
-// Creates the demo shop database for the embedded engine and a connections file pointing at it:
-//   make-demo-db [--replace] DATABASE_FILE CONNECTIONS_FILE
+// Creates the demo shop database and a connections file pointing at it:
+//   make-demo-db [--replace] DATABASE CONNECTIONS_FILE
 // Files that exist are kept unless --replace is given: a shop's real database or connections file
 // named by mistake must not be lost.
-#include "fixture/database_fixture.h"
-#include "fixture/settings_fixture.h"
+#include "demo_database.h"
+
+#include "db/connection_config.h"
+#include "db/driver_loader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,50 +16,83 @@
 
 namespace {
 
-constexpr const char *kUsage = "usage: make-demo-db [--replace] DATABASE_FILE CONNECTIONS_FILE\n";
+constexpr const char *kUsage = "usage: make-demo-db [--replace] DATABASE CONNECTIONS_FILE\n";
 
 constexpr const char *kHelp =
     "Creates a demo shop database for EmpCode and a connections file that points at it.\n"
     "\n"
-    "  DATABASE_FILE     the database to create (Firebird, opened by the embedded engine):\n"
-    "                    an employee table with a few employees and tables that hold their codes\n"
-    "                    in EMPLOYEE_ID and CHG_USER columns, text in code page 950 (Big5)\n"
+    "  DATABASE          the database to create: a file, made by Firebird's embedded engine, or\n"
+    "                    host:path (host/port:path), made by that Firebird server as the login\n"
+    "                    that ISC_USER and ISC_PASSWORD name; an employee table with a few\n"
+    "                    employees and tables that hold their codes in EMPLOYEE_ID and CHG_USER\n"
+    "                    columns, text in code page 950 (Big5)\n"
     "  CONNECTIONS_FILE  a connections file whose [Vondal] section opens that database\n"
     "  --replace         replace the files if they exist; without it, existing files are kept\n"
-    "                    and nothing is made\n"
+    "                    and nothing is made (a server's database is never replaced)\n"
     "  --help            this text\n";
 
+void say(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QByteArray connectionsFileText(const QString &database, const vondal::demo::DemoLogin &login)
+{
+    return QStringLiteral("[Vondal]\n"
+                          "DriverName=Interbase\n"
+                          "Database=%1\n"
+                          "RoleName=\n"
+                          "User_Name=%2\n"
+                          "Password=%3\n"
+                          "ServerCharSet=\n"
+                          "SQLDialect=3\n"
+                          "BlobSize=-1\n"
+                          "CommitRetain=False\n"
+                          "WaitOnLocks=True\n"
+                          "Interbase TransIsolation=ReadCommited\n"
+                          "Trim Char=False\n")
+        .arg(database, login.userName, login.password)
+        .toUtf8();
+}
+
 // Exit codes: 0 made, 1 failed or refused to replace, 2 usage.
-int make(const QString &database, const QString &connections)
+int make(const QString &database, bool onServer, const QString &connections)
 {
     QFile script(QStringLiteral(":/demo/demo_shop.sql"));
     if (!script.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "the demo script is missing from the program\n");
+        say(stderr, QStringLiteral("the demo script is missing from the program\n"));
+        return 1;
+    }
+    // The embedded engine checks no password; a server checks the login Firebird's own variables name.
+    vondal::demo::DemoLogin login{qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")),
+                                  qEnvironmentVariable("ISC_PASSWORD")};
+    if (onServer && login.password.isEmpty()) {
+        say(stderr, QStringLiteral("make-demo-db: a database on a server is made as a login: set ISC_USER and "
+                                   "ISC_PASSWORD\n"));
         return 1;
     }
     try {
-        QDir().mkpath(QFileInfo(database).absolutePath());
-        vondal::fixture::createDatabase(database, QString::fromUtf8(script.readAll()));
-        vondal::fixture::ConnectionOptions options;
-        options.database = database;
-        options.password = QString(); // the embedded engine checks no password
-        vondal::fixture::writeFile(connections, vondal::fixture::connectionsFileText(options).toUtf8());
+        if (!onServer)
+            QDir().mkpath(QFileInfo(database).absolutePath());
+        vondal::demo::createDemoDatabase(database, login, QString::fromUtf8(script.readAll()));
+        QDir().mkpath(QFileInfo(connections).absolutePath());
+        QFile file(connections);
+        const QByteArray text = connectionsFileText(database, login);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            throw std::runtime_error("cannot write " + QFile::encodeName(connections).toStdString());
         // The connections file is where a real installation keeps its password.
-        QFile::setPermissions(connections, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        say(stderr, QString::fromUtf8(error.what()) + u'\n');
         return 1;
     }
-    std::printf("demo database: %s\nconnections file: %s\n", qPrintable(database), qPrintable(connections));
+    say(stdout, QStringLiteral("demo database: %1\nconnections file: %2\n").arg(database, connections));
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(const QStringList &arguments)
 {
-    QCoreApplication application(argc, argv);
-    QStringList args = application.arguments().mid(1);
+    QStringList args = arguments;
     if (args.contains(QStringLiteral("--help"))) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
@@ -68,15 +103,35 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const QString database = QFileInfo(args[0]).absoluteFilePath();
+    const bool onServer = vondal::db::reachedThroughServer(args[0]);
+    const QString database = onServer ? args[0] : QFileInfo(args[0]).absoluteFilePath();
     const QString connections = QFileInfo(args[1]).absoluteFilePath();
-    if (!replace) {
-        for (const QString &path : {database, connections})
-            if (QFileInfo::exists(path)) {
-                std::fprintf(stderr, "make-demo-db: %s exists and is kept; nothing was made (--replace replaces it)\n",
-                             qPrintable(path));
-                return 1;
-            }
+    for (const QString &path : onServer ? QStringList{connections} : QStringList{database, connections}) {
+        if (!QFileInfo::exists(path))
+            continue;
+        if (!replace) {
+            say(stderr,
+                QStringLiteral("make-demo-db: %1 exists and is kept; nothing was made (--replace replaces it)\n")
+                    .arg(path));
+            return 1;
+        }
+        if (path == database && !QFile::remove(database)) {
+            say(stderr, QStringLiteral("make-demo-db: cannot replace %1\n").arg(database));
+            return 1;
+        }
     }
-    return make(database, connections);
+    return make(database, onServer, connections);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int exitCode = 0;
+    {
+        QCoreApplication application(argc, argv);
+        exitCode = run(application.arguments().mid(1));
+    }
+    // The client library's threads end before the process does.
+    return vondal::db::endDrivers(exitCode);
 }

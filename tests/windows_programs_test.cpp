@@ -152,6 +152,7 @@ class WindowsProgramsTest : public QObject {
     void chainCommitsInTwoPhasesAndRecoverSettlesALimbo();
     void ctrlCRollsTheRunBack();
     void windowShowsTheNameOfAnOldCode();
+    void demoMakerMakesADatabaseOnTheServer();
 
   private:
     void makeShops();
@@ -456,6 +457,35 @@ void WindowsProgramsTest::windowShowsTheNameOfAnOldCode()
     window.waitForFinished(10000);
     QVERIFY2(read.contains(QStringLiteral("陳大文")), qPrintable(read));
     QVERIFY2(read.contains(QStringLiteral("員工代號更新")), qPrintable(read));
+}
+
+// make-demo-db.exe makes the demo shop on the server, as the login Firebird's variables name, and a
+// connections file the programs then use.
+void WindowsProgramsTest::demoMakerMakesADatabaseOnTheServer()
+{
+    const QString database = server_.url(ws_->path(QStringLiteral("demo.fdb")));
+    const QString connections = ws_->path(QStringLiteral("demo.ini"));
+    QProcess maker;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), fixture::FirebirdServer::userName());
+    environment.insert(QStringLiteral("ISC_PASSWORD"), fixture::FirebirdServer::password());
+    maker.setProcessEnvironment(environment);
+    maker.setProcessChannelMode(QProcess::MergedChannels);
+    maker.start(QStringLiteral("wine"),
+                {QDir(installed()).filePath(QStringLiteral("make-demo-db.exe")), database, windowsPath(connections)});
+    const Run made = finish(maker);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.output));
+
+    // Made again, the server's database is kept: it says the file exists.
+    maker.start(QStringLiteral("wine"), {QDir(installed()).filePath(QStringLiteral("make-demo-db.exe")), "--replace",
+                                         database, windowsPath(ws_->path(QStringLiteral("again.ini")))});
+    const Run again = finish(maker);
+    QVERIFY2(again.exitCode == 1, qPrintable(again.output));
+
+    setRegistryValue(QStringLiteral("Connection Registry File"), windowsPath(connections));
+    const Run dry = runWindows(QStringLiteral("empcode.com"), {"--old", "A002", "--new", "A009", "--dry-run"});
+    QVERIFY2(dry.exitCode == 0, qPrintable(dry.output));
+    QVERIFY2(dry.output.split(u'\n').contains(QStringLiteral("EMPLOYEE_ID\tEMPLOYEE\t1")), qPrintable(dry.output));
 }
 
 // Without the installed programs the test says why and is counted as skipped, never as passed.

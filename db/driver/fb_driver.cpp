@@ -41,9 +41,15 @@ std::unique_ptr<Attachment> FbDriver::attach(const LoginParams &params)
                 dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeoutSeconds);
             if (!params.engineConfig.empty())
                 dpb->insertString(&status, isc_dpb_config, params.engineConfig.c_str());
+            if (params.createPageSize > 0)
+                dpb->insertInt(&status, isc_dpb_page_size, params.createPageSize);
+            Firebird::IProvider *provider = client_->provider();
+            const auto length = dpb->getBufferLength(&status);
+            const auto *buffer = dpb->getBuffer(&status);
             Owned<Firebird::IAttachment> attachment(
-                client_, client_->provider()->attachDatabase(&status, params.database.c_str(),
-                                                             dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+                client_, params.createPageSize > 0
+                             ? provider->createDatabase(&status, params.database.c_str(), length, buffer)
+                             : provider->attachDatabase(&status, params.database.c_str(), length, buffer));
             return std::unique_ptr<Attachment>(
                 std::make_unique<FbAttachment>(client_, std::move(attachment), params.dialect));
         },
