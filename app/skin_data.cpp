@@ -30,7 +30,8 @@ int SkinData::metric(const char *section, const char *key, int fallback) const
 
 QFont SkinData::font(int designPixelSize, bool bold) const
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(px(designPixelSize));
     font.setBold(bold);

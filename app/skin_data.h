@@ -23,7 +23,9 @@ class SkinData : public QObject {
     qreal scale() const { return scale_; }
     int px(qreal designPixels) const { return qRound(designPixels * scale_); }
     // "Arial" at a designed pixel size; fontconfig supplies the Arial-compatible face and a CJK
-    // fallback for the Chinese texts.
+    // fallback for the Chinese texts. Where no font answers to that name (Wine), its metric twin
+    // Liberation Sans is named next: the face Windows substitutes otherwise is so tall that a
+    // field's text is drawn outside it.
     QFont font(int designPixelSize, bool bold = false) const;
 
   private:

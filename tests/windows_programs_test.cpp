@@ -445,8 +445,15 @@ void WindowsProgramsTest::windowShowsTheNameOfAnOldCode()
     QString read;
     QElapsedTimer clock;
     clock.start();
-    while (!read.contains(QStringLiteral("陳大文")) && clock.elapsed() < 60000) {
-        tool(QStringLiteral("import"), {"-window", id, "-resize", "300%", shot});
+    // Each look at another scale: OCR that misreads a character at one scale (大 as 入, seen) reads
+    // it again wrong from the same picture.
+    const QStringList scales{"300%", "400%", "250%", "350%"};
+    // The typed code must show in its field too (a face too tall for the field once drew it
+    // outside): OCR reads its zeros as O or Q as often as not, and doubles them at times.
+    static const QRegularExpression typedCode(QStringLiteral("A[0OQ]{2,3}1"));
+    auto shows = [&] { return read.contains(QStringLiteral("陳大文")) && read.contains(typedCode); };
+    for (int look = 0; !shows() && clock.elapsed() < 60000; ++look) {
+        tool(QStringLiteral("import"), {"-window", id, "-resize", scales[look % scales.size()], shot});
         read = tool(QStringLiteral("tesseract"), {shot, "-", "-l", "chi_tra+eng"}).remove(u' ');
     }
     // Kept for a person to look at.
@@ -456,6 +463,7 @@ void WindowsProgramsTest::windowShowsTheNameOfAnOldCode()
     window.kill();
     window.waitForFinished(10000);
     QVERIFY2(read.contains(QStringLiteral("陳大文")), qPrintable(read));
+    QVERIFY2(read.contains(typedCode), qPrintable(read));
     QVERIFY2(read.contains(QStringLiteral("員工代號更新")), qPrintable(read));
 }
 
