@@ -28,9 +28,11 @@ class ServerConnectionTest : public QObject {
     void lookupOverServer();
     void wrongPasswordGivesServerText();
     void serverRestartThenNextUseReconnects();
+    void anotherServerOfTheMachineChangesNothing();
 
   private:
     void useServer(const QString &password);
+    bool logsIn(const fixture::FirebirdServer &server, const QString &database);
     Workspace ws_;
     fixture::FirebirdServer server_;
     QString database_;
@@ -108,6 +110,41 @@ void ServerConnectionTest::serverRestartThenNextUseReconnects()
     QCOMPARE(db.lookup.fieldAsString(1), QStringLiteral("陳大文"));
     db.statements.execute(QStringLiteral("UPDATE EMPLOYEE SET EMPLOYEE_NAME = ? WHERE EMPLOYEE_ID = ?"),
                           {QStringLiteral("陳小文"), QStringLiteral("A001")});
+}
+
+bool ServerConnectionTest::logsIn(const fixture::FirebirdServer &server, const QString &database)
+{
+    fixture::ConnectionOptions options;
+    options.database = server.url(database);
+    options.userName = fixture::FirebirdServer::userName();
+    options.password = fixture::FirebirdServer::password(server.version());
+    ws_.useConnection(options);
+    Channels db;
+    const QString message = errorOf([&] { db.lookup.lookup(kFindEmployee, {QStringLiteral("A001")}); });
+    if (!message.isEmpty())
+        qWarning("%s: %s", qPrintable(options.database), qPrintable(message));
+    return message.isEmpty() && db.lookup.recordCount() == 1;
+}
+
+// A Firebird of the machine's own (a service, or one started by hand, with lock files of its own)
+// that has served a login holds the installation's security database open, which makes every other
+// engine instance's login against that database fail. A test server logs in against a copy of its
+// own, so such a server changes nothing.
+void ServerConnectionTest::anotherServerOfTheMachineChangesNothing()
+{
+    const QString script = QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
+                                          "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');");
+    fixture::FirebirdServer machines(fixture::testedServer(), fixture::FirebirdServer::Root::Installed);
+    QVERIFY(machines.start());
+    QVERIFY(logsIn(machines, ws_.makeServedDatabase(machines, script, QStringLiteral("machines.fdb"))));
+
+    fixture::FirebirdServer test;
+    QVERIFY(test.start());
+    QVERIFY(test.securityDatabase() != machines.securityDatabase());
+    QVERIFY(logsIn(test, ws_.makeServedDatabase(test, script, QStringLiteral("test.fdb"))));
+    QVERIFY(logsIn(server_, database_));
+    // And the other way round: the machine's server still logs in while the test servers run.
+    QVERIFY(logsIn(machines, ws_.path(QStringLiteral("machines.fdb"))));
 }
 
 VONDAL_SERVER_TEST_MAIN(ServerConnectionTest, QCoreApplication)
