@@ -6,12 +6,14 @@
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
+#include "fixture/row_wait.h"
 #include "rename/run/rename_run.h"
 #include "rename_outcome.h"
 #include "workspace.h"
 
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -73,6 +75,24 @@ class OtherTransaction {
             releaseNow();
         });
     }
+    // Lets go of the row once the run waits for it, as the database tells (or when the case ends,
+    // or after a minute without such a wait, so that a case that fails does not hang).
+    void releaseOnceWaitedOn()
+    {
+        releaser_ = std::thread([this] {
+            Channels monitor;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!released() && std::chrono::steady_clock::now() < giveUp) {
+                if (someStatementWaitsOnARow(monitor)) {
+                    waitedOn_ = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            releaseNow();
+        });
+    }
+    bool waitedOn() const { return waitedOn_; }
     void releaseNow()
     {
         const std::lock_guard lock(mutex_);
@@ -94,6 +114,7 @@ class OtherTransaction {
     std::mutex mutex_;
     std::condition_variable changed_;
     bool released_ = false;
+    std::atomic<bool> waitedOn_{false};
     std::thread worker_;
     std::thread releaser_;
 };
@@ -144,10 +165,10 @@ void LockConflictTest::waitsThenCompletesWhenOtherRollsBack()
 {
     useConnection(true);
     OtherTransaction other(false);
-    other.releaseAfter(std::chrono::milliseconds(300));
+    other.releaseOnceWaitedOn();
     RecordingForm form;
     QCOMPARE(runRename(form), QString());
-    QVERIFY2(other.released(), "the run did not wait for the other transaction");
+    QVERIFY2(other.waitedOn(), "the run did not wait for the other transaction");
     QCOMPARE(form.messages, QStringList{QStringLiteral("Information: 處理完成..!")});
     Channels reader;
     QCOMPARE(reader.rows(kCodes), (QStringList{"E|A009|A009", "S|A001|A009", "S|A009|A009", "Z||A009"}));
@@ -156,15 +177,15 @@ void LockConflictTest::waitsThenCompletesWhenOtherRollsBack()
 void LockConflictTest::waitsThenMeetsTheOthersCommit_data()
 {
     QTest::addColumn<QString>("section");    // lines added to the connection's section
-    QTest::addColumn<int>("releaseAfterMs"); // when the other transaction commits
+    QTest::addColumn<int>("releaseAfterMs"); // when the other transaction commits; 0: once waited on
     QTest::addColumn<bool>("renamed");
     QTest::addColumn<int>("retries");
     QTest::addColumn<QString>("errorHas");
     // The other's commit is an update conflict: the run rolls back and starts again, and the row
     // it now reads (the other's note kept) is renamed.
-    QTest::newRow("retried") << "" << 300 << true << 1 << "";
+    QTest::newRow("retried") << "" << 0 << true << 1 << "";
     QTest::newRow("no retries allowed") << "RetryCount=0\n"
-                                        << 300 << false << 0 << "update conflicts with concurrent update";
+                                        << 0 << false << 0 << "update conflicts with concurrent update";
     // The wait runs out long before the other lets go, each try's: the server says so as an
     // update conflict, so the run tries again as often as it may, then ends rolled back.
     QTest::newRow("lock timeout") << "LockTimeout=1\nRetryCount=1\n"
@@ -182,14 +203,19 @@ void LockConflictTest::waitsThenMeetsTheOthersCommit()
     Channels reader;
     const QStringList before = reader.rows(kCodes);
     OtherTransaction other(true);
-    other.releaseAfter(std::chrono::milliseconds(releaseAfterMs));
+    if (releaseAfterMs == 0)
+        other.releaseOnceWaitedOn();
+    else
+        other.releaseAfter(std::chrono::milliseconds(releaseAfterMs));
     Channels db;
     RecordingForm form;
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const rename::RunEnd end = app::renameFromForm(form, db, rename::runRename);
     QVERIFY2(end.retries.size() == retries, qPrintable(end.retries.join(u'\n') + u'\n' + end.detail));
-    if (releaseAfterMs > 1000)
+    if (releaseAfterMs == 0)
+        QVERIFY2(other.waitedOn(), "the run did not wait for the other transaction");
+    else
         QVERIFY2(!other.released(), "the run waited for the other transaction to end");
     if (renamed) {
         QVERIFY2(end.committed(), qPrintable(end.detail));
@@ -207,7 +233,7 @@ void LockConflictTest::waitsThenMeetsTheOthersCommit()
         QVERIFY(form.messages.isEmpty());
         QCOMPARE(reader.rows(kCodes), before);
     }
-    if (releaseAfterMs < 1000)
+    if (releaseAfterMs == 0)
         QCOMPARE(reader.rows(QStringLiteral("SELECT NOTE FROM SALES WHERE SALE_NO = 2")), QStringList{"held"});
 }
 

@@ -5,6 +5,7 @@
 // its journal record.
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
+#include "fixture/row_wait.h"
 #include "fixture/synthetic_shop.h"
 #include "fixture/tcp_relay.h"
 #include "server_test_main.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +55,13 @@ class SilentListener {
     SilentListener(const SilentListener &) = delete;
     SilentListener &operator=(const SilentListener &) = delete;
     int port() const { return port_; }
+    // Whether a connection waits to be accepted: its caller is past the TCP handshake, waiting for
+    // the server's first word.
+    bool called() const
+    {
+        pollfd pending{fd_, POLLIN, 0};
+        return ::poll(&pending, 1, 0) > 0;
+    }
 
   private:
     int fd_ = -1;
@@ -196,8 +205,12 @@ void StopTest::stopEndsEveryModeAtOnce()
         waiting.start();
         while (relay.requests() < 7 && waiting.elapsed() < 30000 && program.state() == QProcess::Running)
             QTest::qWait(10);
+    } else if (where == QLatin1String("connecting")) {
+        QVERIFY2(QTest::qWaitFor([&] { return listener.called() || program.state() != QProcess::Running; }, 30000),
+                 "the program never called the server");
     } else {
-        QTest::qWait(where == QLatin1String("lock") ? 2000 : 600);
+        Channels monitor(QStringLiteral("Vondal"));
+        QVERIFY2(waitUntilAStatementWaitsOnARow(monitor, std::chrono::seconds(30)), "the program never met the lock");
     }
     QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     QElapsedTimer clock;

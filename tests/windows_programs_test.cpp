@@ -9,6 +9,7 @@
 // installation folder (a path on this machine inside WINEPREFIX); without it the test is skipped.
 #include "fixture/channels.h"
 #include "fixture/firebird_server.h"
+#include "fixture/row_wait.h"
 #include "fixture/settings_fixture.h"
 #include "stock_refusal.h"
 #include "workspace.h"
@@ -396,18 +397,12 @@ void WindowsProgramsTest::ctrlCRollsTheRunBack()
     QProcess program;
     startWindows(program, QStringLiteral("empcode.com"), {"--old", "A002", "--new", "A009"});
     QVERIFY(program.waitForStarted());
-    // Waiting for the row is a statement of the program's that stays active.
+    // The server tells when the program's statement waits for the held row.
     Channels monitor;
-    const QString waiting = QStringLiteral(
-        "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
-        "WHERE S.MON$STATE = 1 AND A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND LOWER(A.MON$REMOTE_PROCESS) "
-        "CONTAINING 'empcode.com'");
-    QElapsedTimer clock;
-    clock.start();
-    while (monitor.rows(waiting) == QStringList{"0"} && program.state() == QProcess::Running && clock.elapsed() < 60000)
-        QTest::qWait(50);
+    const bool waits =
+        fixture::waitUntilAStatementWaitsOnARow(monitor, std::chrono::seconds(60), QStringLiteral("empcode.com"));
     QVERIFY2(program.state() == QProcess::Running, qPrintable(program.readAll()));
-    QVERIFY2(monitor.rows(waiting) != QStringList{"0"}, "the program never waited for the held row");
+    QVERIFY2(waits, "the program never waited for the held row");
     ::kill(static_cast<pid_t>(program.processId()), SIGINT);
     const Run stopped = finish(program, 30000);
     QVERIFY2(stopped.exitCode == 130, qPrintable(QStringLiteral("%1: %2").arg(stopped.exitCode).arg(stopped.output)));
