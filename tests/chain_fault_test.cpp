@@ -8,6 +8,7 @@
 #include "db/distributed_scope.h"
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
+#include "fixture/row_wait.h"
 #include "fixture/tcp_relay.h"
 #include "rename/chain/chain_recovery.h"
 #include "rename/chain/run_description.h"
@@ -47,8 +48,10 @@ SET TERM ; ^
 )");
 // The served database's prepare takes a second once the run has renamed its EMPLOYEE (commit
 // triggers run at the prepare of a two-phase commit): a silence after which the relay can hold
-// back its answer.
+// back its answer. As it begins, it says so in PREPARES, committed on its own for others to see.
 const QString kSlowPrepare = QStringLiteral(R"(
+CREATE TABLE PREPARES (BEGUN TIMESTAMP);
+COMMIT;
 SET TERM ^ ;
 CREATE TRIGGER EMPLOYEE_RENAMED FOR EMPLOYEE AFTER UPDATE AS
 DECLARE MARKED INTEGER;
@@ -60,6 +63,7 @@ DECLARE STARTED TIMESTAMP;
 BEGIN
   IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'SLOW_PREPARE') = '1') THEN
   BEGIN
+    IN AUTONOMOUS TRANSACTION DO INSERT INTO PREPARES VALUES (CURRENT_TIMESTAMP);
     STARTED = CAST('NOW' AS TIMESTAMP);
     WHILE (DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 1000) DO
       STARTED = STARTED;
@@ -348,9 +352,8 @@ void ChainFaultTest::stopAroundThePrepare()
     QCOMPARE(codes(), sortedCodes(expected));
 }
 
-// The real program, sent SIGTERM a moment after every database has renamed its rows: the pings
-// take milliseconds and the served database's prepare a second, so the signal meets the prepare,
-// and the run must roll back everywhere.
+// The real program, sent SIGTERM once the served database's prepare has begun (it takes a
+// second), so the signal meets the prepare, and the run must roll back everywhere.
 void ChainFaultTest::signalDuringThePrepare()
 {
     const QStringList before = codes();
@@ -359,6 +362,7 @@ void ChainFaultTest::signalDuringThePrepare()
         arguments << QStringLiteral("--connection") << section;
     QByteArray progress;
     QString output;
+    bool prepareBegun = false;
     const int code = empCode(
         arguments,
         [&](QProcess &process) {
@@ -367,11 +371,17 @@ void ChainFaultTest::signalDuringThePrepare()
             const QByteArray renamed = QStringLiteral("更新資料：3/3").toUtf8();
             while (!progress.contains(renamed) && process.waitForReadyRead(20000))
                 progress += process.readAllStandardError();
-            QTest::qWait(300);
-            if (progress.contains(renamed) && process.state() == QProcess::Running && process.processId() > 0)
+            Channels served(QStringLiteral("prepare"));
+            const QString prepares = QStringLiteral("SELECT COUNT(*) FROM PREPARES");
+            prepareBegun = QTest::qWaitFor(
+                [&] { return served.rows(prepares) != QStringList{"0"} || process.state() != QProcess::Running; },
+                30000);
+            prepareBegun = prepareBegun && served.rows(prepares) != QStringList{"0"};
+            if (prepareBegun && process.state() == QProcess::Running && process.processId() > 0)
                 ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         },
         &output);
+    QVERIFY2(prepareBegun, qPrintable(QString::fromUtf8(progress) + output));
     QVERIFY2(code == 143, qPrintable(QStringLiteral("exit %1\n").arg(code) + QString::fromUtf8(progress) + output));
     QVERIFY(limbo().isEmpty());
     QCOMPARE(codes(), before);
@@ -403,6 +413,7 @@ void ChainFaultTest::lockedRowAndAStop()
     QString output;
     int code = 0;
     bool sawProgress = signal == 0;
+    bool sawWait = signal == 0;
     QByteArray stderrSeen;
     {
         Channels holder(QStringLiteral("prepare"));
@@ -420,7 +431,9 @@ void ChainFaultTest::lockedRowAndAStop()
                     progress += process.readAllStandardError();
                 sawProgress = progress.contains("SALES");
                 stderrSeen = progress;
-                QTest::qWait(500);
+                // And the server counts its wait on the held row.
+                Channels monitor(QStringLiteral("prepare"));
+                sawWait = waitUntilAStatementWaitsOnARow(monitor, std::chrono::seconds(30));
                 // A program that has already ended has no process id: kill(0) would signal
                 // this test's whole process group.
                 if (process.state() == QProcess::Running && process.processId() > 0)
@@ -429,6 +442,7 @@ void ChainFaultTest::lockedRowAndAStop()
             &output);
     }
     QVERIFY2(sawProgress, stderrSeen.constData());
+    QVERIFY2(sawWait, "the run never waited for the held row");
     QVERIFY2(code == exitCode, qPrintable(QStringLiteral("exit %1\n%2%3").arg(code).arg(stderrSeen, output)));
     if (signal == 0)
         QVERIFY2(output.contains(QStringLiteral("X999 is not a code")), qPrintable(output));
