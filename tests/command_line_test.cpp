@@ -1,6 +1,7 @@
 // The rename from a terminal, run as the real program with no display at all: its exit code for
 // each outcome, its texts, and the database checked after each.
 #include "fixture/channels.h"
+#include "fixture/slow_trigger.h"
 #include "stock_refusal.h"
 #include "workspace.h"
 
@@ -35,16 +36,8 @@ INSERT INTO SALES VALUES (3, 'A002', 'A001');
 INSERT INTO SLOW VALUES ('A002');
 INSERT INTO STOCK VALUES (10, 'A002');
 COMMIT;
-SET TERM ^;
-CREATE TRIGGER SLOW_RENAME FOR SLOW AFTER UPDATE AS
-DECLARE STARTED TIMESTAMP;
-BEGIN
-  STARTED = CAST('NOW' AS TIMESTAMP);
-  WHILE (DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 3000) DO
-    STARTED = STARTED;
-END^
-SET TERM ;^
-)") + kStockRefusesX999;
+)") + fixture::slowUpdateTrigger(QStringLiteral("SLOW_RENAME"), QStringLiteral("SLOW"), 3000) +
+                      kStockRefusesX999;
 
 const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL "
                                       "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "

@@ -5,6 +5,7 @@
 // refusals (a run that merged, a damaged record among them) change nothing; a stop during an undo
 // rolls it back; a dry run's exit code is the undo's.
 #include "fixture/channels.h"
+#include "fixture/slow_trigger.h"
 #include "workspace.h"
 
 #include <QDir>
@@ -48,17 +49,7 @@ BEGIN
 END^
 SET TERM ;^
 )");
-const QString kSlow = QStringLiteral(R"(
-SET TERM ^;
-CREATE TRIGGER SLOW_RENAME FOR SLOW AFTER UPDATE AS
-DECLARE STARTED TIMESTAMP;
-BEGIN
-  STARTED = CAST('NOW' AS TIMESTAMP);
-  WHILE (DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 3000) DO
-    STARTED = STARTED;
-END^
-SET TERM ;^
-)");
+const QString kSlow = fixture::slowUpdateTrigger(QStringLiteral("SLOW_RENAME"), QStringLiteral("SLOW"), 3000);
 // EMPLOYEE.CHG_USER refers to EMPLOYEE with ON UPDATE CASCADE: renaming an employee carries the
 // code on to the rows that name it, and so does taking the rename back.
 const QString kCascade = QStringLiteral(R"(
@@ -364,9 +355,9 @@ void UndoTest::aStopRollsTheUndoBack()
     const Run stopped = run({"--undo", id}, [](QProcess &process) {
         process.setReadChannel(QProcess::StandardError);
         QByteArray progress;
+        // The table is said as begun when the database reaches it.
         while (!progress.contains("SLOW") && process.waitForReadyRead(20000))
             progress += process.readAllStandardError();
-        QTest::qWait(500);
         if (process.state() == QProcess::Running && process.processId() > 0)
             ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     });
