@@ -400,8 +400,8 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
 <context>
     <name>help</name>
     <message>
-        <source>檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、同一資料庫兩次），資料未變更</source>
-        <translation>refused by a check (no pair, blank code, control character, new code in use, old code missing, the same database twice); nothing changed</translation>
+        <source>檢查未通過（沒有代號、空白代號、控制字元、新代號已存在、原代號不存在、同一資料庫兩次、有原代號資料的欄位容不下新代號、外部鍵會清空或移動參照原代號的資料、欄位把兩個代號視為同一個、沒有 --merge 而已有資料使用新代號、資料庫唯讀、登入者不能更新某個資料表），資料未變更；--dry-run 因同樣的原因結束代碼為 2</source>
+        <translation>refused by a check (no pair, blank code, control character, new code in use, old code missing, the same database twice, a column holding the old code that cannot hold the new one, a foreign key that would empty or move rows referring to the old code, codes a column compares as one, rows already holding the new code without --merge, a read-only database, a table the login may not update); nothing changed; --dry-run exits 2 for the same reasons</translation>
     </message>
     <message>
         <source>提交時連線中斷，無法確認結果；請重新查詢原員工代號</source>
