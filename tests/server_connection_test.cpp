@@ -151,12 +151,22 @@ void ServerConnectionTest::anotherServerOfTheMachineChangesNothing()
 {
     const QString script = QStringLiteral("CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10), EMPLOYEE_NAME VARCHAR(40));"
                                           "INSERT INTO EMPLOYEE VALUES ('A001', '陳大文');");
-    // Such a server, started here. Where the machine runs one already that holds the database, this
-    // one's login fails for that very reason, and the machine's own stands in for it.
+    // Such a server, started here. Where another program of the machine holds the database already
+    // (a server of its own, or an embedded engine of another test for a moment), this one's login
+    // fails for that very reason, and the other stands in for it.
     fixture::FirebirdServer machines(fixture::testedServer(), fixture::FirebirdServer::Root::Installed);
     QVERIFY(machines.start());
-    const bool startedHere = logsIn(machines, ws_.makeServedDatabase(machines, script, QStringLiteral("machines.fdb")));
-    QVERIFY2(heldOpen(machines.securityDatabase()), "nothing holds the installation's security database open");
+    const QString machinesDatabase = ws_.makeServedDatabase(machines, script, QStringLiteral("machines.fdb"));
+    bool startedHere = false;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     startedHere = logsIn(machines, machinesDatabase);
+                     return startedHere || heldOpen(machines.securityDatabase());
+                 },
+                 30000),
+             "nothing holds the installation's security database open");
+    if (startedHere)
+        QVERIFY2(heldOpen(machines.securityDatabase()), "the server started here let its security database go at once");
 
     fixture::FirebirdServer test;
     QVERIFY(test.start());
@@ -165,7 +175,7 @@ void ServerConnectionTest::anotherServerOfTheMachineChangesNothing()
     QVERIFY(logsIn(server_, database_));
     // And the other way round: that server still logs in while the test servers run.
     if (startedHere)
-        QVERIFY(logsIn(machines, ws_.path(QStringLiteral("machines.fdb"))));
+        QVERIFY(logsIn(machines, machinesDatabase));
 }
 
 VONDAL_SERVER_TEST_MAIN(ServerConnectionTest, QCoreApplication)
