@@ -373,10 +373,9 @@ void ChainFaultTest::signalDuringThePrepare()
                 progress += process.readAllStandardError();
             Channels served(QStringLiteral("prepare"));
             const QString prepares = QStringLiteral("SELECT COUNT(*) FROM PREPARES");
-            prepareBegun = QTest::qWaitFor(
-                [&] { return served.rows(prepares) != QStringList{"0"} || process.state() != QProcess::Running; },
-                30000);
-            prepareBegun = prepareBegun && served.rows(prepares) != QStringList{"0"};
+            const auto begun = [&] { return served.rows(prepares) != QStringList{"0"}; };
+            prepareBegun =
+                QTest::qWaitFor([&] { return begun() || process.state() != QProcess::Running; }, 30000) && begun();
             if (prepareBegun && process.state() == QProcess::Running && process.processId() > 0)
                 ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         },
