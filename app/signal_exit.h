@@ -5,7 +5,7 @@
 // closed, then the main window, and the program returns 0.
 #pragma once
 
-#include "rename/run/stop_request.h"
+#include "rename/stop/stop_request.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "signal_exit.h"
 
 #include "db/driver_loader.h"
-#include "rename/run/stop_request.h"
+#include "rename/stop/stop_request.h"
 
 #include <QSocketNotifier>
 

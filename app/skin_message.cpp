@@ -1,6 +1,6 @@
 #include "skin_message.h"
 
-#include "rename/run/stop_request.h"
+#include "rename/stop/stop_request.h"
 #include "skin_button.h"
 #include "skin_data.h"
 #include "skin_form.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "rename/plan/history_merge.h"
-#include "rename/run/progress.h"
+#include "rename/request/progress.h"
 
 #include <QHash>
 

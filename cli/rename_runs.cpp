@@ -2,13 +2,13 @@
 
 #include "chain_members.h"
 #include "db/channels.h"
-#include "rename/chain/chain_limbo.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/chain/chain_rename.h"
 #include "rename/journal/recorded_rename.h"
 #include "rename/request/batch.h"
 #include "rename/run/dry_run.h"
 #include "rename/run/rename_run.h"
-#include "rename/run/run_stop.h"
+#include "rename/stop/run_stop.h"
 #include "rename_session.h"
 
 #include <QCoreApplication>

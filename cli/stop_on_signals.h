@@ -2,7 +2,7 @@
 // cancelled, and it rolls back; the exit code then names the signal.
 #pragma once
 
-#include "rename/run/stop_request.h"
+#include "rename/stop/stop_request.h"
 
 namespace vondal::cli {
 

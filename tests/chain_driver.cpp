@@ -16,7 +16,7 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "rename/chain/chain_rename.h"
-#include "rename/run/stop_request.h"
+#include "rename/stop/stop_request.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 #include "fixture/row_wait.h"
 #include "fixture/tcp_relay.h"
 #include "rename/chain/chain_recovery.h"
-#include "rename/chain/run_description.h"
+#include "rename/run/run_description.h"
 #include "server_test_main.h"
 #include "workspace.h"
 

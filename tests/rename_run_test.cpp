@@ -8,7 +8,7 @@
 #include "rename/plan/table_discovery.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
-#include "rename/run/stop_request.h"
+#include "rename/stop/stop_request.h"
 #include "rename_outcome.h"
 #include "stock_refusal.h"
 #include "workspace.h"

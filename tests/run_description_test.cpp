@@ -1,6 +1,6 @@
 // The description a run over several databases leaves with its prepared transaction: what one
 // run writes, a recovery reads back whole, and nothing else passes for one of this program's.
-#include "rename/chain/run_description.h"
+#include "rename/run/run_description.h"
 
 #include <QTest>
 

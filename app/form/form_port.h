@@ -3,7 +3,7 @@
 // question. The window implements it; tests implement it to see what a handler did.
 #pragma once
 
-#include "rename/run/progress.h"
+#include "rename/request/progress.h"
 
 #include <QList>
 #include <QString>

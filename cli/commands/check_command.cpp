@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "db/channels.h"
 #include "rename/check/installation_check.h"
-#include "rename/run/run_stop.h"
+#include "rename/stop/run_stop.h"
 
 #include <QCoreApplication>
 

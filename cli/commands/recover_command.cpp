@@ -8,9 +8,9 @@
 #include "commands.h"
 #include "db/section_problem.h"
 #include "rename/chain/chain_recovery.h"
-#include "rename/chain/run_description.h"
+#include "rename/run/run_description.h"
 #include "rename/journal/recorded_rename.h"
-#include "rename/run/run_stop.h"
+#include "rename/stop/run_stop.h"
 
 #include <QCoreApplication>
 

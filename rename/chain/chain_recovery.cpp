@@ -1,8 +1,8 @@
 #include "chain_recovery.h"
 
-#include "chain_limbo.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/request/employee_lookup.h"
-#include "run_description.h"
+#include "rename/run/run_description.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "chain_rename.h"
 
-#include "chain_limbo.h"
+#include "rename/run/chain_limbo.h"
 #include "db/at_once.h"
 #include "db/connection_opening.h"
 #include "db/distributed_scope.h"
@@ -15,10 +15,10 @@
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
 #include "rename/run/run_retry.h"
-#include "rename/run/run_stop.h"
+#include "rename/stop/run_stop.h"
 #include "rename/run/run_tally.h"
-#include "rename/run/stop_request.h"
-#include "run_description.h"
+#include "rename/stop/stop_request.h"
+#include "rename/run/run_description.h"
 
 #include <QCoreApplication>
 #include <QHash>

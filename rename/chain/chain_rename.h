@@ -10,7 +10,7 @@
 #include "rename/request/pair_checks.h"
 #include "rename/request/rename_request.h"
 #include "rename/run/outcome.h"
-#include "rename/run/progress.h"
+#include "rename/request/progress.h"
 
 #include <QList>
 
@@ -50,14 +50,6 @@ class ChainObserver {
     virtual void renamed() {}   // every database's statements ran; nothing is prepared yet
     virtual void preparing() {} // every database still answered; the prepare is next
     virtual void prepared() {}
-};
-
-// The run may be prepared in some database and not ended there: a commit that failed part way,
-// or a connection lost while its database was preparing. What is prepared stays in limbo until
-// "EmpCode --recover" resolves it.
-class LeftInLimbo : public db::DbError {
-  public:
-    using db::DbError::DbError;
 };
 
 // Renames the pairs in every member, both passes in each, in one distributed transaction, after

@@ -2,7 +2,7 @@
 
 #include "journal.h"
 #include "journal_platform.h"
-#include "rename/chain/run_description.h"
+#include "rename/run/run_description.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
 

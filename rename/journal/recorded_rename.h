@@ -6,7 +6,7 @@
 #include "journal.h"
 #include "rename/chain/chain_recovery.h"
 #include "rename/chain/chain_rename.h"
-#include "rename/chain/run_description.h"
+#include "rename/run/run_description.h"
 #include "rename/request/rename_request.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"

@@ -1,5 +1,6 @@
 #include "column_fold.h"
 
+#include "rename/sql/rename_statement.h"
 #include "rename/plan/table_discovery.h"
 
 #include <QHash>

@@ -1,7 +1,8 @@
 #include "rename_pass.h"
 
 #include "column_fold.h"
-#include "pass_block.h"
+#include "pass_chunks.h"
+#include "rename/sql/pass_block.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/plan/table_discovery.h"

@@ -8,8 +8,8 @@
 #include "db/db_error.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/rename_request.h"
-#include "rename/run/progress.h"
-#include "rename/run/run_stop.h"
+#include "rename/request/progress.h"
+#include "rename/stop/run_stop.h"
 
 namespace vondal::rename {
 

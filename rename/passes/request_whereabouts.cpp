@@ -1,8 +1,9 @@
 #include "request_whereabouts.h"
 
-#include "pass_block.h"
+#include "db/db_error.h"
+#include "rename/sql/pass_block.h"
 
-#include "rename/run/run_stop.h"
+#include "rename/stop/run_stop.h"
 
 #include <QCoreApplication>
 #include <QHash>

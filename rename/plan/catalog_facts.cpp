@@ -1,5 +1,6 @@
 #include "catalog_facts.h"
 
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 #include "update_triggers.h"
 

@@ -1,6 +1,6 @@
 #include "code_equality.h"
 
-#include "rename/passes/rename_statement.h"
+#include "rename/sql/rename_statement.h"
 #include "row_counts.h"
 #include "table_discovery.h"
 

@@ -1,6 +1,6 @@
 #include "code_fit.h"
 
-#include "rename/passes/rename_statement.h"
+#include "rename/sql/rename_statement.h"
 
 namespace vondal::rename {
 namespace {

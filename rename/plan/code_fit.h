@@ -4,7 +4,7 @@
 // of the old code can be in.
 #pragma once
 
-#include "column_type.h"
+#include "rename/sql/column_type.h"
 #include "db/channels.h"
 
 #include <QHash>

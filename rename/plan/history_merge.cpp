@@ -2,6 +2,7 @@
 
 #include "db/transaction_scope.h"
 #include "row_counts.h"
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 
 #include <QCoreApplication>

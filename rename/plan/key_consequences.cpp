@@ -1,5 +1,6 @@
 #include "key_consequences.h"
 
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 
 #include <QCoreApplication>

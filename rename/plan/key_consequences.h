@@ -4,7 +4,7 @@
 // Where rows refer to a code the run renames, the rename must refuse before anything changes.
 #pragma once
 
-#include "column_type.h"
+#include "rename/sql/column_type.h"
 #include "db/lookup_channel.h"
 
 #include <QHash>

@@ -1,5 +1,6 @@
 #include "reference_order.h"
 
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 
 #include <QHash>

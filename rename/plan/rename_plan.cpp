@@ -6,7 +6,7 @@
 #include "history_merge.h"
 #include "key_consequences.h"
 #include "reference_order.h"
-#include "rename/passes/rename_statement.h"
+#include "rename/sql/rename_statement.h"
 #include "row_counts.h"
 #include "table_checks.h"
 #include "table_discovery.h"

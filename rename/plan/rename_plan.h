@@ -3,7 +3,7 @@
 // the others are left out there, and the UPDATE triggers each statement will set off.
 #pragma once
 
-#include "column_type.h"
+#include "rename/sql/column_type.h"
 #include "db/channels.h"
 #include "db/db_error.h"
 #include "rename/request/rename_request.h"

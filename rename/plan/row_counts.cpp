@@ -1,6 +1,6 @@
 #include "row_counts.h"
 
-#include "rename/passes/pass_block.h"
+#include "rename/sql/pass_block.h"
 
 #include <QHash>
 

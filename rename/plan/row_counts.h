@@ -2,7 +2,7 @@
 // columns in a few requests: what a rename's consequences are measured by before anything changes.
 #pragma once
 
-#include "column_type.h"
+#include "rename/sql/column_type.h"
 #include "db/channels.h"
 
 #include <QStringList>

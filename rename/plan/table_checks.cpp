@@ -1,6 +1,6 @@
 #include "table_checks.h"
 
-#include "rename/passes/rename_statement.h"
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 
 #include <QCoreApplication>

@@ -99,13 +99,6 @@ QString readableCatalogName(const QByteArray &catalogName)
     return db::decodeFromCodePage("windows-950", name);
 }
 
-QByteArray unpaddedCatalogName(QByteArray catalogName)
-{
-    while (catalogName.endsWith(' '))
-        catalogName.chop(1);
-    return catalogName;
-}
-
 QString readableTableNames(const QList<QByteArray> &catalogNames)
 {
     constexpr qsizetype kNamed = 3;

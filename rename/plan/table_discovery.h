@@ -2,7 +2,7 @@
 // from the next run on without the program knowing them.
 #pragma once
 
-#include "column_type.h"
+#include "rename/sql/column_type.h"
 #include "db/lookup_channel.h"
 
 #include <QByteArray>
@@ -39,8 +39,5 @@ QList<QByteArray> findTablesHavingColumn(db::LookupChannel &lookup, CodeColumn c
 QString readableCatalogName(const QByteArray &catalogName);
 // Tables where the server may be: one name, or the first three and how many more, as one of them.
 QString readableTableNames(const QList<QByteArray> &catalogNames);
-// The name without the blanks the catalog pads it with, its bytes otherwise as they are: what
-// tells two names apart.
-QByteArray unpaddedCatalogName(QByteArray catalogName);
 
 } // namespace vondal::rename

@@ -1,5 +1,6 @@
 #include "update_triggers.h"
 
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 
 namespace vondal::rename {

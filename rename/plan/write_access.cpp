@@ -1,5 +1,6 @@
 #include "write_access.h"
 
+#include "rename/sql/rename_statement.h"
 #include "table_discovery.h"
 
 #include <QCoreApplication>

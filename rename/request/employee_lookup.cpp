@@ -1,8 +1,8 @@
 #include "employee_lookup.h"
 
 #include "db/db_error.h"
-#include "rename/passes/code_list.h"
-#include "rename/passes/rename_statement.h"
+#include "rename/sql/code_list.h"
+#include "rename/sql/rename_statement.h"
 
 namespace vondal::rename {
 namespace {

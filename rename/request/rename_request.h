@@ -2,6 +2,8 @@
 // are checked, and who says whether histories may be merged.
 #pragma once
 
+#include "rename/sql/code_pair.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,11 +11,6 @@
 
 namespace vondal::rename {
 
-struct CodePair {
-    int line = 0; // the batch file's line; 0 for codes typed in the window or given as options
-    QString oldCode;
-    QString newCode;
-};
 
 struct HistoryMerge; // history_merge.h
 

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "db/channels.h"
-#include "progress.h"
-#include "rename/passes/code_list.h"
-#include "rename/passes/pass_block.h"
+#include "rename/request/progress.h"
+#include "rename/sql/code_list.h"
+#include "rename/passes/column_fold.h"
+#include "rename/sql/pass_block.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/rename_request.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/transaction_scope.h"
 #include "dry_run.h"
-#include "rename/passes/pass_block.h"
+#include "rename/sql/pass_block.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/table_discovery.h"
 

@@ -5,7 +5,7 @@
 
 #include "db/channels.h"
 #include "outcome.h"
-#include "progress.h"
+#include "rename/request/progress.h"
 #include "rename/passes/rename_pass.h"
 #include "rename/plan/rename_plan.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "db/channels.h"
-#include "progress.h"
+#include "rename/request/progress.h"
 #include "rename/request/rename_request.h"
-#include "run_stop.h"
+#include "rename/stop/run_stop.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
 #include "outcome.h"
 
 #include "db/connection_opening.h"
-#include "rename/chain/chain_rename.h"
+#include "chain_limbo.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/messages.h"
 #include "rename/request/refusal.h"
 #include "rename_run.h"
-#include "stop_request.h"
+#include "rename/stop/stop_request.h"
 
 #include <QCoreApplication>
 

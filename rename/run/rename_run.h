@@ -8,7 +8,7 @@
 #include "db/channels.h"
 #include "db/db_error.h"
 #include "outcome.h"
-#include "progress.h"
+#include "rename/request/progress.h"
 #include "rename/request/rename_request.h"
 
 namespace vondal::rename {

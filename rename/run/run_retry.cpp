@@ -1,6 +1,6 @@
 #include "run_retry.h"
 
-#include "stop_request.h"
+#include "rename/stop/stop_request.h"
 
 #include <chrono>
 #include <thread>

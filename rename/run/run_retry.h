@@ -5,7 +5,7 @@
 #pragma once
 
 #include "outcome.h"
-#include "progress.h"
+#include "rename/request/progress.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "outcome.h"
-#include "progress.h"
+#include "rename/request/progress.h"
 #include "rename/plan/history_merge.h"
 
 namespace vondal::rename {

@@ -8,6 +8,10 @@
 
 namespace vondal::rename {
 
+// The name without the blanks the catalog pads it with, its bytes otherwise as they are: what
+// tells two names apart.
+QByteArray unpaddedCatalogName(QByteArray catalogName);
+
 // A catalog name as a delimited identifier: trailing blanks dropped, any '"' doubled, so a
 // mixed-case or odd name names exactly that table and can never change the statement. The name's
 // bytes are kept as the catalog gave them.

@@ -1,10 +1,15 @@
 #include "rename_statement.h"
 
-#include "rename/plan/table_discovery.h"
-
 #include <QRegularExpression>
 
 namespace vondal::rename {
+
+QByteArray unpaddedCatalogName(QByteArray catalogName)
+{
+    while (catalogName.endsWith(' '))
+        catalogName.chop(1);
+    return catalogName;
+}
 
 QByteArray quotedIdentifier(const QByteArray &catalogName)
 {

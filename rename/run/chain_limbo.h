@@ -27,6 +27,14 @@ QList<RunTransaction> runsInLimbo(db::Channels &channels, const QList<RunTransac
 // a run's record; a resolution from limbo marks it committed or rolled back and keeps it).
 QList<RunTransaction> runRecords(db::Channels &channels);
 
+// The run may be prepared in some database and not ended there: a commit that failed part way,
+// or a connection lost while its database was preparing. What is prepared stays in limbo until
+// "EmpCode --recover" resolves it.
+class LeftInLimbo : public db::DbError {
+  public:
+    using db::DbError::DbError;
+};
+
 // A run in one database that failed on rows an earlier run over several databases still holds in
 // limbo: the operator needs to hear that the recovery resolves it, not only the server's words.
 // The error with the line naming "EmpCode --recover" added when the database holds one of this

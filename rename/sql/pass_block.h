@@ -7,11 +7,9 @@
 
 #include "answers_aside.h"
 #include "code_list.h"
-#include "column_fold.h"
 #include "db/channels.h"
-#include "rename/plan/column_type.h"
-#include "rename/plan/rename_plan.h"
-#include "rename/request/rename_request.h"
+#include "column_type.h"
+#include "code_pair.h"
 
 #include <QSet>
 
@@ -25,6 +23,11 @@ namespace vondal::rename {
 //   Forecast counts both, changing nothing: what Rename would do;
 //   Count    counts the rows holding the listed codes (the "old" code of each pair given).
 enum class BlockWork { Rename, Forecast, Count };
+
+// A row's key (RDB$DB_KEY) as statements carry it, and how many one statement renames: their
+// parameter stays within a VARCHAR's 32,765 bytes.
+constexpr qsizetype kKeyBytes = 8;
+constexpr qsizetype kKeysPerStatement = 4000;
 
 // One statement of a block: a table's code column and up to a list's worth of the pairs (indices
 // into the run's pairs) that the column can hold. A table with more pairs is several.
@@ -60,19 +63,6 @@ class BlockBudget {
     QSet<QList<qsizetype>> lists_;
     QSet<std::pair<ColumnType, QList<qsizetype>>> singles_; // a single pair's variables, by type
 };
-
-// Where a pass's chunking stands: at a table, and at a pair of its.
-struct PassCursor {
-    qsizetype table = 0;
-    qsizetype pair = 0;
-};
-
-// The next chunk of a pass from `at`: up to `most` statements, as many as one request takes;
-// tables without pairs are passed over. Returns where the chunk ends. With `fold`, the first
-// pass's tables it names read the other column along; with `carried`, the second pass's tables
-// read along already take statements for their keys alone (none without keys).
-PassCursor nextChunk(const PlannedPass &pass, PassCursor at, qsizetype most, BlockWork work, CodeListLimits limits,
-                     QList<BlockTable> &chunk, const ColumnFold *fold = nullptr, const CarriedRows *carried = nullptr);
 
 // Whether the connection's engine answers a block's statements as each is done: the embedded
 // engine does; a remote client hands a request's answers out in batches.
