@@ -19,23 +19,30 @@ struct Text {
 
 } // namespace
 
-QString outcomeShown(const QString &word)
+QString outcomeShown(rename::JournalOutcome outcome)
 {
-    static const QList<std::pair<const char *, const char *>> words{
-        {"renamed", QT_TRANSLATE_NOOP("history", "已更新")},
-        {"refused", QT_TRANSLATE_NOOP("history", "已拒絕")},
-        {"rolled back", QT_TRANSLATE_NOOP("history", "已復原")},
-        {"not started", QT_TRANSLATE_NOOP("history", "未開始")},
-        {"unknown", QT_TRANSLATE_NOOP("history", "結果不明")},
-        {"prepared", QT_TRANSLATE_NOOP("history", "已準備")},
-        {"in limbo", QT_TRANSLATE_NOOP("history", "未決")},
-        {"recovered: committed", QT_TRANSLATE_NOOP("history", "補救：已提交")},
-        {"recovered: rolled back", QT_TRANSLATE_NOOP("history", "補救：已撤銷")},
-    };
-    for (const auto &[stored, shown] : words)
-        if (word == QLatin1String(stored))
-            return Text::tr(shown);
-    return word;
+    using rename::JournalOutcome;
+    switch (outcome) {
+    case JournalOutcome::Renamed:
+        return Text::tr("已更新");
+    case JournalOutcome::Refused:
+        return Text::tr("已拒絕");
+    case JournalOutcome::RolledBack:
+        return Text::tr("已復原");
+    case JournalOutcome::NotStarted:
+        return Text::tr("未開始");
+    case JournalOutcome::Unknown:
+        return Text::tr("結果不明");
+    case JournalOutcome::Prepared:
+        return Text::tr("已準備");
+    case JournalOutcome::InLimbo:
+        return Text::tr("未決");
+    case JournalOutcome::RecoveredCommitted:
+        return Text::tr("補救：已提交");
+    case JournalOutcome::RecoveredRolledBack:
+        return Text::tr("補救：已撤銷");
+    }
+    return rename::journalWord(outcome);
 }
 
 namespace {
@@ -173,7 +180,7 @@ QList<HistoryLine> historyLines(const QList<JournalRecord> &records, int count,
     // The runs taken back by an undo that renamed.
     QSet<QString> undone;
     for (const QList<JournalRecord> &attempt : all)
-        if (!attempt.first().undoes.isEmpty() && attempt.last().outcome == QLatin1String("renamed"))
+        if (!attempt.first().undoes.isEmpty() && attempt.last().outcome == rename::JournalOutcome::Renamed)
             undone.insert(attempt.first().undoes);
     QList<HistoryLine> lines;
     for (const QList<JournalRecord> &attempt : all) {
@@ -194,8 +201,10 @@ namespace {
 // A record that --recover wrote for a run it resolved, long after the run's own.
 bool isRecoveryRecord(const JournalRecord &record)
 {
-    return record.outcome.startsWith(QLatin1String("recovered")) ||
-           (record.outcome == QLatin1String("in limbo") && record.detail.startsWith(QLatin1String("transaction ")));
+    using rename::JournalOutcome;
+    return record.outcome == JournalOutcome::RecoveredCommitted ||
+           record.outcome == JournalOutcome::RecoveredRolledBack ||
+           (record.outcome == JournalOutcome::InLimbo && record.detail.startsWith(QLatin1String("transaction ")));
 }
 
 // What is known, reading back, of a run over several databases whose records have begun to show.
@@ -250,7 +259,7 @@ QList<HistoryLine> recentHistoryLines(rename::JournalFromEnd &journal, int count
         if (seen.begun || isRecoveryRecord(read))
             continue;
         const bool mayFollowPrepared =
-            read.outcome == QLatin1String("renamed") || read.outcome == QLatin1String("in limbo");
+            read.outcome == rename::JournalOutcome::Renamed || read.outcome == rename::JournalOutcome::InLimbo;
         if (mayFollowPrepared)
             seen.ownSeen = true;
         else

@@ -33,7 +33,7 @@ QString attemptId(const QList<rename::JournalRecord> &attempt);
 // in-limbo record).
 QList<rename::JournalRecord::Change> attemptChanges(const QList<rename::JournalRecord> &attempt);
 // The journal keeps its words in English; the table shows them in the operator's language.
-QString outcomeShown(const QString &word);
+QString outcomeShown(rename::JournalOutcome outcome);
 // A journal's text as a terminal may show it: control characters, which could clear the screen,
 // colour it or break a line of the table, and the marks that turn a line's direction, are shown as
 // escapes instead of being sent.

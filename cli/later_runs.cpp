@@ -25,8 +25,7 @@ std::optional<rename::JournalRecord::Pair> pairHolding(const rename::JournalReco
 
 bool endedRenamed(const QList<rename::JournalRecord> &attempt)
 {
-    const QString &outcome = attempt.last().outcome;
-    return outcome == QLatin1String("renamed") || outcome == QLatin1String("recovered: committed");
+    return rename::committedRename(attempt.last().outcome);
 }
 
 QStringList sectionsOf(const QList<rename::JournalRecord> &attempt)

@@ -2,10 +2,10 @@
 
 #include "chain_members.h"
 #include "db/channels.h"
-#include "rename/run/chain_limbo.h"
 #include "rename/chain/chain_rename.h"
 #include "rename/journal/recorded_rename.h"
 #include "rename/request/batch.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/run/dry_run.h"
 #include "rename/run/rename_run.h"
 #include "rename/stop/run_stop.h"

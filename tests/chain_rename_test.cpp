@@ -345,7 +345,7 @@ void ChainRenameTest::commandLine()
     QVERIFY2(lines.last().contains(QStringLiteral("SHOP1,SHOP2,SHOP3")), qPrintable(lines.last()));
     QStringList recorded;
     for (const rename::JournalRecord &record : rename::lastJournalRecords(10))
-        recorded << record.outcome;
+        recorded << rename::journalWord(record.outcome);
     QCOMPARE(recorded, (QStringList{"refused", "recovered: rolled back", "recovered: rolled back",
                                     "recovered: rolled back", "prepared", "renamed"}));
 

@@ -484,7 +484,7 @@ void FormMainTest::runIsJournaledBeforeItsMessageShows()
     QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
     QCOMPARE(answerer.seen, QStringList{message});
     QCOMPARE(whileShown.size(), 1);
-    QCOMPARE(whileShown.first().outcome, outcome);
+    QCOMPARE(rename::journalWord(whileShown.first().outcome), outcome);
     QCOMPARE(whileShown.first().connection, QStringLiteral("Vondal"));
     const QList<rename::JournalRecord> after = rename::lastJournalRecords(5);
     QCOMPARE(after.size(), 1);
@@ -586,7 +586,7 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
         QCOMPARE(answerer.seen.mid(1), QStringList{kDone});
         QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
                  (QStringList{"A009/A009", "A009/A009"}));
-        QCOMPARE(records.first().outcome, QStringLiteral("renamed"));
+        QCOMPARE(rename::journalWord(records.first().outcome), QStringLiteral("renamed"));
         QVERIFY(records.first().mergeAllowed);
         QCOMPARE(records.first().merged.size(), 2); // both columns of SALES
         QVERIFY2(records.first().durationMs < kOperatorThinksMs.count(),
@@ -597,7 +597,7 @@ void FormMainTest::mergeOfHistoriesIsAskedNoByDefault()
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
              (QStringList{"A002/A002", "A009/A009"}));
-    QCOMPARE(records.first().outcome, QStringLiteral("refused"));
+    QCOMPARE(rename::journalWord(records.first().outcome), QStringLiteral("refused"));
     QVERIFY(!records.first().mergeAllowed);
     QVERIFY(f.isVisible() && f.bsSkinButton1->isEnabled());
 }
@@ -656,7 +656,7 @@ void FormMainTest::mergeGrownWhileAskedIsAskedAgain()
     QCOMPARE(answerer.seen.size(), 2);
     QCOMPARE(committed(QStringLiteral("SELECT EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
              (QStringList{"A002/A002", "A009/A009", "A009/A009"}));
-    QCOMPARE(records.first().outcome, QStringLiteral("refused"));
+    QCOMPARE(rename::journalWord(records.first().outcome), QStringLiteral("refused"));
     QVERIFY(!records.first().mergeAllowed);
     QVERIFY(records.first().merged.isEmpty());
 }

@@ -286,7 +286,7 @@ void SchemaFeaturesTest::renameOnAGrownSchema()
     const QList<rename::JournalRecord> records = rename::lastJournalRecords(1);
     QCOMPARE(records.size(), 1);
     const rename::JournalRecord &record = records.first();
-    QCOMPARE(record.outcome, outcome);
+    QCOMPARE(rename::journalWord(record.outcome), outcome);
     QVERIFY2(record.detail.contains(message), qPrintable(record.detail));
     QCOMPARE(changeLines(record.changes), changes);
     QCOMPARE(everyRow(db), rows);
@@ -363,7 +363,7 @@ void SchemaFeaturesTest::eachDatabaseOfAChainHasItsOwnPlan()
     const QStringList renamedShop = plainShopRows(kNew, kNew + QStringLiteral("|B001"), QStringLiteral("B001|") + kNew);
     QCOMPARE(everyRow(channels_[1]), renamedShop.mid(0, 2) + QStringList{"LEGACY: 1|42"} + renamedShop.mid(2));
     const rename::JournalRecord record = rename::lastJournalRecords(1).value(0);
-    QCOMPARE(record.outcome, QStringLiteral("renamed"));
+    QCOMPARE(rename::journalWord(record.outcome), QStringLiteral("renamed"));
     QStringList shop2;
     for (const rename::JournalRecord::Change &change : record.changes)
         if (change.database == QStringLiteral("SHOP2") && !change.leftOut.isEmpty())

@@ -8,8 +8,8 @@
 #include "commands.h"
 #include "db/section_problem.h"
 #include "rename/chain/chain_recovery.h"
-#include "rename/run/run_description.h"
 #include "rename/journal/recorded_rename.h"
+#include "rename/run/run_description.h"
 #include "rename/stop/run_stop.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "chain_recovery.h"
 
-#include "rename/run/chain_limbo.h"
 #include "rename/request/employee_lookup.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/run/run_description.h"
 
 #include <QCoreApplication>

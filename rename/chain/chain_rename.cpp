@@ -1,6 +1,5 @@
 #include "chain_rename.h"
 
-#include "rename/run/chain_limbo.h"
 #include "db/at_once.h"
 #include "db/connection_opening.h"
 #include "db/distributed_scope.h"
@@ -11,14 +10,15 @@
 #include "rename/request/messages.h"
 #include "rename/request/pair_checks.h"
 #include "rename/request/refusal.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/run/left_behind.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
-#include "rename/run/run_retry.h"
-#include "rename/stop/run_stop.h"
-#include "rename/run/run_tally.h"
-#include "rename/stop/stop_request.h"
 #include "rename/run/run_description.h"
+#include "rename/run/run_retry.h"
+#include "rename/run/run_tally.h"
+#include "rename/stop/run_stop.h"
+#include "rename/stop/stop_request.h"
 
 #include <QCoreApplication>
 #include <QHash>

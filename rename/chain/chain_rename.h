@@ -8,9 +8,9 @@
 #include "db/db_error.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/pair_checks.h"
+#include "rename/request/progress.h"
 #include "rename/request/rename_request.h"
 #include "rename/run/outcome.h"
-#include "rename/request/progress.h"
 
 #include <QList>
 

@@ -3,9 +3,9 @@
 #include "db/db_error.h"
 #include "db/section_problem.h"
 #include "db/transaction_scope.h"
-#include "rename/run/chain_limbo.h"
 #include "rename/plan/table_discovery.h"
 #include "rename/plan/write_access.h"
+#include "rename/run/chain_limbo.h"
 
 namespace vondal::rename {
 namespace {

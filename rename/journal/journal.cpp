@@ -37,7 +37,7 @@ QJsonObject toJson(const JournalRecord &record)
                      {"user", record.user},
                      {"database", record.database},
                      {"pairs", pairs},
-                     {"outcome", record.outcome},
+                     {"outcome", journalWord(record.outcome)},
                      {"changes", changes},
                      {"durationMs", record.durationMs}};
     if (!record.detail.isEmpty())
@@ -142,12 +142,6 @@ class RecordReader {
     bool sound_ = true;
 };
 
-// Outcomes after which the record's pairs are what the database holds.
-bool renamedOrPrepared(const QString &outcome)
-{
-    return outcome == QLatin1String("renamed") || outcome == QLatin1String("prepared");
-}
-
 std::optional<JournalRecord> fromJson(const QJsonObject &json)
 {
     RecordReader read(json);
@@ -159,8 +153,9 @@ std::optional<JournalRecord> fromJson(const QJsonObject &json)
     read.require(json.contains(QLatin1String("pairs")));
     for (const QJsonObject &pair : read.objects("pairs"))
         record.pairs.append({read.text(pair, "old"), read.text(pair, "new")});
-    record.outcome = read.text("outcome");
-    read.require(!record.outcome.isEmpty());
+    const std::optional<JournalOutcome> outcome = journalOutcomeNamed(read.text("outcome"));
+    read.require(outcome.has_value());
+    record.outcome = outcome.value_or(JournalOutcome::RolledBack);
     if (renamedOrPrepared(record.outcome)) {
         read.require(!record.pairs.isEmpty());
         for (const JournalRecord::Pair &pair : std::as_const(record.pairs))

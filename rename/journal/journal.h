@@ -3,6 +3,7 @@
 // is unset), a file only its owner can read.
 #pragma once
 
+#include "journal_outcome.h"
 #include "rename/run/outcome.h"
 
 #include <QDateTime>
@@ -31,10 +32,7 @@ struct JournalRecord {
     QString undoes;     // a run that took another back (--undo): that run's id
     QString finishes;   // a run that finished another's rows left behind (--finish): that run's id
     QList<Pair> pairs;
-    // "renamed", "rolled back", "refused", "not started" (its configuration or connection failed, or
-    // a stop came, before anything was looked at) or "unknown"; for a run over several databases also
-    // "prepared", "in limbo", and "recovered: committed" or "recovered: rolled back"
-    QString outcome;
+    JournalOutcome outcome = JournalOutcome::RolledBack;
     QString detail; // the error's text or the warning; empty when renamed
     QList<Change> changes;
     bool mergeAllowed = false; // the operator allowed histories to be merged (--merge, or the window's Yes)

@@ -2,9 +2,9 @@
 
 #include "journal.h"
 #include "journal_platform.h"
-#include "rename/run/run_description.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
+#include "rename/run/run_description.h"
 
 #include <QElapsedTimer>
 #include <QUuid>
@@ -57,7 +57,7 @@ RunEnd recorded(JournalRecord record, const std::function<RunEnd()> &run, const 
     QElapsedTimer clock;
     clock.start();
     const RunEnd end = run();
-    record.outcome = journalOutcome(end);
+    record.outcome = journalOutcomeOf(end);
     record.detail = detailOf(end);
     // Rows that were rolled back changed nothing.
     if (end.changesMayStand()) {
@@ -79,7 +79,7 @@ class PreparedRecorder : public ChainObserver {
     PreparedRecorder(JournalRecord record, ChainObserver *next) : record_(std::move(record)), next_(next) {}
     void prepared() override
     {
-        record_.outcome = QStringLiteral("prepared");
+        record_.outcome = JournalOutcome::Prepared;
         appendToJournal(record_);
         if (next_)
             next_->prepared();
@@ -135,7 +135,7 @@ void recordNotStarted(const NotStarted &run, const RunEnd &end)
     // Nothing began that could have been rolled back: a refusal is one, anything else did not start.
     RunEnd notBegun = end;
     notBegun.begun = false;
-    record.outcome = journalOutcome(notBegun);
+    record.outcome = journalOutcomeOf(notBegun);
     record.detail = detailOf(end);
     record.durationMs = run.durationMs;
     appendToJournal(record);
@@ -151,9 +151,9 @@ void RecoveryRecorder::record(const RecoveryStep &step)
         record.id = run->runId; // the recovery's steps belong to the run they resolve
         record.pairs = pairsOf(*run);
     }
-    record.outcome = step.action == RecoveryStep::Action::Committed    ? QStringLiteral("recovered: committed")
-                     : step.action == RecoveryStep::Action::RolledBack ? QStringLiteral("recovered: rolled back")
-                                                                       : QStringLiteral("in limbo");
+    record.outcome = step.action == RecoveryStep::Action::Committed    ? JournalOutcome::RecoveredCommitted
+                     : step.action == RecoveryStep::Action::RolledBack ? JournalOutcome::RecoveredRolledBack
+                                                                       : JournalOutcome::InLimbo;
     record.detail = QStringLiteral("transaction %1: %2").arg(step.transaction).arg(step.reason);
     appendToJournal(record);
 }

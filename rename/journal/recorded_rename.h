@@ -6,10 +6,10 @@
 #include "journal.h"
 #include "rename/chain/chain_recovery.h"
 #include "rename/chain/chain_rename.h"
-#include "rename/run/run_description.h"
 #include "rename/request/rename_request.h"
 #include "rename/run/outcome.h"
 #include "rename/run/rename_run.h"
+#include "rename/run/run_description.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "column_fold.h"
 
-#include "rename/sql/rename_statement.h"
 #include "rename/plan/table_discovery.h"
+#include "rename/sql/rename_statement.h"
 
 #include <QHash>
 #include <QSet>

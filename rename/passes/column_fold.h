@@ -6,9 +6,9 @@
 // still waited for, and named, in the CHG_USER pass.
 #pragma once
 
-#include "rename/sql/answers_aside.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
+#include "rename/sql/answers_aside.h"
 
 #include <QByteArray>
 #include <QList>

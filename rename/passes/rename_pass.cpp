@@ -2,11 +2,11 @@
 
 #include "column_fold.h"
 #include "pass_chunks.h"
-#include "rename/sql/pass_block.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/plan/table_discovery.h"
 #include "rename/request/refusal.h"
+#include "rename/sql/pass_block.h"
 #include "request_whereabouts.h"
 
 #include <QElapsedTimer>

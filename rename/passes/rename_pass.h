@@ -7,8 +7,8 @@
 #include "db/channels.h"
 #include "db/db_error.h"
 #include "rename/plan/rename_plan.h"
-#include "rename/request/rename_request.h"
 #include "rename/request/progress.h"
+#include "rename/request/rename_request.h"
 #include "rename/stop/run_stop.h"
 
 namespace vondal::rename {

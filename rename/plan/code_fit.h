@@ -4,8 +4,8 @@
 // of the old code can be in.
 #pragma once
 
-#include "rename/sql/column_type.h"
 #include "db/channels.h"
+#include "rename/sql/column_type.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "history_merge.h"
 
 #include "db/transaction_scope.h"
-#include "row_counts.h"
 #include "rename/sql/rename_statement.h"
+#include "row_counts.h"
 #include "table_discovery.h"
 
 #include <QCoreApplication>

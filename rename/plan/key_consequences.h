@@ -4,8 +4,8 @@
 // Where rows refer to a code the run renames, the rename must refuse before anything changes.
 #pragma once
 
-#include "rename/sql/column_type.h"
 #include "db/lookup_channel.h"
+#include "rename/sql/column_type.h"
 
 #include <QHash>
 #include <QList>

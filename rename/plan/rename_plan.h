@@ -3,10 +3,10 @@
 // the others are left out there, and the UPDATE triggers each statement will set off.
 #pragma once
 
-#include "rename/sql/column_type.h"
 #include "db/channels.h"
 #include "db/db_error.h"
 #include "rename/request/rename_request.h"
+#include "rename/sql/column_type.h"
 #include "table_discovery.h"
 
 namespace vondal::rename {

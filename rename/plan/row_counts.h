@@ -2,8 +2,8 @@
 // columns in a few requests: what a rename's consequences are measured by before anything changes.
 #pragma once
 
-#include "rename/sql/column_type.h"
 #include "db/channels.h"
+#include "rename/sql/column_type.h"
 
 #include <QStringList>
 

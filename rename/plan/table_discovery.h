@@ -2,8 +2,8 @@
 // from the next run on without the program knowing them.
 #pragma once
 
-#include "rename/sql/column_type.h"
 #include "db/lookup_channel.h"
+#include "rename/sql/column_type.h"
 
 #include <QByteArray>
 #include <QList>

@@ -11,7 +11,6 @@
 
 namespace vondal::rename {
 
-
 struct HistoryMerge; // history_merge.h
 
 // The operator's word on merging histories, asked before the commit; true to merge.

@@ -1,14 +1,14 @@
 #include "dry_run.h"
 
 #include "db/transaction_scope.h"
-#include "rename/run/chain_limbo.h"
 #include "rename/passes/pass_chunks.h"
 #include "rename/passes/request_whereabouts.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/pair_checks.h"
-#include "rename_run.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/stop/run_stop.h"
+#include "rename_run.h"
 
 #include <functional>
 #include <limits>

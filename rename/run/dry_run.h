@@ -5,12 +5,12 @@
 #pragma once
 
 #include "db/channels.h"
-#include "rename/request/progress.h"
-#include "rename/sql/code_list.h"
 #include "rename/passes/column_fold.h"
-#include "rename/sql/pass_block.h"
 #include "rename/plan/rename_plan.h"
+#include "rename/request/progress.h"
 #include "rename/request/rename_request.h"
+#include "rename/sql/code_list.h"
+#include "rename/sql/pass_block.h"
 
 namespace vondal::rename {
 

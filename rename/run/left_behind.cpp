@@ -2,9 +2,9 @@
 
 #include "db/transaction_scope.h"
 #include "dry_run.h"
-#include "rename/sql/pass_block.h"
 #include "rename/plan/history_merge.h"
 #include "rename/plan/table_discovery.h"
+#include "rename/sql/pass_block.h"
 
 #include <QCoreApplication>
 

@@ -5,9 +5,9 @@
 
 #include "db/channels.h"
 #include "outcome.h"
-#include "rename/request/progress.h"
 #include "rename/passes/rename_pass.h"
 #include "rename/plan/rename_plan.h"
+#include "rename/request/progress.h"
 
 namespace vondal::rename {
 

@@ -2,12 +2,12 @@
 
 #include "db/transaction_scope.h"
 #include "outcome.h"
-#include "rename/run/chain_limbo.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/messages.h"
 #include "rename/request/pair_checks.h"
-#include "rename_run.h"
+#include "rename/run/chain_limbo.h"
 #include "rename/stop/stop_request.h"
+#include "rename_run.h"
 
 #include <QCoreApplication>
 

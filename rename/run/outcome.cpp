@@ -1,12 +1,12 @@
 #include "outcome.h"
 
-#include "db/connection_opening.h"
 #include "chain_limbo.h"
+#include "db/connection_opening.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/messages.h"
 #include "rename/request/refusal.h"
-#include "rename_run.h"
 #include "rename/stop/stop_request.h"
+#include "rename_run.h"
 
 #include <QCoreApplication>
 
@@ -65,29 +65,6 @@ RunEnd endOf(const std::function<void()> &work)
         return runEndOf(std::current_exception());
     }
     return {};
-}
-
-QString journalOutcome(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Renamed:
-        return QStringLiteral("renamed");
-    case Outcome::Refused:
-        return QStringLiteral("refused");
-    case Outcome::RolledBack:
-    case Outcome::Interrupted:
-        return QStringLiteral("rolled back");
-    case Outcome::Unknown:
-        return QStringLiteral("unknown");
-    case Outcome::InLimbo:
-        return QStringLiteral("in limbo");
-    }
-    return {};
-}
-
-QString journalOutcome(const RunEnd &end)
-{
-    return end.begun || end.outcome == Outcome::Refused ? journalOutcome(end.outcome) : QStringLiteral("not started");
 }
 
 db::DbError rolledBack(const db::DbError &error, const QString &where)

@@ -93,9 +93,6 @@ RunEnd runEndOf(const std::exception_ptr &raised);
 RunEnd endOf(const std::function<void()> &work);
 // The text of an error that is none of the run's own.
 QString unexpectedErrorText(const QString &what);
-// The journal's word for it: "not started" for a run that ended before it began, unless refused.
-QString journalOutcome(Outcome outcome);
-QString journalOutcome(const RunEnd &end);
 
 // Raised for an error or a stop that came before the run began (see RunEnd::begun): the run's end
 // is its cause's.

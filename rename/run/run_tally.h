@@ -4,8 +4,8 @@
 #pragma once
 
 #include "outcome.h"
-#include "rename/request/progress.h"
 #include "rename/plan/history_merge.h"
+#include "rename/request/progress.h"
 
 namespace vondal::rename {
 

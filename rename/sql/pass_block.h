@@ -7,9 +7,9 @@
 
 #include "answers_aside.h"
 #include "code_list.h"
-#include "db/channels.h"
-#include "column_type.h"
 #include "code_pair.h"
+#include "column_type.h"
+#include "db/channels.h"
 
 #include <QSet>
 
