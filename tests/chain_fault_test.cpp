@@ -47,8 +47,8 @@ END^
 SET TERM ; ^
 )");
 // The served database's prepare takes a second once the run has renamed its EMPLOYEE (commit
-// triggers run at the prepare of a two-phase commit): a silence after which the relay can hold
-// back its answer. As it begins, it says so in PREPARES, committed on its own for others to see.
+// triggers run at the prepare of a two-phase commit), so that a stop meets it under way. As it
+// begins, it says so in PREPARES, committed on its own for others to see.
 const QString kSlowPrepare = QStringLiteral(R"(
 CREATE TABLE PREPARES (BEGUN TIMESTAMP);
 COMMIT;
@@ -298,7 +298,9 @@ void ChainFaultTest::prepareAnswerLost()
     while (!output.contains("preparing") && driver.waitForReadyRead(30000))
         output += driver.readAll();
     QVERIFY2(output.contains("preparing"), output.constData());
-    relay_->holdAnswerAfterSilence(std::chrono::milliseconds(500));
+    // Paused right before its prepare is sent: the server's next answer to the program is the
+    // prepare's.
+    relay_->holdNextAnswer();
     driver.write("go\n");
     driver.closeWriteChannel();
     QVERIFY2(QTest::qWaitFor([&] { return relay_->holding(); }, 30000), "the prepare's answer never came");

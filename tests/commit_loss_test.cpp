@@ -25,9 +25,13 @@ using namespace vondal::fixture;
 
 namespace {
 
-// Renaming EMPLOYEE marks the transaction; its commit then spends three seconds in a trigger
-// before it is made, long enough to kill the server in the middle of it.
+// Renaming EMPLOYEE marks the transaction; its commit then waits in a trigger until the test lets
+// it go (at most a minute). Sequences are seen by every attachment at once, whatever their
+// transactions: COMMIT_BEGUN says that the commit is under way on the server, and a step of
+// COMMIT_RELEASED, from the test's own connection, lets it be made.
 const QString kShop = QStringLiteral(R"(
+CREATE SEQUENCE COMMIT_BEGUN;
+CREATE SEQUENCE COMMIT_RELEASED;
 CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));
 CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
 COMMIT;
@@ -44,11 +48,13 @@ BEGIN
 END^
 CREATE TRIGGER SLOW_COMMIT ON TRANSACTION COMMIT AS
 DECLARE STARTED TIMESTAMP;
+DECLARE BEGUN BIGINT;
 BEGIN
   IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'SLOW_COMMIT') = '1') THEN
   BEGIN
+    BEGUN = GEN_ID(COMMIT_BEGUN, 1);
     STARTED = CAST('NOW' AS TIMESTAMP);
-    WHILE (DATEDIFF(MILLISECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 3000) DO
+    WHILE (GEN_ID(COMMIT_RELEASED, 0) = 0 AND DATEDIFF(SECOND FROM STARTED TO CAST('NOW' AS TIMESTAMP)) < 60) DO
       STARTED = STARTED;
   END
 END^
@@ -59,29 +65,13 @@ const QString kDone = QStringLiteral("Information: 處理完成..!");
 const QString kRolledBack = QStringLiteral("\n所有更新已復原，資料未變更..!");
 const QString kUnknown = QStringLiteral("\n無法確認更新是否已完成，請重新查詢原員工代號..!");
 
-constexpr std::chrono::milliseconds kCommitUnderWay{1000};
-
 struct Outcome {
     QStringList messages;
     QString error;
 };
 
-// Tells, from the rename's own thread, when its last statement begins: the next silence on the
-// wire is the commit.
-struct CommittingForm : RecordingForm {
-    static constexpr int kGaugeValues = 6; // 0, 1, 2 in each pass over two tables
-    std::atomic<bool> lastStatementBegun{false};
-    std::function<void()> onLastStatement;
-    int values = 0;
-    void setGaugeValue(int value) override
-    {
-        RecordingForm::setGaugeValue(value);
-        if (++values == kGaugeValues) {
-            onLastStatement();
-            lastStatementBegun = true;
-        }
-    }
-};
+// The test's own connection to the database, straight to the server and not through the relay.
+const QString kDirect = QStringLiteral("Direct");
 
 } // namespace
 
@@ -97,6 +87,10 @@ class CommitLossTest : public QObject {
   private:
     QString codeHeldByEveryRow();
     bool waitFor(const std::function<bool()> &condition, int ms);
+    // Waits until the rename's commit is under way on the server, held in its trigger.
+    bool commitUnderWay();
+    // Lets the held commit be made.
+    void releaseCommit();
 
     Workspace ws_;
     FirebirdServer server_;
@@ -121,7 +115,28 @@ void CommitLossTest::init()
     ConnectionOptions options;
     options.database = QStringLiteral("127.0.0.1/%1:%2").arg(relay_->port()).arg(database_);
     options.password = FirebirdServer::password();
-    ws_.useConnection(options);
+    ConnectionOptions direct = options;
+    direct.section = kDirect;
+    direct.database = server_.url(database_);
+    writeFile(ws_.connectionsFile(), (connectionsFileText(options) + u'\n' + connectionsFileText(direct)).toUtf8());
+    pointSettingsAt(ws_.path(QStringLiteral("config")), ws_.connectionsFile());
+}
+
+bool CommitLossTest::commitUnderWay()
+{
+    Channels direct(kDirect);
+    return waitFor(
+        [&] {
+            return direct.rows(QStringLiteral("SELECT GEN_ID(COMMIT_BEGUN, 0) FROM RDB$DATABASE")) !=
+                   QStringList{QStringLiteral("0")};
+        },
+        30000);
+}
+
+void CommitLossTest::releaseCommit()
+{
+    Channels direct(kDirect);
+    direct.rows(QStringLiteral("SELECT GEN_ID(COMMIT_RELEASED, 1) FROM RDB$DATABASE"));
 }
 
 bool CommitLossTest::waitFor(const std::function<bool()> &condition, int ms)
@@ -176,10 +191,9 @@ void CommitLossTest::lostCommitIsAnsweredTruthfully()
     QFETCH(QString, database);
 
     Channels db;
-    CommittingForm form;
+    RecordingForm form;
     form.oldText = QStringLiteral("A001");
     form.newText = QStringLiteral("N001");
-    form.onLastStatement = [this] { relay_->holdAnswerAfterSilence(kCommitUnderWay); };
     std::future<Outcome> run = std::async(std::launch::async, [&] {
         const QString error = renameOutcome(form, db).error;
         return Outcome{form.messages, error};
@@ -187,11 +201,14 @@ void CommitLossTest::lostCommitIsAnsweredTruthfully()
     // A case that fails half-way must not leave the run waiting for an answer that is held back.
     const auto release = qScopeGuard([this] { relay_->cut(); });
 
-    if (killServer) {
-        // The statements are done and the commit trigger is running.
-        QVERIFY(waitFor([&] { return form.lastStatementBegun && relay_->quietFor() >= kCommitUnderWay; }, 30000));
+    // The statements are done and the commit trigger is running: whatever the server sends the
+    // program next is the commit's answer, or the end of its connection.
+    QVERIFY2(commitUnderWay(), "the commit never began");
+    relay_->holdNextAnswer();
+    if (killServer)
         server_.stop(true);
-    }
+    else
+        releaseCommit();
     QVERIFY2(waitFor([&] { return relay_->holding(); }, 30000), "the commit's answer never came");
     if (!killServer && !serverBackAtOnce)
         server_.stop(true); // the commit was made; now nobody can be asked about it
@@ -229,18 +246,18 @@ void CommitLossTest::commandLineSaysTheOutcomeIsUnknown()
         {QStringLiteral("--old"), QStringLiteral("A001"), QStringLiteral("--new"), QStringLiteral("N001")});
     program.setReadChannel(QProcess::StandardError);
     program.start();
-    // Its last table line on standard error: the next silence on the wire is the commit.
-    QByteArray progress;
-    while (!progress.contains("第 2 輪 CHG_USER 2/2") && program.waitForReadyRead(30000))
-        progress += program.readAllStandardError();
-    QVERIFY2(progress.contains("第 2 輪 CHG_USER 2/2"), progress.constData());
-    relay_->holdAnswerAfterSilence(kCommitUnderWay);
     const auto release = qScopeGuard([this] { relay_->cut(); });
+    QVERIFY2(commitUnderWay(), "the commit never began");
+    relay_->holdNextAnswer();
+    releaseCommit();
     QVERIFY2(waitFor([&] { return relay_->holding(); }, 30000), "the commit's answer never came");
     server_.stop(true);
     relay_->cut();
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitCode(), 3);
+    // Every table was done before the commit.
+    const QByteArray progress = program.readAllStandardError();
+    QVERIFY2(progress.contains("第 2 輪 CHG_USER 2/2"), progress.constData());
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(out.trimmed().endsWith(kUnknown.trimmed()), qPrintable(out));
     QVERIFY(server_.start());

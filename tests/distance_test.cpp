@@ -16,7 +16,6 @@
 #include "server_test_main.h"
 #include "workspace.h"
 
-#include <QElapsedTimer>
 #include <QMap>
 
 #include <deque>
@@ -58,7 +57,7 @@ class DistanceTest : public QObject {
   private:
     // The milliseconds a chain of that many members takes, every one on the test's server behind
     // one relay that delays each direction by `delay`. Negative when the run failed.
-    qint64 chainTime(int members, std::chrono::milliseconds delay);
+    long long chainRoundTrips(int members, std::chrono::milliseconds delay);
     // The round trips of one run over shops of that many tables each; checks its outcome.
     long long runOver(const QString &mode, int tables);
 
@@ -264,7 +263,7 @@ void DistanceTest::batchChecksDoNotPayPerPair()
     QVERIFY2(many == few, qPrintable(QStringLiteral("%1 requests, then %2").arg(few).arg(many)));
 }
 
-qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
+long long DistanceTest::chainRoundTrips(int count, std::chrono::milliseconds delay)
 {
     ShopShape shape;
     shape.tables = 3;
@@ -292,8 +291,6 @@ qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
     for (const QString &name : names)
         members.append({name, &channels.emplace_back(name)});
     RecordingForm form;
-    QElapsedTimer clock;
-    clock.start();
     const QString failure = failureOf(rename::runChainRename(members, {{0, shape.oldCode, QStringLiteral("NEW01")}},
                                                              QStringLiteral("members-%1").arg(count), form));
     if (!failure.isEmpty()) {
@@ -302,25 +299,19 @@ qint64 DistanceTest::chainTime(int count, std::chrono::milliseconds delay)
     }
     // As the command line does: every member detached at once.
     db::allAtOnce(count, [&](qsizetype i) { channels[static_cast<size_t>(i)].connection.close(); });
-    return clock.elapsed();
+    return relay.requestsOnCriticalPath();
 }
 
 // A chain works on its members at once: twelve members wait on the wire together, so their run
-// takes about the round trips of three. The round trips on the critical path are the time a
-// delay adds over the round trip: the server's own work for the extra members (all on this one
-// machine, where real shops have a server each) is taken out.
+// takes about the round trips of three. The relay counts the round trips on the critical path,
+// each request after the answer it waited for; its delay, far above the one server's time per
+// request, keeps the members' requests of one step in one round trip.
 void DistanceTest::chainRoundTripsDoNotGrowWithMembers()
 {
-    constexpr std::chrono::milliseconds kLongDelay(100);
-    const auto roundTrips = [&](int members) {
-        const qint64 near = chainTime(members, std::chrono::milliseconds(0));
-        const qint64 far = chainTime(members, kLongDelay);
-        return near < 0 || far < 0 ? -1.0
-                                   : static_cast<double>(far - near) / static_cast<double>(2 * kLongDelay.count());
-    };
-    const double few = roundTrips(3);
-    const double many = roundTrips(12);
-    qInfo("a chain's critical path: %.1f round trips for 3 members, %.1f for 12", few, many);
+    constexpr std::chrono::milliseconds kDelay(50);
+    const long long few = chainRoundTrips(3, kDelay);
+    const long long many = chainRoundTrips(12, kDelay);
+    qInfo("a chain's critical path: %lld round trips for 3 members, %lld for 12", few, many);
     QVERIFY2(few > 0 && many > 0, "the chain failed (see the warning above)");
     // In turn, nine more members would add some 25 round trips each.
     QVERIFY2(many <= few + 5, qPrintable(QStringLiteral("%1 round trips, then %2").arg(few).arg(many)));

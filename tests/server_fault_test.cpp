@@ -10,7 +10,6 @@
 #include "server_test_main.h"
 #include "workspace.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -128,18 +127,19 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
     const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/rename_driver");
     QString current = shape_.oldCode;
 
-    // One whole run first, to learn how long a run takes.
-    QElapsedTimer clock;
-    clock.start();
+    // One whole run first, to learn how far a run's progress goes.
     QProcess whole;
     whole.start(driver, {current, QStringLiteral("N00")});
     QVERIFY(whole.waitForFinished(120000));
-    const qint64 runLength = clock.elapsed();
-    QVERIFY2(whole.exitCode() == 0, whole.readAll().constData());
+    const QByteArray wholeSaid = whole.readAll();
+    QVERIFY2(whole.exitCode() == 0, wholeSaid.constData());
+    const int steps = static_cast<int>(wholeSaid.count("progress "));
+    QVERIFY2(steps > 1, wholeSaid.constData());
     QCOMPARE(stateOf(current, QStringLiteral("N00")), QStringLiteral("b"));
     current = QStringLiteral("N00");
 
-    // Kill points from a tenth of a run to past its end, so that some land in the commit or after.
+    // Kill points by how far the run has gone, from its first tables to its last and then past it,
+    // so that the last ones land in the commit or after it.
     int interrupted = 0, renamed = 0;
     const int trials = 14;
     for (int trial = 1; trial <= trials; ++trial) {
@@ -147,7 +147,12 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
         QProcess process;
         process.start(driver, {current, next});
         QVERIFY(process.waitForStarted());
-        QThread::msleep(static_cast<unsigned long>(runLength * trial / 10));
+        // The last trial once the run says it is done: committed, the program not yet ended.
+        const int killAt = trial < trials ? (steps * trial + trials - 2) / (trials - 1) : steps + 1;
+        QByteArray said;
+        while (said.count("progress ") < killAt && !said.contains("done") && process.waitForReadyRead(60000))
+            said += process.readAllStandardOutput();
+        QVERIFY2(said.count("progress ") >= killAt || said.contains("done"), said.constData());
         const bool wasRunning = process.state() == QProcess::Running;
         process.kill(); // SIGKILL
         QVERIFY(process.waitForFinished(30000));
@@ -163,8 +168,8 @@ void ServerFaultTest::killedProgramLeavesAllOrNothing()
             ++renamed;
         }
     }
-    qInfo("a whole run took %lld ms; %d of %d kills interrupted a run; %d trials ended renamed", runLength, interrupted,
-          trials, renamed);
+    qInfo("a whole run made %d steps of progress; %d of %d kills interrupted a run; %d trials ended renamed", steps,
+          interrupted, trials, renamed);
     // The kills must have hit runs in progress, not only finished ones.
     QVERIFY2(interrupted >= 5, qPrintable(QStringLiteral("only %1 trials interrupted a run").arg(interrupted)));
 
