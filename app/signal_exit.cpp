@@ -6,7 +6,7 @@
 
 namespace vondal::app {
 
-// The same on every platform, once its handler has woken the event loop.
+// The same on every platform, once the event loop is woken.
 void SignalExit::endProgram()
 {
     // A dialog's own event loop must end before the window can.

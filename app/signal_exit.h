@@ -1,15 +1,16 @@
 // Ends the program on SIGTERM or SIGINT (on Windows, the console's Ctrl+C, Ctrl+Break or closing)
-// the way the Exit button does. The handler only asks a running rename to stop (its running
-// statement is cancelled, even one waiting for a lock, and it rolls back) and wakes the event loop
-// (through a self-pipe, where a signal handler may do nothing else); there every open dialog is
-// closed, then the main window, and the program returns 0.
+// the way the Exit button does. The signal bridge stops a running rename (its running statement is
+// cancelled, even one waiting for a lock, and it rolls back) and then wakes the event loop, the
+// platform's way; there every open dialog is closed, then the main window, and the program
+// returns 0.
 #pragma once
 
-#include "rename/stop/stop_request.h"
+#include "rename/stop/signal_bridge.h"
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <memory>
+
 class QWidget;
 
 namespace vondal::app {
@@ -17,19 +18,22 @@ namespace vondal::app {
 class SignalExit : public QObject {
     Q_OBJECT
   public:
-    // Installs the handlers for SIGTERM and SIGINT; one per process.
+    // One per process.
     explicit SignalExit(QWidget &mainWindow);
     ~SignalExit() override;
     SignalExit(const SignalExit &) = delete;
     SignalExit &operator=(const SignalExit &) = delete;
 
   private:
-    // Invoked through the event loop, from the platform's handler.
+    // Invoked through the event loop, once the bridge has stopped the runs.
     Q_INVOKABLE void endProgram();
+    // What the bridge calls on its thread to wake the event loop.
+    std::function<void()> wakeEventLoop();
 
+    struct Wake; // the platform's
     QWidget &mainWindow_;
-    QSocketNotifier *notifier_;
-    rename::StopRelay relay_;
+    std::unique_ptr<Wake> wake_;
+    rename::SignalBridge bridge_; // last: its thread ends before what it calls
 };
 
 } // namespace vondal::app

@@ -1,67 +1,55 @@
 #include "signal_exit.h"
 
-#include "db/driver_loader.h"
-#include "rename/stop/stop_request.h"
-
 #include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <stdexcept>
 #include <utility>
 
 namespace vondal::app {
-namespace {
 
-int selfPipe[2] = {-1, -1};
+// A pipe that the bridge's thread writes and a socket notifier reads. A call posted to the window
+// from that thread instead, delivered inside a warning dialog's own event loop, left the embedded
+// engine's detach spinning when the window closed its connection (seen every time with the
+// dialog open, never without it); the notifier's wake does not.
+struct SignalExit::Wake {
+    int ends[2] = {-1, -1};
+    ~Wake()
+    {
+        for (int &end : ends)
+            if (end >= 0)
+                close(std::exchange(end, -1));
+    }
+};
 
-void onSignal(int number)
+std::function<void()> SignalExit::wakeEventLoop()
 {
-    const int savedErrno = errno;
-    rename::requestStop();
-    const char byte = static_cast<char>(number);
-    (void)!write(selfPipe[1], &byte, 1);
-    errno = savedErrno;
+    return [write = wake_->ends[1]] {
+        const char byte = 1;
+        (void)!::write(write, &byte, 1);
+    };
 }
 
-void install(int number)
+SignalExit::SignalExit(QWidget &mainWindow)
+    : mainWindow_(mainWindow), wake_([] {
+          auto wake = std::make_unique<Wake>();
+          if (pipe2(wake->ends, O_CLOEXEC | O_NONBLOCK) != 0)
+              throw std::runtime_error("cannot set up the signal pipe");
+          return wake;
+      }()),
+      bridge_(wakeEventLoop())
 {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(number, &action, nullptr);
-}
-
-} // namespace
-
-SignalExit::SignalExit(QWidget &mainWindow) : mainWindow_(mainWindow)
-{
-    if (selfPipe[0] >= 0 || pipe2(selfPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("cannot set up the signal pipe");
-    notifier_ = new QSocketNotifier(selfPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    auto *notifier = new QSocketNotifier(wake_->ends[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char drained[64];
-        while (read(selfPipe[0], drained, sizeof drained) > 0) {
+        while (read(wake_->ends[0], drained, sizeof drained) > 0) {
         }
         endProgram();
     });
-    install(SIGTERM);
-    install(SIGINT);
-    // The database client's engine would otherwise shut itself down on these signals and leave
-    // the program running without it.
-    db::leaveSignalsToProgram();
 }
 
-SignalExit::~SignalExit()
-{
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    for (int &end : selfPipe)
-        close(std::exchange(end, -1));
-}
+SignalExit::~SignalExit() = default;
 
 } // namespace vondal::app

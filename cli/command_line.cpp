@@ -7,7 +7,7 @@
 #include "help_text.h"
 #include "operator_language.h"
 #include "rename/run/outcome.h"
-#include "stop_on_signals.h"
+#include "rename/stop/signal_bridge.h"
 #include "terminal_output.h"
 #include "usage.h"
 
@@ -130,7 +130,7 @@ int runCommand(const Command &command, const QCommandLineParser &parser, const Q
 {
     if (!command.stoppable())
         return command.run(parser, connections);
-    const StopOnSignals stopping;
+    const rename::SignalBridge stopping;
     return command.run(parser, connections);
 }
 

@@ -5,8 +5,8 @@
 #include "rename/plan/table_discovery.h"
 #include "rename/request/messages.h"
 #include "rename/run/left_behind.h"
+#include "rename/stop/stop_request.h"
 #include "sections.h"
-#include "stop_on_signals.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -99,7 +99,7 @@ int RenameSession::present(const rename::RunEnd &end)
         console_.say(rename::messages::allRolledBack());
     else if (!end.detail.isEmpty())
         console_.say(end.detail);
-    return exitCodeFor(end.outcome, stoppingSignal());
+    return exitCodeFor(end.outcome, rename::stoppingSignal());
 }
 
 int RenameSession::presentCounts(const rename::RunEnd &end, const QList<rename::RowsToRename> &counts)

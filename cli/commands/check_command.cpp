@@ -2,13 +2,13 @@
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/sections.h"
-#include "cli/stop_on_signals.h"
 #include "cli/terminal_output.h"
 #include "cli/usage.h"
 #include "commands.h"
 #include "db/channels.h"
 #include "rename/check/installation_check.h"
 #include "rename/stop/run_stop.h"
+#include "rename/stop/stop_request.h"
 
 #include <QCoreApplication>
 
@@ -44,7 +44,7 @@ class CheckCommand : public Command {
             }
         } catch (const rename::Interrupted &) {
             writeText(stderr, Text::tr("已停止，檢查未完成..!") + u'\n');
-            return exitCodeFor(rename::Outcome::Interrupted, stoppingSignal());
+            return exitCodeFor(rename::Outcome::Interrupted, rename::stoppingSignal());
         }
         writeText(stdout, checkReport(checks, isTerminal(stdout)));
         return renamable ? kRenamed : kRolledBack;

@@ -3,7 +3,6 @@
 #include "cli/exit_codes.h"
 #include "cli/journal_damage.h"
 #include "cli/sections.h"
-#include "cli/stop_on_signals.h"
 #include "cli/usage.h"
 #include "commands.h"
 #include "db/section_problem.h"
@@ -11,6 +10,7 @@
 #include "rename/journal/recorded_rename.h"
 #include "rename/run/run_description.h"
 #include "rename/stop/run_stop.h"
+#include "rename/stop/stop_request.h"
 
 #include <QCoreApplication>
 
@@ -90,7 +90,7 @@ class RecoverCommand : public Command {
         } catch (const rename::Interrupted &) {
             tellDamagedJournalLines(recorder.damagedJournalLines());
             console.say(Text::tr("已停止：之後的未決交易未處理..!"));
-            return exitCodeFor(rename::Outcome::Interrupted, stoppingSignal());
+            return exitCodeFor(rename::Outcome::Interrupted, rename::stoppingSignal());
         }
         tellDamagedJournalLines(recorder.damagedJournalLines());
         if (steps.isEmpty() && !unreachable)

@@ -16,6 +16,8 @@ namespace {
 
 std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
+std::atomic<int> askedBy{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free value");
 // The relay's wake, set while the relay lives: a signal handler wakes it, the relay thread waits.
 std::atomic<StopWake *> relayWake{nullptr};
 static_assert(std::atomic<StopWake *>::is_always_lock_free, "a signal handler may only touch a lock-free value");
@@ -39,8 +41,11 @@ std::thread relayThread;
 
 } // namespace
 
-void requestStop() noexcept
+void requestStop(int signal) noexcept
 {
+    int none = 0;
+    if (signal != 0)
+        askedBy.compare_exchange_strong(none, signal);
     requested.store(true);
     if (StopWake *relay = relayWake.load())
         relay->wake(false);
@@ -49,6 +54,11 @@ void requestStop() noexcept
 bool stopRequested() noexcept
 {
     return requested.load();
+}
+
+int stoppingSignal() noexcept
+{
+    return askedBy.load();
 }
 
 void followRequests(RunStop *run)
@@ -66,14 +76,17 @@ void stopFollowing(RunStop *run)
     std::erase(followed, run);
 }
 
-StopRelay::StopRelay()
+StopRelay::StopRelay(std::function<void()> afterStop)
 {
     if (relayWake.load())
         throw std::runtime_error("cannot set up the stop relay");
     wake = std::make_unique<StopWake>();
-    relayThread = std::thread([relay = wake.get()] {
-        while (relay->waitForStop())
+    relayThread = std::thread([relay = wake.get(), afterStop = std::move(afterStop)] {
+        while (relay->waitForStop()) {
+            if (afterStop)
+                afterStop();
             stopFollowed();
+        }
     });
     relayWake.store(wake.get());
 }

@@ -1,28 +1,32 @@
-// A request to stop the program, made from a signal handler. The runs under way (see run_stop.h)
-// are stopped by a relay thread, which cancels their running statements and gives up on
-// connections still opening: a handler may not call into the database client itself. Once requested, every later run is
-// stopped from its start, as the program is ending.
+// A request to stop the program, made from a signal handler (see signal_bridge.h). The runs under
+// way (see run_stop.h) are stopped by a relay thread, which cancels their running statements and
+// gives up on connections still opening: a handler may not call into the database client itself.
+// Once requested, every later run is stopped from its start, as the program is ending.
 #pragma once
 
 #include <exception>
+#include <functional>
 
 namespace vondal::rename {
 
 class RunStop;
 
-// Async-signal-safe.
-void requestStop() noexcept;
+// Async-signal-safe. `signal` is the number of the signal that asks, 0 for none.
+void requestStop(int signal = 0) noexcept;
 bool stopRequested() noexcept;
+// The signal that asked first; 0 when none did.
+int stoppingSignal() noexcept;
 
 // The runs that a request stops; a run follows requests from its start to its end.
 void followRequests(RunStop *run);
 void stopFollowing(RunStop *run);
 
-// Relays stop requests to the run followed, on a thread of its own, while it lives. A program
-// that stops on signals holds one for as long as its runs may be going.
+// Relays stop requests to the runs followed, on a thread of its own, while it lives, and then
+// calls `afterStop` there. A program that stops on signals holds one for as long as its runs may
+// be going.
 class StopRelay {
   public:
-    StopRelay();
+    explicit StopRelay(std::function<void()> afterStop = {});
     ~StopRelay();
     StopRelay(const StopRelay &) = delete;
     StopRelay &operator=(const StopRelay &) = delete;

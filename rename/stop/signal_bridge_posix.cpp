@@ -1,23 +1,24 @@
-#include "stop_on_signals.h"
+#include "signal_bridge.h"
 
 #include "db/driver_loader.h"
 
+#include <cerrno>
 #include <csignal>
 
-namespace vondal::cli {
+namespace vondal::rename {
 namespace {
-
-volatile std::sig_atomic_t stoppedBy = 0;
 
 void onSignal(int number)
 {
-    stoppedBy = number;
-    rename::requestStop();
+    // The code it interrupted may be about to read errno.
+    const int savedErrno = errno;
+    requestStop(number);
+    errno = savedErrno;
 }
 
 } // namespace
 
-StopOnSignals::StopOnSignals()
+SignalBridge::SignalBridge(std::function<void()> afterStop) : relay_(std::move(afterStop))
 {
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -28,15 +29,10 @@ StopOnSignals::StopOnSignals()
     db::leaveSignalsToProgram();
 }
 
-StopOnSignals::~StopOnSignals()
+SignalBridge::~SignalBridge()
 {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
 
-int stoppingSignal()
-{
-    return stoppedBy;
-}
-
-} // namespace vondal::cli
+} // namespace vondal::rename
