@@ -204,7 +204,7 @@ void TFormMain::bsSkinEdit2Exit()
 void TFormMain::bsSkinButton1Click()
 {
     guarded([this] {
-        const rename::RunEnd end = renameFromForm(*this, dataAccess, rename::runRecordedRename);
+        const rename::RunEnd end = renameFromForm(*this, dataAccess);
         bsSkinGauge1->setNote(QString());
         counting_ = false;
         if (endsInError(end))

@@ -81,7 +81,7 @@ double ours(const Target &target, const fixture::ShopShape &shape)
     QElapsedTimer clock;
     clock.start();
     db.connection.open();
-    (void)app::renameFromForm(form, db, rename::runRename);
+    (void)app::renameFromForm(form, db);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (form.messages != QStringList{QStringLiteral("Information: 處理完成..!")})
         throw std::runtime_error(("the rename run said: " + form.messages.join(u'\n')).toStdString());

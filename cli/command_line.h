@@ -1,5 +1,7 @@
-// The rename without a window: EmpCode --old CODE --new CODE [--dry-run]. The same configuration
-// files, checks, texts and single transaction as the window, with no display needed.
+// The command line: its options read and checked against each other, the one command they name
+// run (a rename, a batch, a chain, an undo or a finish, --check, --history, --recover,
+// --list-connections, --help, --version), and its exit code. The same configuration files,
+// checks, texts and single transaction as the window, with no display needed.
 #pragma once
 
 #include <QString>

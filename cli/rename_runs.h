@@ -1,11 +1,10 @@
 // The rename from the command line, in one database or several (a chain), for real or as a dry
-// run: every problem said before anything changes, the run's end said on the terminal and turned
-// into the exit code, and the journal's record of a run that ended before it began.
+// run: the options made a job (rename/job/rename_job.h), its end said on the terminal and turned
+// into the exit code.
 #pragma once
 
 #include "rename/request/pair_checks.h"
 #include "rename/request/rename_request.h"
-#include "rename/run/rename_run.h"
 #include "undo_plan.h"
 
 #include <QList>
@@ -23,6 +22,7 @@ struct PairsRequest {
     bool dryRun = false;
     bool merge = false;             // histories may be merged (--merge)
     const UndoPlan *undo = nullptr; // the run this one takes back (--undo)
+    QString finishes;               // the run whose rows left behind this one renames (--finish)
 };
 
 // In the one section, or in all of several as one run. The exit code (exit_codes.h).

@@ -1,12 +1,10 @@
 #include "rename_session.h"
 
 #include "exit_codes.h"
-#include "rename/journal/recorded_rename.h"
 #include "rename/plan/table_discovery.h"
 #include "rename/request/messages.h"
 #include "rename/run/left_behind.h"
 #include "rename/stop/stop_request.h"
-#include "sections.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -40,50 +38,13 @@ QString whatChanged(const QList<rename::TableChange> &changes)
 
 } // namespace
 
-RenameSession::RenameSession(const PairsRequest &request, QStringList sections)
-    : request_(request), sections_(std::move(sections))
-{
-    clock_.start();
-}
-
-// A rename that ended before its transaction; a dry run is no attempt to rename.
-void RenameSession::record(const QString &database, qint64 durationMs, const rename::RunEnd &end)
-{
-    if (!request_.dryRun)
-        rename::recordNotStarted(
-            {sections_.size() == 1 ? sections_.first() : QString(), database, request_.pairs, durationMs}, end);
-}
+RenameSession::RenameSession(const PairsRequest &request) : request_(request) {}
 
 rename::AllowMerge RenameSession::allowMerge()
 {
     return [this](const QList<rename::HistoryMerge> &merges) {
         return console_.answerHistoryMerge(merges, request_.merge);
     };
-}
-
-std::optional<int> RenameSession::refuseUnusableSections()
-{
-    const std::optional<QString> problems = unusableSections(sections_);
-    if (!problems)
-        return std::nullopt;
-    // Nothing was looked at: the record names the sections, and took no time.
-    const rename::RunEnd end{rename::Outcome::RolledBack, {}, *problems};
-    record(sections_.join(u','), 0, end);
-    return present(end);
-}
-
-rename::RunEnd RenameSession::checked(const QString &database, const std::function<void()> &checks)
-{
-    const rename::RunEnd end = rename::endOf(checks);
-    if (end.outcome != rename::Outcome::Renamed)
-        record(database, clock_.elapsed(), end);
-    return end;
-}
-
-int RenameSession::endedBeforeStart(const QString &database, const rename::RunEnd &end)
-{
-    record(database, clock_.elapsed(), end);
-    return present(end);
 }
 
 int RenameSession::present(const rename::RunEnd &end)
@@ -102,17 +63,10 @@ int RenameSession::present(const rename::RunEnd &end)
     return exitCodeFor(end.outcome, rename::stoppingSignal());
 }
 
-int RenameSession::presentCounts(const rename::RunEnd &end, const QList<rename::RowsToRename> &counts)
+void RenameSession::sayCounts(const QList<rename::RowsToRename> &counts, const QString &member)
 {
-    if (end.outcome != rename::Outcome::Renamed)
-        return present(end);
-    sayTable(counts);
-    return kRenamed;
-}
-
-void RenameSession::sayCounts(const QList<rename::RowsToRename> &counts, const QString &database)
-{
-    console_.say(QStringLiteral("[%1]").arg(database));
+    if (!member.isEmpty())
+        console_.say(QStringLiteral("[%1]").arg(member));
     sayTable(counts);
 }
 

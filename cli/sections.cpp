@@ -27,15 +27,4 @@ QString noSectionText()
         .arg(QDir::toNativeSeparators(db::connectionsFilePath()));
 }
 
-std::optional<QString> unusableSections(const QStringList &sections)
-{
-    QStringList problems;
-    for (const QString &section : sections)
-        if (const std::optional<QString> problem = db::sectionProblem(section))
-            problems << *problem;
-    if (problems.isEmpty())
-        return std::nullopt;
-    return problems.join(u'\n');
-}
-
 } // namespace vondal::cli

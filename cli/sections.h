@@ -5,14 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace vondal::cli {
 
 QStringList everySection();
 // Why no section can be looked at: the file's own problem, or that it holds none.
 QString noSectionText();
-// What keeps any of the sections from being used, each named with its file; none when all can be.
-std::optional<QString> unusableSections(const QStringList &sections);
 
 } // namespace vondal::cli

@@ -1,7 +1,7 @@
 # The rename's stages look only down: a file includes from its own folder or from one listed
 # before it, never from one after it, so that no stage ties back to one that builds on it.
 #   cmake -DSOURCE_DIR=<rename/> -DSTAMP=<file> -P layers.cmake
-set(layers sql stop request plan passes run chain journal check)
+set(layers sql stop request plan passes run chain journal job check)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(faults "")

@@ -7,6 +7,7 @@
 #include "presented_end.h"
 #include "rename/plan/rename_plan.h"
 #include "rename/request/batch.h"
+#include "rename/run/rename_run.h"
 #include "workspace.h"
 
 #include <QHash>

@@ -531,7 +531,7 @@ void ChainRenameTest::limboIsNamedInEveryMode()
         RecordingForm form;
         form.oldText = QStringLiteral("A002");
         form.newText = QStringLiteral("A019");
-        said = errorOf(app::renameFromForm(form, shop1, rename::runRecordedRename));
+        said = errorOf(app::renameFromForm(form, shop1));
     } else {
         const qsizetype batch = arguments.indexOf(QStringLiteral("pairs.txt"));
         if (batch >= 0) {

@@ -211,7 +211,7 @@ void LockConflictTest::waitsThenMeetsTheOthersCommit()
     RecordingForm form;
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
-    const rename::RunEnd end = app::renameFromForm(form, db, rename::runRename);
+    const rename::RunEnd end = app::renameFromForm(form, db);
     QVERIFY2(end.retries.size() == retries, qPrintable(end.retries.join(u'\n') + u'\n' + end.detail));
     if (releaseAfterMs == 0)
         QVERIFY2(other.waitedOn(), "the run did not wait for the other transaction");

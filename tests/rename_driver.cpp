@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     form.oldText = args[1];
     form.newText = args[2];
     vondal::fixture::Channels db;
-    const vondal::rename::RunEnd end = vondal::app::renameFromForm(form, db, vondal::rename::runRename);
+    const vondal::rename::RunEnd end = vondal::app::renameFromForm(form, db);
     if (end.outcome == vondal::rename::Outcome::Refused && !end.problems.isEmpty())
         return 2;
     if (end.outcome == vondal::rename::Outcome::Interrupted) {

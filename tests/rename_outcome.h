@@ -1,5 +1,6 @@
-// Runs the rename as the window does, unrecorded, and tells how it ended: the text of its error
-// (empty when none) and whether a check refused it, after its warning or with that text.
+// Runs the rename as the window does (recorded, as every run is) and tells how it ended: the text
+// of its error (empty when none) and whether a check refused it, after its warning or with that
+// text.
 #pragma once
 
 #include "app/form/form_rename.h"
@@ -14,7 +15,7 @@ struct RenameOutcome {
 
 inline RenameOutcome renameOutcome(app::FormPort &form, db::Channels &channels)
 {
-    const rename::RunEnd end = app::renameFromForm(form, channels, rename::runRename);
+    const rename::RunEnd end = app::renameFromForm(form, channels);
     switch (end.outcome) {
     case rename::Outcome::Renamed:
     case rename::Outcome::Interrupted:

@@ -343,7 +343,7 @@ void RenameRunTest::unexpectedErrorRollsBackAndIsRecorded()
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
-    const rename::RunEnd end = app::renameFromForm(form, *db_, rename::runRecordedRename);
+    const rename::RunEnd end = app::renameFromForm(form, *db_);
     QCOMPARE(end.outcome, rename::Outcome::RolledBack);
     QVERIFY2(end.detail.startsWith(QStringLiteral("未預期的錯誤：thread")), qPrintable(end.detail));
     QCOMPARE(snapshot(), before);
@@ -534,7 +534,7 @@ void RenameRunTest::stopRequestRollsTheRunBack()
     form.oldText = QStringLiteral("A002");
     form.newText = QStringLiteral("A009");
     const QStringList before = snapshot();
-    QCOMPARE(app::renameFromForm(form, *db_, rename::runRename).outcome, rename::Outcome::Interrupted);
+    QCOMPARE(app::renameFromForm(form, *db_).outcome, rename::Outcome::Interrupted);
     // The four tables go to the server in one request, each begun as the server reaches it: the
     // stop came while it was at the second. Whether the cancel caught the request or the next
     // pass's, the run went no further than its checks allow, and nothing changed.

@@ -1,5 +1,6 @@
 #include "form_rename.h"
 
+#include "rename/job/rename_job.h"
 #include "rename/run/left_behind.h"
 #include "window_texts.h"
 
@@ -26,11 +27,11 @@ void presentRefusal(FormPort &form, const rename::RunEnd &end)
 
 } // namespace
 
-rename::RunEnd renameFromForm(FormPort &form, db::Channels &channels, RenameRunner run)
+rename::RunEnd renameFromForm(FormPort &form, db::Channels &channels)
 {
-    rename::RenameRequest request{{{0, form.oldCode(), form.newCode()}}};
-    request.allowMerge = [&form](const QList<rename::HistoryMerge> &merges) { return form.allowHistoryMerge(merges); };
-    const rename::RunEnd end = run(request, channels, form);
+    rename::RenameJob job{{{0, form.oldCode(), form.newCode()}}};
+    job.allowMerge = [&form](const QList<rename::HistoryMerge> &merges) { return form.allowHistoryMerge(merges); };
+    const rename::RunEnd end = rename::runJob(job, channels, form);
     presentEnd(form, end);
     return end;
 }

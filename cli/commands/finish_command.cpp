@@ -32,7 +32,7 @@ class FinishCommand : public Command {
         request.pairs = plan.pairs;
         request.checks = rename::RenameRequest::Checks::Finish;
         request.dryRun = parser.isSet(QStringLiteral("dry-run"));
-        const rename::TakingUpRun finishing(rename::TakingUpRun::How::Finish, plan.id);
+        request.finishes = plan.id;
         return renameInSections(request, plan.sections);
     }
 };

@@ -1,4 +1,3 @@
-#include "cli/chain_members.h"
 #include "cli/console_reporter.h"
 #include "cli/exit_codes.h"
 #include "cli/journal_damage.h"
@@ -6,6 +5,7 @@
 #include "cli/usage.h"
 #include "commands.h"
 #include "db/section_problem.h"
+#include "rename/chain/chain_members.h"
 #include "rename/chain/chain_recovery.h"
 #include "rename/journal/recorded_rename.h"
 #include "rename/run/run_description.h"
@@ -68,7 +68,7 @@ class RecoverCommand : public Command {
                 usable << name;
             }
         }
-        ChainMembers chain(usable);
+        rename::ChainMembers chain(usable);
         rename::RecoveryRecorder recorder;
         QList<rename::RecoveryStep> steps;
         try {

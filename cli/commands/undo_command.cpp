@@ -36,7 +36,6 @@ class UndoCommand : public Command {
         request.dryRun = parser.isSet(QStringLiteral("dry-run"));
         request.merge = parser.isSet(QStringLiteral("merge"));
         request.undo = &plan;
-        const rename::TakingUpRun undoing(rename::TakingUpRun::How::Undo, plan.id);
         return renameInSections(request, plan.sections);
     }
 };

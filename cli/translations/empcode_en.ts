@@ -119,10 +119,6 @@ Without one, use the command line, for example EmpCode --old A002 --new A009; se
         <translation>cannot read %1: %2</translation>
     </message>
     <message>
-        <source>無法連上 %1，未檢查代號，資料未變更..!</source>
-        <translation>cannot reach %1: no code was checked and nothing changed</translation>
-    </message>
-    <message>
         <source>%1：無法查看：%2</source>
         <translation>%1: cannot be looked at: %2</translation>
     </message>
@@ -1113,6 +1109,10 @@ EmpCode --history 5f0c2d1e</translation>
     <message>
         <source>新員工代號 %1 已不屬於任何資料庫中的員工，不能把資料改為它..!</source>
         <translation>The new employee code %1 is no employee&apos;s in any of the databases any more; the rows cannot be given it..!</translation>
+    </message>
+    <message>
+        <source>無法連上 %1，未檢查代號，資料未變更..!</source>
+        <translation>cannot reach %1: no code was checked and nothing changed</translation>
     </message>
 </context>
 </TS>

@@ -209,38 +209,6 @@ void complain(const QString &path, const QString &why)
 
 } // namespace
 
-namespace {
-struct TakenUp {
-    TakingUpRun::How how = TakingUpRun::How::Undo;
-    QString id;
-};
-TakenUp &takenUp()
-{
-    static TakenUp run;
-    return run;
-}
-} // namespace
-
-TakingUpRun::TakingUpRun(How how, const QString &id)
-{
-    takenUp() = {how, id};
-}
-
-TakingUpRun::~TakingUpRun()
-{
-    takenUp() = {};
-}
-
-QString TakingUpRun::undone()
-{
-    return takenUp().how == How::Undo ? takenUp().id : QString();
-}
-
-QString TakingUpRun::finished()
-{
-    return takenUp().how == How::Finish ? takenUp().id : QString();
-}
-
 QString journalPath()
 {
     return userStateFolder() + QStringLiteral("/EmpCode/renames.jsonl");

@@ -44,19 +44,14 @@ struct JournalRecord {
     qint64 durationMs = 0;
 };
 
-// While one lives, every record made is of a run that takes up the run `id`: takes it back
-// (--undo) or finishes the rows it left behind (--finish). The command line runs one command per
-// process, and both go through the same runners as any rename.
-class TakingUpRun {
-  public:
-    enum class How { Undo, Finish };
-    TakingUpRun(How how, const QString &id);
-    ~TakingUpRun();
-    TakingUpRun(const TakingUpRun &) = delete;
-    TakingUpRun &operator=(const TakingUpRun &) = delete;
-    // The run being taken back, or finished; empty when none is.
-    static QString undone();
-    static QString finished();
+// The earlier run that a run takes up, as its record names it: taken back (--undo, `undoes`), or
+// its rows left behind finished (--finish, `finishes`).
+struct TakenUp {
+    enum class How { Nothing, Undo, Finish };
+    How how = How::Nothing;
+    QString id;
+    QString undone() const { return how == How::Undo ? id : QString(); }
+    QString finished() const { return how == How::Finish ? id : QString(); }
 };
 
 QString journalPath();

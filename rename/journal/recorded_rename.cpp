@@ -15,7 +15,8 @@
 namespace vondal::rename {
 namespace {
 
-JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, const QString &connection = {})
+JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, const TakenUp &takesUp,
+                        const QString &connection = {})
 {
     JournalRecord record;
     record.time = QDateTime::currentDateTime();
@@ -24,8 +25,8 @@ JournalRecord newRecord(const QString &database, const QList<CodePair> &pairs, c
     record.database = database;
     record.connection = connection;
     record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    record.undoes = TakingUpRun::undone();
-    record.finishes = TakingUpRun::finished();
+    record.undoes = takesUp.undone();
+    record.finishes = takesUp.finished();
     for (const CodePair &pair : pairs)
         record.pairs.append({pair.oldCode, pair.newCode});
     return record;
@@ -102,24 +103,26 @@ class PreparedRecorder : public ChainObserver {
 
 } // namespace
 
-RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
+RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress,
+                         const TakenUp &takesUp)
 {
     qint64 askedMs = 0;
     RenameRequest asked = request;
     asked.allowMerge = timed(request.allowMerge, askedMs);
     return recorded(
-        newRecord(channels.connection.configuredDatabase(), request.pairs, channels.connection.connectionName()),
+        newRecord(channels.connection.configuredDatabase(), request.pairs, takesUp,
+                  channels.connection.connectionName()),
         [&] { return runRename(asked, channels, progress); }, askedMs);
 }
 
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
                               const AllowMerge &allowMerge, ChainObserver *observer, const RowsGiven &rowsGiven,
-                              ChainWork work)
+                              ChainWork work, const TakenUp &takesUp)
 {
     QStringList names;
     for (const ChainMember &member : members)
         names << member.name;
-    JournalRecord record = newRecord(names.join(u','), pairs);
+    JournalRecord record = newRecord(names.join(u','), pairs, takesUp);
     record.run = record.id;
     PreparedRecorder prepared(record, observer);
     qint64 askedMs = 0;
@@ -131,7 +134,7 @@ RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair>
 
 void recordNotStarted(const NotStarted &run, const RunEnd &end)
 {
-    JournalRecord record = newRecord(run.database, run.pairs, run.connection);
+    JournalRecord record = newRecord(run.database, run.pairs, run.takesUp, run.connection);
     // Nothing began that could have been rolled back: a refusal is one, anything else did not start.
     RunEnd notBegun = end;
     notBegun.begun = false;
@@ -145,7 +148,7 @@ void RecoveryRecorder::record(const RecoveryStep &step)
 {
     if (step.dryRun || step.action == RecoveryStep::Action::Unreachable)
         return;
-    JournalRecord record = newRecord(step.database, {});
+    JournalRecord record = newRecord(step.database, {}, {});
     if (const std::optional<RunDescription> run = parseRunDescription(step.description)) {
         record.run = run->runId;
         record.id = run->runId; // the recovery's steps belong to the run they resolve

@@ -17,13 +17,16 @@
 
 namespace vondal::rename {
 
-RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress);
+// `takesUp`: the earlier run this one takes back or finishes, for its record.
+RunEnd runRecordedRename(const RenameRequest &request, db::Channels &channels, Progress &progress,
+                         const TakenUp &takesUp = {});
 // A run over several databases under a new id: recorded as "prepared" once every database has
 // promised the commit, then as it ended ("renamed", "refused", "rolled back" or "in limbo"), each
 // change naming its database.
 RunEnd runRecordedChainRename(QList<ChainMember> &members, const QList<CodePair> &pairs, Progress &progress,
                               const AllowMerge &allowMerge = {}, ChainObserver *observer = nullptr,
-                              const RowsGiven &rowsGiven = {}, ChainWork work = ChainWork::Rename);
+                              const RowsGiven &rowsGiven = {}, ChainWork work = ChainWork::Rename,
+                              const TakenUp &takesUp = {});
 // A rename that ended before it began: refused by the checks, with every problem, or ended by its
 // configuration, a connection that could not be opened, or a stop ("not started").
 struct NotStarted {
@@ -31,6 +34,7 @@ struct NotStarted {
     QString database;   // as configured, or the sections of a run over several
     QList<CodePair> pairs;
     qint64 durationMs = 0; // the checks' time
+    TakenUp takesUp = {};
 };
 void recordNotStarted(const NotStarted &run, const RunEnd &end);
 // One record per database and transaction that the recovery resolved ("recovered: committed" or

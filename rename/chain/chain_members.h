@@ -2,16 +2,16 @@
 // several databases or the recovery takes them.
 #pragma once
 
+#include "chain_rename.h"
 #include "db/channels.h"
-#include "rename/chain/chain_rename.h"
 
 #include <deque>
 
-namespace vondal::cli {
+namespace vondal::rename {
 
 struct ChainMembers {
     std::deque<db::Channels> channels;
-    QList<rename::ChainMember> members;
+    QList<ChainMember> members;
 
     explicit ChainMembers(const QStringList &names);
     // Every member detached at once: each detach waits on its server.
@@ -21,4 +21,4 @@ struct ChainMembers {
     QList<db::SqlConnection *> connections();
 };
 
-} // namespace vondal::cli
+} // namespace vondal::rename

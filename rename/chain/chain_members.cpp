@@ -2,7 +2,7 @@
 
 #include "db/at_once.h"
 
-namespace vondal::cli {
+namespace vondal::rename {
 
 ChainMembers::ChainMembers(const QStringList &names)
 {
@@ -24,4 +24,4 @@ QList<db::SqlConnection *> ChainMembers::connections()
     return all;
 }
 
-} // namespace vondal::cli
+} // namespace vondal::rename
