@@ -1,9 +1,14 @@
 // One of the command line's commands: the option that asks for it, the options that may go with
-// it (all from the one option table, help_text.h), and its work. The command line picks one by
-// its option (command_line.cpp), refusing any other option beside it before anything runs.
+// it, what --help and the manual page say of it (its own options and its usage line), and its
+// work. The command line picks one by its option (command_line.cpp), refusing any other option
+// beside it before anything runs; help_text.cpp writes --help and the manual page from the
+// commands.
 #pragma once
 
+#include "option_help.h"
+
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +24,12 @@ class Command {
     virtual QString option() const = 0;
     // The options it takes besides its own.
     virtual QStringList others() const = 0;
+    // Its own options as --help shows them: its option first (the rename's: --old and --new).
+    virtual QList<OptionHelp> ownOptions() const = 0;
+    // Its usage line after the program's name, in the help's words (context "help").
+    virtual const char *usage() const = 0;
+    // It renames (or counts what it would rename): --dry-run and --merge are for such commands.
+    virtual bool renames() const { return false; }
     // Takes an argument that is not an option (--history's count).
     virtual bool takesArgument() const { return false; }
     // Its work may be long and is stopped by Ctrl+C or SIGTERM, rolling back (rename/stop/signal_bridge.h);
@@ -28,7 +39,8 @@ class Command {
     virtual int run(const QCommandLineParser &parser, const QStringList &connections) const = 0;
 };
 
-// Every command; the rename by --old and --new, asked for by no option, last.
+// Every command, in the order --help lists them after the rename by --old and --new, which,
+// asked for by no option, comes last.
 const std::vector<std::unique_ptr<Command>> &commands();
 
 } // namespace vondal::cli

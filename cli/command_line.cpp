@@ -209,13 +209,13 @@ const std::vector<std::unique_ptr<Command>> &commands()
 {
     static const std::vector<std::unique_ptr<Command>> all = [] {
         std::vector<std::unique_ptr<Command>> list;
-        list.push_back(listConnectionsCommand());
-        list.push_back(checkCommand());
-        list.push_back(historyCommand());
-        list.push_back(recoverCommand());
+        list.push_back(batchCommand());
         list.push_back(undoCommand());
         list.push_back(finishCommand());
-        list.push_back(batchCommand());
+        list.push_back(recoverCommand());
+        list.push_back(checkCommand());
+        list.push_back(historyCommand());
+        list.push_back(listConnectionsCommand());
         list.push_back(renameCommand());
         return list;
     }();

@@ -1,5 +1,6 @@
 #include "help_text.h"
 
+#include "command.h"
 #include "history_table.h"
 #include "terminal_output.h"
 
@@ -38,15 +39,24 @@ const QList<ExitCodeHelp> kExitCodes{
      QT_TRANSLATE_NOOP("help", "被 Ctrl+C 中止（SIGTERM 為 143），任何模式、任何時刻，包括連線中；所有更新已復原")},
 };
 
-const char *const kUsage[] = {
-    QT_TRANSLATE_NOOP("help", "--old 代號 --new 代號 [--connection 名稱]... [--dry-run] [--merge]"),
-    QT_TRANSLATE_NOOP("help", "--batch 檔案 [--connection 名稱]... [--dry-run] [--merge]"),
-    QT_TRANSLATE_NOOP("help", "--recover [--connection 名稱]... [--dry-run]"),
-    QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."),
-    QT_TRANSLATE_NOOP("help", "--history [N | 執行] [--connection 名稱]..."),
-    QT_TRANSLATE_NOOP("help", "--undo 執行 [--dry-run] [--merge]"),
-    QT_TRANSLATE_NOOP("help", "--finish 執行 [--dry-run]"),
-};
+// The rename by --old and --new first, then the others in their order.
+QList<const Command *> commandsInHelpOrder()
+{
+    QList<const Command *> ordered{commands().back().get()};
+    for (const std::unique_ptr<Command> &command : commands())
+        if (command.get() != ordered.first())
+            ordered << command.get();
+    return ordered;
+}
+
+QStringList usageLines()
+{
+    QStringList lines;
+    for (const Command *command : commandsInHelpOrder())
+        if (const char *usage = command->usage())
+            lines << Text::tr(usage);
+    return lines;
+}
 
 QString spelledNames(const OptionHelp &option)
 {
@@ -154,29 +164,8 @@ QString manParagraphs(const QString &body, bool literal)
 
 const QList<OptionHelp> &commandLineOptions()
 {
-    static const QList<OptionHelp> options{
-        {{QStringLiteral("old")},
-         QStringLiteral(QT_TRANSLATE_NOOP("help", "代號")),
-         QT_TRANSLATE_NOOP("help", "員工目前的代號。")},
-        {{QStringLiteral("new")},
-         QStringLiteral(QT_TRANSLATE_NOOP("help", "代號")),
-         QT_TRANSLATE_NOOP("help", "要改成的代號（尚未使用）。")},
-        {{QStringLiteral("batch")},
-         QStringLiteral(QT_TRANSLATE_NOOP("help", "檔案")),
-         QT_TRANSLATE_NOOP("help", "在一個交易中更新檔案（UTF-8）中每一行「原代號,新代號」。")},
-        {{QStringLiteral("undo")},
-         QStringLiteral(QT_TRANSLATE_NOOP("help", "執行")),
-         QT_TRANSLATE_NOOP("help", "撤回一次更新（--history 的「執行」一欄，或它的開頭）：在它更新過的資料庫中，"
-                                   "以同樣的檢查把每組代號改回來。之後又有更新動到它的代號、它沒有更新成功、"
-                                   "它本身是撤回，都會拒絕。先說明觸發程序寫入而不會還原的資料，"
-                                   "以及之後才使用新代號、也會一併改回的筆數；可與 --dry-run 同用。")},
-        {{QStringLiteral("finish")},
-         QStringLiteral(QT_TRANSLATE_NOOP("help", "執行")),
-         QT_TRANSLATE_NOOP("help",
-                           "完成一次更新：把更新期間或之後其他程式以原代號寫入的資料（--history 執行 的"
-                           "「仍是原代號」）改為新代號，在它更新過的資料庫中、一個交易中（跨越多個資料庫的"
-                           "更新，在所有這些資料庫中）。原代號又成為員工的代號、新代號已不屬於任何員工、"
-                           "它沒有更新成功或已被撤回、之後又有更新動到它的代號，都會拒絕；可與 --dry-run 同用。")},
+    // What the renaming commands share, and what the program itself answers.
+    static const QList<OptionHelp> shared{
         {{QStringLiteral("dry-run")},
          QString(),
          QT_TRANSLATE_NOOP("help", "不變更任何資料：依資料表與欄位，計算使用原代號的資料筆數；"
@@ -189,26 +178,25 @@ const QList<OptionHelp> &commandLineOptions()
          QStringLiteral(QT_TRANSLATE_NOOP("help", "名稱")),
          QT_TRANSLATE_NOOP("help", "使用連線設定檔的這一節（預設 Vondal）。給兩次以上時，在所有這些資料庫中"
                                    "一次更新，以兩階段提交。與 --history 同用時，只列出這些資料庫的紀錄。")},
-        {{QStringLiteral("recover")},
-         QString(),
-         QT_TRANSLATE_NOOP("help", "處理中斷的跨資料庫更新留下的未決交易，在 --connection 給的資料庫中"
-                                   "（預設：每一節）；與 --dry-run 同用時只說明會怎麼做。")},
-        {{QStringLiteral("check")},
-         QString(),
-         QT_TRANSLATE_NOOP("help", "不變更任何資料：檢查 --connection 給的每一節（預設：每一節）能否更新："
-                                   "能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。")},
-        {{QStringLiteral("history")},
-         QString(),
-         QT_TRANSLATE_NOOP("help",
-                           "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。"
-                           "給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，"
-                           "完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。")},
-        {{QStringLiteral("list-connections")},
-         QString(),
-         QT_TRANSLATE_NOOP("help", "列出連線設定檔的各節名稱，每行一個（供命令列補全使用）。")},
+    };
+    static const QList<OptionHelp> program{
         {{QStringLiteral("h"), QStringLiteral("help")}, QString(), QT_TRANSLATE_NOOP("help", "顯示這段說明。")},
         {{QStringLiteral("v"), QStringLiteral("version")}, QString(), QT_TRANSLATE_NOOP("help", "顯示版本。")},
     };
+    static const QList<OptionHelp> options = [] {
+        QList<OptionHelp> all;
+        bool sharedAdded = false;
+        for (const Command *command : commandsInHelpOrder()) {
+            if (!command->renames() && !sharedAdded) {
+                all += shared;
+                sharedAdded = true;
+            }
+            all += command->ownOptions();
+        }
+        if (!sharedAdded)
+            all += shared;
+        return all + program;
+    }();
     return options;
 }
 
@@ -224,8 +212,8 @@ QString helpText()
     if (commandName() == QLatin1String("EmpCode"))
         text += Text::tr("不帶參數時開啟視窗（--connection 名稱：使用連線設定檔的另一節）。") + u'\n';
     text += u'\n' + Text::tr("用法：") + u'\n';
-    for (const char *usage : kUsage)
-        text += QStringLiteral("  EmpCode ") + Text::tr(usage) + u'\n';
+    for (const QString &usage : usageLines())
+        text += QStringLiteral("  EmpCode ") + usage + u'\n';
     return text + u'\n' + Text::tr("選項：") + u'\n' + twoColumns(options) + u'\n' + Text::tr("結束代碼：") + u'\n' +
            twoColumns(exitCodes);
 }
@@ -236,8 +224,8 @@ QString manualPage(const QString &date)
         QStringLiteral(".TH EMPCODE 1 \"%1\" \"EmpCode %2\"\n").arg(date, QCoreApplication::applicationVersion());
     page += QStringLiteral(".SH %1\nempcode, EmpCode \\- %2\n").arg(roff(Text::tr("名稱")), roff(description()));
     page += QStringLiteral(".SH %1\n").arg(roff(Text::tr("用法")));
-    for (const char *usage : kUsage)
-        page += QStringLiteral(".B empcode\n") + roff(Text::tr(usage)) + QStringLiteral("\n.br\n");
+    for (const QString &usage : usageLines())
+        page += QStringLiteral(".B empcode\n") + roff(usage) + QStringLiteral("\n.br\n");
     page += QStringLiteral(".B EmpCode\n[\\-\\-connection %1]\n").arg(roff(Text::tr("名稱")));
     page += QStringLiteral(".SH %1\n").arg(roff(Text::tr("說明")));
     page += manParagraphs(Text::tr("empcode 是命令列；EmpCode 帶參數時與它相同，不帶參數時開啟視窗。"

@@ -1,19 +1,17 @@
-// The command line's options, exit codes and usage as one table, from which the parser is set
-// up, --help is written and the manual page is made, so the three cannot drift apart.
+// The command line's options, exit codes and usage, gathered from the commands (command.h) and
+// the options they share, as one table from which the parser is set up, --help is written and the
+// manual page is made, so the three cannot drift apart.
 #pragma once
+
+#include "option_help.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace vondal::cli {
 
-struct OptionHelp {
-    QStringList names;       // without dashes; a one-letter name takes one
-    QString valueName;       // empty for an option without a value
-    const char *description; // translated when shown
-};
-
+// The rename's commands' own options, the options they share, the other commands' own, then
+// --help and --version.
 const QList<OptionHelp> &commandLineOptions();
 // What --help prints, in the operator's language.
 QString helpText();

@@ -25,6 +25,16 @@ class CheckCommand : public Command {
   public:
     QString option() const override { return QStringLiteral("check"); }
     QStringList others() const override { return {QStringLiteral("connection")}; }
+    QList<OptionHelp> ownOptions() const override
+    {
+        return {
+            {{QStringLiteral("check")},
+             QString(),
+             QT_TRANSLATE_NOOP("help", "不變更任何資料：檢查 --connection 給的每一節（預設：每一節）能否更新："
+                                       "能否連上、伺服器與資料庫、EMPLOYEE、每輪的資料表數、未決的交易、字元集。")},
+        };
+    }
+    const char *usage() const override { return QT_TRANSLATE_NOOP("help", "--check [--connection 名稱]..."); }
     int run(const QCommandLineParser &, const QStringList &connections) const override
     {
         const QStringList names = connections.isEmpty() ? everySection() : connections;

@@ -67,6 +67,21 @@ class HistoryCommand : public Command {
   public:
     QString option() const override { return QStringLiteral("history"); }
     QStringList others() const override { return {QStringLiteral("connection")}; }
+    QList<OptionHelp> ownOptions() const override
+    {
+        return {
+            {{QStringLiteral("history")},
+             QString(),
+             QT_TRANSLATE_NOOP(
+                 "help", "列出紀錄中最後 N 次更新（預設 20）：EmpCode --history [N]。"
+                         "給一次執行的代號（表中「執行」一欄，或它的開頭；只有數字時至少七位）時，"
+                         "完整列出那一次：代號、資料庫、每次結果、每個資料表與欄位的筆數、觸發程序與略過的原因。")},
+        };
+    }
+    const char *usage() const override
+    {
+        return QT_TRANSLATE_NOOP("help", "--history [N | 執行] [--connection 名稱]...");
+    }
     bool takesArgument() const override { return true; }
     bool stoppable() const override { return false; }
     int run(const QCommandLineParser &parser, const QStringList &connections) const override

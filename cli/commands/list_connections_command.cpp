@@ -11,6 +11,15 @@ class ListConnectionsCommand : public Command {
   public:
     QString option() const override { return QStringLiteral("list-connections"); }
     QStringList others() const override { return {}; }
+    QList<OptionHelp> ownOptions() const override
+    {
+        return {
+            {{QStringLiteral("list-connections")},
+             QString(),
+             QT_TRANSLATE_NOOP("help", "列出連線設定檔的各節名稱，每行一個（供命令列補全使用）。")},
+        };
+    }
+    const char *usage() const override { return nullptr; }
     bool stoppable() const override { return false; }
     int run(const QCommandLineParser &, const QStringList &) const override
     {

@@ -43,6 +43,19 @@ class RecoverCommand : public Command {
   public:
     QString option() const override { return QStringLiteral("recover"); }
     QStringList others() const override { return {QStringLiteral("connection"), QStringLiteral("dry-run")}; }
+    QList<OptionHelp> ownOptions() const override
+    {
+        return {
+            {{QStringLiteral("recover")},
+             QString(),
+             QT_TRANSLATE_NOOP("help", "處理中斷的跨資料庫更新留下的未決交易，在 --connection 給的資料庫中"
+                                       "（預設：每一節）；與 --dry-run 同用時只說明會怎麼做。")},
+        };
+    }
+    const char *usage() const override
+    {
+        return QT_TRANSLATE_NOOP("help", "--recover [--connection 名稱]... [--dry-run]");
+    }
     int run(const QCommandLineParser &parser, const QStringList &connections) const override
     {
         const QStringList names = connections.isEmpty() ? everySection() : connections;

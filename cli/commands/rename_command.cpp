@@ -45,6 +45,22 @@ class RenameCommand : public Command {
     {
         return QStringList{QStringLiteral("old"), QStringLiteral("new")} + kRenameOptions;
     }
+    QList<OptionHelp> ownOptions() const override
+    {
+        return {
+            {{QStringLiteral("old")},
+             QStringLiteral(QT_TRANSLATE_NOOP("help", "代號")),
+             QT_TRANSLATE_NOOP("help", "員工目前的代號。")},
+            {{QStringLiteral("new")},
+             QStringLiteral(QT_TRANSLATE_NOOP("help", "代號")),
+             QT_TRANSLATE_NOOP("help", "要改成的代號（尚未使用）。")},
+        };
+    }
+    const char *usage() const override
+    {
+        return QT_TRANSLATE_NOOP("help", "--old 代號 --new 代號 [--connection 名稱]... [--dry-run] [--merge]");
+    }
+    bool renames() const override { return true; }
     int run(const QCommandLineParser &parser, const QStringList &connections) const override
     {
         PairsRequest request = requestFrom(parser);
@@ -58,6 +74,19 @@ class BatchCommand : public Command {
   public:
     QString option() const override { return QStringLiteral("batch"); }
     QStringList others() const override { return kRenameOptions; }
+    QList<OptionHelp> ownOptions() const override
+    {
+        return {
+            {{QStringLiteral("batch")},
+             QStringLiteral(QT_TRANSLATE_NOOP("help", "檔案")),
+             QT_TRANSLATE_NOOP("help", "在一個交易中更新檔案（UTF-8）中每一行「原代號,新代號」。")},
+        };
+    }
+    const char *usage() const override
+    {
+        return QT_TRANSLATE_NOOP("help", "--batch 檔案 [--connection 名稱]... [--dry-run] [--merge]");
+    }
+    bool renames() const override { return true; }
     int run(const QCommandLineParser &parser, const QStringList &connections) const override
     {
         PairsRequest request = requestFrom(parser);
