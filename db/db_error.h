@@ -18,6 +18,9 @@ class DbError : public std::runtime_error {
         // Another transaction holds a row this one meant to change, and the wait for it was not
         // made (WaitOnLocks off) or ran out (LockTimeout).
         LockHeld,
+        // The statement was cancelled, or refused once its connection's statements were: a stop
+        // came (see rename/stop/run_stop.h).
+        Cancelled,
     };
     explicit DbError(const QString &message, Cause cause = Cause::Other)
         : std::runtime_error(message.toStdString()), message_(message), cause_(cause)
@@ -27,6 +30,7 @@ class DbError : public std::runtime_error {
     Cause cause() const { return cause_; }
     bool connectionLost() const { return cause_ == Cause::ConnectionLost; }
     bool conflict() const { return cause_ == Cause::Conflict; }
+    bool cancelled() const { return cause_ == Cause::Cancelled; }
     // Met another transaction's row: a conflict or a lock held.
     bool metOtherWriter() const { return cause_ == Cause::Conflict || cause_ == Cause::LockHeld; }
 

@@ -20,6 +20,7 @@ enum class ErrorKind {
     ConnectionLost,   // an attachment that was open stopped working
     LockConflict,     // another transaction holds the row: not waited for, or no longer (LockTimeout)
     UpdateConflict,   // another transaction changed the row meanwhile, or the two wait for each other
+    Cancelled,        // the statement was cancelled from another thread (a stop)
 };
 
 class DriverError : public std::runtime_error {

@@ -13,6 +13,7 @@ QString describe(driver::ErrorKind kind)
     case driver::ErrorKind::LockConflict:
     case driver::ErrorKind::UpdateConflict:
         return QStringLiteral("Lock conflict");
+    case driver::ErrorKind::Cancelled:
     case driver::ErrorKind::Other:
         break;
     }
@@ -26,6 +27,7 @@ DbError errorFor(const driver::DriverError &error, const TextCodec *codec)
     const DbError::Cause cause = error.kind() == driver::ErrorKind::ConnectionLost   ? DbError::Cause::ConnectionLost
                                  : error.kind() == driver::ErrorKind::UpdateConflict ? DbError::Cause::Conflict
                                  : error.kind() == driver::ErrorKind::LockConflict   ? DbError::Cause::LockHeld
+                                 : error.kind() == driver::ErrorKind::Cancelled      ? DbError::Cause::Cancelled
                                                                                      : DbError::Cause::Other;
     const QByteArray text(error.what());
     if (!error.fromServer())

@@ -252,7 +252,7 @@ double SqlConnection::roundTripMs()
 void SqlConnection::refuseIfCancelled() const
 {
     if (cancelled_.load())
-        throw DbError(QStringLiteral("%1: the operation was cancelled").arg(componentName_));
+        throw DbError(QStringLiteral("%1: the operation was cancelled").arg(componentName_), DbError::Cause::Cancelled);
 }
 
 void SqlConnection::allowStatements() noexcept

@@ -39,6 +39,8 @@ ErrorKind classify(const std::vector<long> &codes, ErrorKind fallback)
         return ErrorKind::LockConflict;
     if (hasAny(codes, {isc_deadlock, isc_update_conflict}))
         return ErrorKind::UpdateConflict;
+    if (hasAny(codes, {isc_cancelled}))
+        return ErrorKind::Cancelled;
     return fallback;
 }
 

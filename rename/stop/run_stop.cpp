@@ -27,9 +27,9 @@ void RunStop::stop(Reason reason) noexcept
 {
     Reason none = Reason::None;
     reason_.compare_exchange_strong(none, reason);
+    // Each watch's callback cancels its connection's statement, here and now.
+    source_.request_stop();
     const std::lock_guard lock(mutex_);
-    for (db::SqlConnection *connection : watched_)
-        connection->cancelStatements();
     if (canceller_.joinable())
         return;
     try {
@@ -63,7 +63,7 @@ void RunStop::keepCancelling(const std::stop_token &token)
 bool RunStop::stopped() const noexcept
 {
     // A request made without a relay (no signal handling set up) is seen at the next statement.
-    return reason() != Reason::None || stopRequested();
+    return source_.stop_requested() || stopRequested();
 }
 
 void RunStop::throwIfStopped() const
@@ -74,15 +74,19 @@ void RunStop::throwIfStopped() const
 
 RunStop::Watch::Watch(const RunStop &stop, db::SqlConnection &connection) : stop_(stop), connection_(connection)
 {
+    cancel_.emplace(stop.token(), Cancel{&connection});
     const std::lock_guard lock(stop_.mutex_);
     stop_.watched_.push_back(&connection_);
-    // Stopped before the watch began: its statements are refused all the same.
+    // Asked of the program before this run followed requests: its statements are refused all the
+    // same (a stop of the run's own has already called the callback).
     if (stop_.stopped())
         connection_.cancelStatements();
 }
 
 RunStop::Watch::~Watch()
 {
+    // Waits for a cancel under way: none may come after the statements are allowed again.
+    cancel_.reset();
     const std::lock_guard lock(stop_.mutex_);
     std::erase(stop_.watched_, &connection_);
     // What follows the run on this connection (a rollback, a later run) goes on as usual.

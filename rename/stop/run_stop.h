@@ -1,11 +1,12 @@
 // How a run is stopped from outside while it goes: by a signal, the window closing, or one member
-// of a run over several databases failing. A stop ends the run at its next statement and cancels
-// the statement that each of its watched connections is running, so a run that waits for a lock
-// ends at once and rolls back. A cancel can miss: one sent while a request is still on its way
-// to the server, or one that the server or the client library does not act on. So while a
-// watched connection still has a statement under way, the cancel is sent again every
-// kCancelRepeat, and after kAbandonAfter the connection is closed instead (its server rolls the
-// transaction back): the run ends within a bounded time whatever the order of events.
+// of a run over several databases failing. A run's stop is a std::stop_source: a stop ends the
+// run at its next statement, and each watched connection's std::stop_callback cancels the
+// statement it is running, so a run that waits for a lock ends at once and rolls back; what it
+// raises then is a db::DbError that says it was cancelled, or Interrupted. A cancel can miss: one sent while a request
+// is still on its way to the server, or one that the server or the client library does not act on. So while a watched
+// connection still has a statement under way, the cancel is sent again every kCancelRepeat, and after kAbandonAfter the
+// connection is closed instead (its server rolls the transaction back): the run ends within a bounded time whatever the
+// order of events.
 #pragma once
 
 #include "db/sql_connection.h"
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -38,6 +40,9 @@ class RunStop {
     void stop(Reason reason) noexcept;
     bool stopped() const noexcept;
     Reason reason() const noexcept { return reason_.load(); }
+    // Stopped once a stop was asked of this run (a request of the program's that no relay passed
+    // on is seen by stopped() alone).
+    std::stop_token token() const noexcept { return source_.get_token(); }
     // Raises Interrupted once a stop was requested.
     void throwIfStopped() const;
 
@@ -52,17 +57,25 @@ class RunStop {
         Watch &operator=(const Watch &) = delete;
 
       private:
+        // Cancels the connection's statement at the stop, on the thread that stops.
+        struct Cancel {
+            db::SqlConnection *connection;
+            void operator()() const noexcept { connection->cancelStatements(); }
+        };
         const RunStop &stop_;
         db::SqlConnection &connection_;
+        std::optional<std::stop_callback<Cancel>> cancel_;
     };
 
   private:
     // Runs from the first stop until the RunStop ends.
     void keepCancelling(const std::stop_token &token);
 
+    std::stop_source source_;
     std::atomic<Reason> reason_{Reason::None};
-    // Watching a connection changes nothing of the stop itself: a run that may only look at its
-    // stop can still have a connection of its own watched.
+    // The connections watched, for the cancels sent again after the first. Watching a connection
+    // changes nothing of the stop itself: a run that may only look at its stop can still have a
+    // connection of its own watched.
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     mutable std::vector<db::SqlConnection *> watched_;
