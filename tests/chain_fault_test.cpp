@@ -10,6 +10,7 @@
 #include "fixture/channels.h"
 #include "fixture/row_wait.h"
 #include "fixture/tcp_relay.h"
+#include "program_run.h"
 #include "rename/chain/chain_recovery.h"
 #include "rename/run/run_description.h"
 #include "server_test_main.h"
@@ -272,17 +273,9 @@ void ChainFaultTest::aFinishWitnessOutlivesAFailedRollback()
 
 int ChainFaultTest::empCode(const QStringList &arguments, const std::function<void(QProcess &)> &act, QString *output)
 {
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
-    act(process);
-    // The deadline: a run that hangs fails the case instead of the whole suite.
-    const bool ended = process.waitForFinished(30000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const ProgramRun run = runEmpCode(arguments, {Language::Chinese, 30000, act});
+    *output = run.output;
+    return run.exitCode;
 }
 
 // The server prepares the run in the served database, and its answer never reaches the program:

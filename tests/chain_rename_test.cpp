@@ -5,6 +5,7 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "presented_end.h"
+#include "program_run.h"
 #include "rename/chain/chain_recovery.h"
 #include "rename/journal/journal.h"
 #include "rename/journal/recorded_rename.h"
@@ -292,17 +293,9 @@ void ChainRenameTest::eachDatabaseKeepsItsOwnLockWaiting()
 
 int ChainRenameTest::empCode(const QStringList &arguments, QString *output)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    process.waitForFinished(5000);
-    *output = QString::fromUtf8(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const ProgramRun run = runEmpCode(arguments);
+    *output = run.output;
+    return run.exitCode;
 }
 
 // The program itself: a crashed run blocks the next until --recover has resolved it, then the

@@ -2,6 +2,7 @@
 // each outcome, its texts, and the database checked after each.
 #include "fixture/channels.h"
 #include "fixture/slow_trigger.h"
+#include "program_run.h"
 #include "stock_refusal.h"
 #include "workspace.h"
 
@@ -51,7 +52,6 @@ struct Run {
 };
 
 // The locale the program is started in: it speaks Chinese unless the locale asks for English.
-enum class Language { Chinese, English };
 
 } // namespace
 
@@ -123,35 +123,17 @@ QStringList CommandLineTest::codes()
     return Channels().rows(kCodes);
 }
 
-namespace {
-
-// No display of any kind: the command line must not need one.
-QProcessEnvironment commandLineEnvironment(Language language)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"),
-                       language == Language::English ? QStringLiteral("en_US.UTF-8") : QStringLiteral("C.UTF-8"));
-    return environment;
-}
-
-} // namespace
-
 QProcess *CommandLineTest::start(const QStringList &arguments, Language language)
 {
     auto *process = new QProcess(this);
-    process->setProcessEnvironment(commandLineEnvironment(language));
-    process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
+    startEmpCode(*process, arguments, language);
     return process;
 }
 
 Run CommandLineTest::finish(QProcess &process)
 {
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    const ProgramRun run = endOf(process);
+    return {run.exitCode, run.out, run.err};
 }
 
 Run CommandLineTest::run(const QStringList &arguments, Language language)

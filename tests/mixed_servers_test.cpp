@@ -109,8 +109,9 @@ void MixedServersTest::programsLoadTheTestedClient()
 void MixedServersTest::checkNamesEachServer()
 {
     for (const auto &[section, version, ods] : {std::tuple{"FB3", "3.0.", "12.0"}, std::tuple{"FB4", "4.0.", "13.0"}}) {
-        const auto [exitCode, said] = runEmpCode({"--check", "--connection", section});
-        QCOMPARE(exitCode, 0);
+        const ProgramRun run = runEmpCode({"--check", "--connection", section});
+        const QString &said = run.output;
+        QCOMPARE(run.exitCode, 0);
         QVERIFY2(
             said.contains(QRegularExpression(QStringLiteral("伺服器版本\\S*\\s+%1\\d").arg(QLatin1String(version)))),
             qPrintable(said));
@@ -166,8 +167,9 @@ void MixedServersTest::serverLostAfterThePrepare()
     QVERIFY(serverOf(lost).start());
     QVERIFY(!Channels(lost).connection.limboTransactions().empty());
 
-    const auto [exitCode, said] = runEmpCode({"--recover", "--connection", "FB3", "--connection", "FB4"});
-    QCOMPARE(exitCode, 0);
+    const ProgramRun recovered = runEmpCode({"--recover", "--connection", "FB3", "--connection", "FB4"});
+    const QString &said = recovered.output;
+    QCOMPARE(recovered.exitCode, 0);
     QVERIFY2(said.contains(lost + QStringLiteral("：交易")), qPrintable(said));
     for (const QString &section : members) {
         QVERIFY(Channels(section).connection.limboTransactions().empty());

@@ -4,6 +4,7 @@
 // database built for it and the real program: the dry run must say what the rename will do, with
 // the same exit code, and every row must be as expected afterwards.
 #include "fixture/channels.h"
+#include "program_run.h"
 #include "workspace.h"
 
 #include <QJsonArray>
@@ -72,18 +73,8 @@ class RenameSafetyTest : public QObject {
 
 Run RenameSafetyTest::run(const QStringList &arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
-    if (!process.waitForFinished(120000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
+    const ProgramRun run = runEmpCode(arguments, {Language::Chinese, 120000});
+    return {run.exitCode, run.output};
 }
 
 QStringList RenameSafetyTest::rows()

@@ -8,6 +8,7 @@
 #include "fixture/row_wait.h"
 #include "fixture/synthetic_shop.h"
 #include "fixture/tcp_relay.h"
+#include "program_run.h"
 #include "server_test_main.h"
 #include "workspace.h"
 
@@ -196,8 +197,7 @@ void StopTest::stopEndsEveryModeAtOnce()
     }
 
     QProcess program;
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"),
-                  argumentsOf(mode, ws_.path(QStringLiteral("pairs.txt"))));
+    startEmpCode(program, argumentsOf(mode, ws_.path(QStringLiteral("pairs.txt"))));
     QVERIFY(program.waitForStarted());
     if (where == QLatin1String("slow link")) {
         // Past the opening (a handful of requests), in the middle of the work.
@@ -261,8 +261,7 @@ void StopTest::unansweredConnectionGivesUpByItself()
     QProcess program;
     QElapsedTimer clock;
     clock.start();
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"),
-                  {"--old", "OLD01", "--new", "NEW01"});
+    startEmpCode(program, {"--old", "OLD01", "--new", "NEW01"});
     QVERIFY(program.waitForFinished(60000));
     QVERIFY2(clock.elapsed() < 1000 + kDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program.exitCode(), 1);

@@ -6,6 +6,7 @@
 // rolls it back; a dry run's exit code is the undo's.
 #include "fixture/channels.h"
 #include "fixture/slow_trigger.h"
+#include "program_run.h"
 #include "workspace.h"
 
 #include <QDir>
@@ -118,19 +119,8 @@ void UndoTest::init()
 
 Run UndoTest::run(const QStringList &arguments, const std::function<void(QProcess &)> &act)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/EmpCode"), arguments);
-    if (act)
-        act(process);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    const ProgramRun run = runEmpCode(arguments, {Language::Chinese, 60000, act});
+    return {run.exitCode, run.out, run.err};
 }
 
 void UndoTest::eachRunComesBackRowForRow_data()
