@@ -9,6 +9,7 @@
 #include "db/transaction_scope.h"
 #include "fixture/channels.h"
 #include "fixture/row_wait.h"
+#include "fixture/small_shop.h"
 #include "fixture/tcp_relay.h"
 #include "program_run.h"
 #include "rename/chain/chain_recovery.h"
@@ -31,14 +32,7 @@ using namespace vondal::fixture;
 
 namespace {
 
-const QString kShop = QStringLiteral(R"(
-CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
-CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
-COMMIT;
-INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
-INSERT INTO SALES VALUES (1, 'A002', 'A002');
-INSERT INTO SALES VALUES (2, 'A003', 'A002');
-COMMIT;
+const QString kShop = smallShopScript() + QStringLiteral(R"(
 CREATE EXCEPTION NO_X999 'X999 is not a code';
 COMMIT;
 SET TERM ^ ;

@@ -6,6 +6,7 @@
 #include "fixture/channels.h"
 #include "fixture/client_library.h"
 #include "fixture/firebird_server.h"
+#include "fixture/small_shop.h"
 #include "program_run.h"
 #include "workspace.h"
 
@@ -22,14 +23,7 @@ using namespace vondal::fixture;
 
 namespace {
 
-const QString kShop = QStringLiteral(R"(
-CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL PRIMARY KEY, EMPLOYEE_NAME VARCHAR(40));
-CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
-COMMIT;
-INSERT INTO EMPLOYEE VALUES ('A002', '林美惠');
-INSERT INTO SALES VALUES (1, 'A002', 'A002');
-INSERT INTO SALES VALUES (2, 'A003', 'A002');
-)");
+const QString kShop = smallShopScript();
 const QString kCodes = QStringLiteral("SELECT EMPLOYEE_ID FROM EMPLOYEE UNION ALL SELECT EMPLOYEE_ID FROM SALES "
                                       "UNION ALL SELECT CHG_USER FROM SALES ORDER BY 1");
 const QString kBefore = QStringLiteral("A002,A002,A002,A002,A003");
