@@ -14,7 +14,8 @@ CatalogFacts readCatalogFacts(db::LookupChannel &lookup)
     //   A  the database's mode and the login's standing, one row;
     //   P  an UPDATE grant on a code column, asked only for a login that is not an administrator
     //      (the owner of every table holds a grant on each);
-    //   X  a table with a CHECK constraint.
+    //   X  a table with a CHECK constraint;
+    //   C  a code column of a table that an UPDATE can change, and its type.
     // Every row is as wide as the widest kind, so the few wide texts (the constraints') are not here.
     const QString none = QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL");
     lookup.lookup(
@@ -47,9 +48,12 @@ CatalogFacts readCatalogFacts(db::LookupChannel &lookup)
                        "UNION ALL "
                        "SELECT DISTINCT 'X', RDB$RELATION_NAME, 0, NULL, NULL, NULL, NULL, NULL, 0, NULL, NULL, %1 "
                        "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'CHECK' "
+                       "UNION ALL "
+                       "SELECT 'C', RF.RDB$RELATION_NAME, 0, NULL, RF.RDB$FIELD_NAME, NULL, NULL, NULL, 0, %5 %6 "
                        "ORDER BY 1, 2, 3, 4")
             .arg(none, QLatin1String(WriteAccess::kAdministrator), QLatin1String(WriteAccess::kAloneAtStart),
-                 QLatin1String(WriteAccess::kGrantsCondition)));
+                 QLatin1String(WriteAccess::kGrantsCondition), columnTypeFields(),
+                 codeColumnsFrom(QStringLiteral("IN ('EMPLOYEE_ID', 'CHG_USER')"))));
     CatalogFacts facts;
     UpdateTriggers triggers;
     for (; !lookup.eof(); lookup.next()) {
@@ -66,6 +70,9 @@ CatalogFacts readCatalogFacts(db::LookupChannel &lookup)
             facts.access.addGrant(lookup.fieldAsBytes(1), lookup.fieldAsBytes(4));
         } else if (kind == QStringLiteral("X")) {
             facts.checkedTables.insert(unpaddedCatalogName(lookup.fieldAsBytes(1)));
+        } else if (kind == QStringLiteral("C")) {
+            const bool employeeId = lookup.fieldAsString(4).trimmed() == columnName(CodeColumn::EmployeeId);
+            facts.columns[employeeId ? 0 : 1].append({lookup.fieldAsBytes(1), readColumnType(lookup, 9)});
         } else {
             KeyOnCode key{
                 lookup.fieldAsBytes(3),           lookup.fieldAsBytes(1), unpaddedCatalogName(lookup.fieldAsBytes(4)),

@@ -1,9 +1,10 @@
-// What the plan reads of the catalog besides the code columns, in one request whatever the
-// schema: each round trip counts when the shop's server is at the other end of a VPN.
+// What the plan reads of the catalog, in one request whatever the schema: each round trip counts
+// when the shop's server is at the other end of a VPN.
 #pragma once
 
 #include "db/lookup_channel.h"
 #include "key_consequences.h"
+#include "table_discovery.h"
 #include "write_access.h"
 
 #include <QHash>
@@ -14,6 +15,9 @@
 namespace vondal::rename {
 
 struct CatalogFacts {
+    // Both passes' code columns: EMPLOYEE_ID's tables, then CHG_USER's, each in name order (as
+    // findTableColumnsOfBoth, table_discovery.h).
+    QList<QList<TableColumn>> columns = {{}, {}};
     // Every foreign key segment whose referred column is EMPLOYEE_ID or CHG_USER (a key from a
     // column to itself left out).
     QList<KeyOnCode> keys;

@@ -168,11 +168,10 @@ QList<PlannedPass> planRename(db::Channels &channels, const QList<CodePair> &pai
     QStringList codes;
     for (const CodePair &pair : pairs)
         codes << pair.oldCode << pair.newCode;
-    // The catalog in a few requests, whatever the number of tables: both passes' columns, then
-    // every key on a code (which also orders the passes), the triggers and the login's rights.
-    const QList<QList<TableColumn>> found = findTableColumnsOfBoth(channels.lookup);
-    const CatalogFacts facts =
-        found[0].isEmpty() && found[1].isEmpty() ? CatalogFacts() : readCatalogFacts(channels.lookup);
+    // The catalog in one request, whatever the number of tables: both passes' columns, every key
+    // on a code (which also orders the passes), the triggers and the login's rights.
+    const CatalogFacts facts = readCatalogFacts(channels.lookup);
+    const QList<QList<TableColumn>> &found = facts.columns;
     const QList<KeyOnCode> &keys = facts.keys;
     const QList<CodeReference> references = codeReferences(keys);
     for (CodeColumn column : {CodeColumn::EmployeeId, CodeColumn::ChangedBy}) {

@@ -13,24 +13,28 @@ QString columnName(CodeColumn column)
     return column == CodeColumn::EmployeeId ? QStringLiteral("EMPLOYEE_ID") : QStringLiteral("CHG_USER");
 }
 
-namespace {
-
-// The columns' query with its WHERE on the column's name left to the caller.
-QString tableColumnsQuery(const QString &nameCondition)
+QString codeColumnsFrom(const QString &nameCondition)
 {
     // Views, external and temporary tables (relation type other than 0) and computed columns
     // (update flag 0) cannot take an UPDATE; one of them would make every rename fail.
-    return QStringLiteral("SELECT RF.RDB$RELATION_NAME, ") + columnTypeFields() +
-           QStringLiteral(", RF.RDB$FIELD_NAME "
-                          "FROM RDB$RELATION_FIELDS RF "
+    return QStringLiteral("FROM RDB$RELATION_FIELDS RF "
                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                           "WHERE RF.RDB$FIELD_NAME %1 "
                           "AND RF.RDB$RELATION_NAME NOT LIKE 'VIEW%' "
                           "AND COALESCE(R.RDB$RELATION_TYPE, 0) = 0 AND R.RDB$VIEW_BLR IS NULL "
-                          "AND COALESCE(RF.RDB$UPDATE_FLAG, 1) <> 0 "
-                          "ORDER BY RF.RDB$RELATION_NAME")
-               .arg(nameCondition);
+                          "AND COALESCE(RF.RDB$UPDATE_FLAG, 1) <> 0")
+        .arg(nameCondition);
+}
+
+namespace {
+
+// The columns' query with its WHERE on the column's name left to the caller.
+QString tableColumnsQuery(const QString &nameCondition)
+{
+    return QStringLiteral("SELECT RF.RDB$RELATION_NAME, ") + columnTypeFields() +
+           QStringLiteral(", RF.RDB$FIELD_NAME ") + codeColumnsFrom(nameCondition) +
+           QStringLiteral(" ORDER BY RF.RDB$RELATION_NAME");
 }
 
 // Each column name's tables, in the order the query gave them.

@@ -18,6 +18,9 @@ QString columnName(CodeColumn column);
 // 0 and the column's declared type after it; names beginning with "VIEW" left out, and only
 // relations and columns that an UPDATE can change.
 QString tablesHavingColumnQuery(CodeColumn column);
+// Those columns' FROM and WHERE, the column RF, its table R and its domain F, the condition on
+// its name given ("IN ('EMPLOYEE_ID', 'CHG_USER')"): for a branch of another query.
+QString codeColumnsFrom(const QString &nameCondition);
 // A column's type as nine fields of a query over RDB$RELATION_FIELDS RF joined to its RDB$FIELDS F,
 // and the type read back from the current row, its first field at `first`.
 QString columnTypeFields();
