@@ -10,26 +10,17 @@ namespace {
 
 constexpr unsigned kEngineDefaultPages = 2048;
 constexpr char kHeaderPageType = 1;
-constexpr qsizetype kHeaderBytes = 44;
-constexpr quint16 kForcedWritesFlag = 0x2;
+constexpr qsizetype kHeaderBytes = 18;
 
-struct Header {
-    unsigned pageSize = 0; // 0: not a Firebird header page
-    bool forcedWrites = false;
-};
-
-// The header page starts with the page type; its page size is a 16-bit value at offset 16 and
-// its flags a 16-bit value at offset 42.
-Header headerOf(QFile &file)
+// The header page starts with the page type; its page size is a 16-bit value at offset 16. 0 for
+// a file that is not a Firebird database.
+unsigned pageSizeOf(QFile &file)
 {
     const QByteArray head = file.read(kHeaderBytes);
     if (head.size() < kHeaderBytes || head.at(0) != kHeaderPageType)
-        return {};
+        return 0;
     const unsigned size = qFromLittleEndian<quint16>(head.constData() + 16);
-    if (size != 4096 && size != 8192 && size != 16384 && size != 32768)
-        return {};
-    const quint16 flags = qFromLittleEndian<quint16>(head.constData() + 42);
-    return {size, (flags & kForcedWritesFlag) != 0};
+    return size == 4096 || size == 8192 || size == 16384 || size == 32768 ? size : 0;
 }
 
 } // namespace
@@ -42,12 +33,9 @@ unsigned pageCacheFor(const QByteArray &database)
     QFile file(QFile::decodeName(database));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const Header header = headerOf(file);
-    // With forced writes off the operating system's cache already spares the engine its page
-    // writes and reads, and a cache the size of the file only costs its setting up.
-    if (header.pageSize == 0 || !header.forcedWrites)
+    const unsigned pageSize = pageSizeOf(file);
+    if (pageSize == 0)
         return 0;
-    const unsigned pageSize = header.pageSize;
     // Room for the back versions the rename writes, too.
     const qint64 pages = file.size() / pageSize;
     const qint64 wanted = pages + pages / 8 + 64;

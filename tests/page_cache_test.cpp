@@ -50,8 +50,8 @@ void PageCacheTest::sizedToTheFile_data()
     QTest::newRow("40 MB of 8 KiB pages") << fakeDatabase(ws, "mid.fdb", 8192, 40 * mb) << (5120u + 640u + 64u);
     QTest::newRow("4 KiB pages") << fakeDatabase(ws, "four.fdb", 4096, 40 * mb) << (10240u + 1280u + 64u);
     QTest::newRow("bounded at 512 MB") << fakeDatabase(ws, "huge.fdb", 16384, 4096 * mb) << 32768u;
-    QTest::newRow("forced writes off: the engine's own cache")
-        << fakeDatabase(ws, "async.fdb", 8192, 40 * mb, 1, 0x10) << 0u;
+    QTest::newRow("forced writes off: sized all the same")
+        << fakeDatabase(ws, "async.fdb", 8192, 40 * mb, 1, 0x10) << (5120u + 640u + 64u);
     QTest::newRow("not a header page") << fakeDatabase(ws, "other.fdb", 8192, 40 * mb, 5) << 0u;
     QTest::newRow("odd page size") << fakeDatabase(ws, "odd.fdb", 1000, 40 * mb) << 0u;
     QTest::newRow("server path") << QStringLiteral("localhost:") + ws.path("mid.fdb") << 0u;
@@ -86,18 +86,20 @@ void PageCacheTest::engineUsesIt()
              QStringList{QString::number(expected)});
 }
 
-// The header's flags as gfix sets them: the cache follows the database's forced-writes setting.
+// The header as gfix leaves it: with forced writes off (many Linux installations run so) the
+// rename has the same cache, which spares the engine its page writes and rereads there too.
 void PageCacheTest::forcedWritesReadFromARealHeader()
 {
     Workspace ws;
     const QString database = ws.makeDatabase(QStringLiteral("CREATE TABLE FILLER (ID INTEGER);\n"));
     QFile::resize(database, 40 * 1024 * 1024); // room beyond the engine's usual cache
     const QByteArray path = QFile::encodeName(database);
-    QVERIFY(db::pageCacheFor(path) > 2048);
+    const unsigned pages = db::pageCacheFor(path);
+    QVERIFY(pages > 2048);
     fixture::setForcedWrites(database, false);
-    QCOMPARE(db::pageCacheFor(path), 0u);
+    QCOMPARE(db::pageCacheFor(path), pages);
     fixture::setForcedWrites(database, true);
-    QVERIFY(db::pageCacheFor(path) > 2048);
+    QCOMPARE(db::pageCacheFor(path), pages);
 }
 
 QTEST_GUILESS_MAIN(PageCacheTest)
