@@ -83,6 +83,7 @@ class FormMainTest : public QObject {
     void mergeOfHistoriesIsAskedNoByDefault();
     void mergeGrownWhileAskedIsAskedAgain_data();
     void mergeGrownWhileAskedIsAskedAgain();
+    void mergeQuestionHoldsNoneOfTheTillsRows();
     void connectionFailureKeepsFieldsAndWindowUsable();
     void characterOutsideCodePageShowsError();
     void dialogsCloseWithEnterOrEscape_data();
@@ -97,14 +98,15 @@ class FormMainTest : public QObject {
     QStringList committed(const QString &sql);
     std::unique_ptr<Workspace> ws_;
     std::unique_ptr<app::TFormMain> form_;
+    fixture::ConnectionOptions options_;
 };
 
 void FormMainTest::init()
 {
     ws_ = std::make_unique<Workspace>();
-    fixture::ConnectionOptions options;
-    options.database = ws_->makeDatabase(kShop);
-    ws_->useConnection(options);
+    options_ = {};
+    options_.database = ws_->makeDatabase(kShop);
+    ws_->useConnection(options_);
     form_ = std::make_unique<app::TFormMain>();
     form_->show();
     form_->activateWindow();
@@ -659,6 +661,60 @@ void FormMainTest::mergeGrownWhileAskedIsAskedAgain()
     QCOMPARE(rename::journalWord(records.first().outcome), QStringLiteral("refused"));
     QVERIFY(!records.first().mergeAllowed);
     QVERIFY(records.first().merged.isEmpty());
+}
+
+// While the operator reads the merge question, a till changes the sale of the old code and
+// writes another, and does not wait for any lock: the question holds none of their rows. Once
+// allowed, the rename takes the till's rows too.
+void FormMainTest::mergeQuestionHoldsNoneOfTheTillsRows()
+{
+    {
+        Channels writer;
+        writer.statements.execute(QStringLiteral("INSERT INTO SALES VALUES (2, 'A009', 'A009')"), {});
+    }
+    // The till gives up at once on a row that another transaction holds.
+    fixture::ConnectionOptions till = options_;
+    till.section = QStringLiteral("Till");
+    till.waitOnLocks = false;
+    fixture::ConnectionOptions both = options_;
+    both.extraLines = u'\n' + fixture::connectionsFileText(till);
+    ws_->useConnection(both);
+
+    app::TFormMain &f = *form_;
+    DialogAnswerer answerer(Qt::Key_Return);
+    QStringList tillErrors;
+    answerer.beforeAnswer = [&] {
+        if (answerer.seen.size() == 1) {
+            for (const QString &sql : {QStringLiteral("UPDATE SALES SET SALE_NO = 10 WHERE EMPLOYEE_ID = 'A002'"),
+                                       QStringLiteral("INSERT INTO SALES VALUES (11, 'A002', 'A002')")}) {
+                try {
+                    Channels channels(QStringLiteral("Till"));
+                    channels.statements.execute(sql, {});
+                } catch (const db::DbError &error) {
+                    tillErrors << error.message();
+                }
+            }
+        }
+        auto *dialog = QApplication::activeModalWidget();
+        if (auto *yes = dialog->findChild<app::SkinButton *>(QStringLiteral("Yes")))
+            yes->setFocus();
+    };
+    f.bsSkinEdit1->setText(QStringLiteral("A002"));
+    f.bsSkinEdit2->setText(QStringLiteral("A009"));
+    f.bsSkinButton1->setFocus();
+    QTest::keyClick(f.bsSkinButton1, Qt::Key_Return);
+
+    QVERIFY2(tillErrors.isEmpty(), qPrintable(tillErrors.join(u'\n')));
+    QCOMPARE(answerer.seen.size(), 2);
+    QVERIFY2(answerer.seen[0].startsWith(QStringLiteral("Confirm: 新員工代號 A009 已有 2 筆資料")),
+             qPrintable(answerer.seen[0]));
+    QCOMPARE(answerer.seen[1], kDone);
+    QCOMPARE(committed(QStringLiteral("SELECT SALE_NO || '/' || EMPLOYEE_ID || '/' || CHG_USER FROM SALES ORDER BY 1")),
+             (QStringList{"10/A009/A009", "11/A009/A009", "2/A009/A009"}));
+    const QList<rename::JournalRecord> records = rename::journalRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(rename::journalWord(records.first().outcome), QStringLiteral("renamed"));
+    QVERIFY(records.first().mergeAllowed);
 }
 
 void FormMainTest::connectionFailureKeepsFieldsAndWindowUsable()

@@ -31,6 +31,7 @@ rename::RunEnd renameFromForm(FormPort &form, db::Channels &channels)
 {
     rename::RenameJob job{{{0, form.oldCode(), form.newCode()}}};
     job.allowMerge = [&form](const QList<rename::HistoryMerge> &merges) { return form.allowHistoryMerge(merges); };
+    job.mergeAnswerWaits = true; // a dialog: the operator may take his time
     const rename::RunEnd end = rename::runJob(job, channels, form);
     presentEnd(form, end);
     return end;

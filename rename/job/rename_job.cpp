@@ -64,7 +64,7 @@ class JobRun {
     const RenameJob &job() const { return job_; }
     RenameRequest request(const QList<CodePair> &pairs, RenameRequest::Checks checks) const
     {
-        return {pairs, checks, job_.allowMerge, job_.rowsGiven};
+        return {pairs, checks, job_.allowMerge, job_.mergeAnswerWaits, job_.rowsGiven};
     }
 
     // Records the end (a dry run is no attempt to rename) and returns it.

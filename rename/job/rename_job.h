@@ -33,6 +33,9 @@ struct RenameJob {
     QStringList sections = {QStringLiteral("Vondal")};
     bool dryRun = false;
     AllowMerge allowMerge = {};
+    // The answer waits for a person: asked in one database with no transaction open (see
+    // merge_question.h). A chain's members answer at once, as the command line's --merge does.
+    bool mergeAnswerWaits = false;
     RowsGiven rowsGiven = {}; // an undo's: what the run it takes back gave each column
     TakenUp takesUp = {};
     // Where a dry run's counts go, as each database is counted: `member` is empty for one database.

@@ -34,6 +34,9 @@ struct RenameRequest {
     QList<CodePair> pairs;
     Checks checks = Checks::OnePair;
     AllowMerge allowMerge = {}; // asked when rows already hold a new code; none: refused
+    // The answer waits for a person (the window's question): asked with no transaction open, so
+    // that a question left standing holds none of the tills' rows (see merge_question.h).
+    bool mergeAnswerWaits = false;
     RowsGiven rowsGiven = {};
 };
 

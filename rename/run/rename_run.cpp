@@ -1,6 +1,7 @@
 #include "rename_run.h"
 
 #include "left_behind.h"
+#include "merge_question.h"
 #include "one_transaction.h"
 #include "rename/passes/rename_pass.h"
 #include "rename/plan/history_merge.h"
@@ -81,9 +82,13 @@ bool acceptOwnRows(const QList<HistoryMerge> &)
 
 RunEnd runRename(const RenameRequest &request, db::Channels &channels, Progress &progress)
 {
-    return retriedOnConflict(
-        progress, [&] { return channels.connection.retryCount(); },
-        [&] { return tryOnce(request, channels, progress); });
+    return withMergesDecided(request.allowMerge, request.mergeAnswerWaits, [&](const AllowMerge &answer) {
+        RenameRequest asked = request;
+        asked.allowMerge = answer;
+        return retriedOnConflict(
+            progress, [&] { return channels.connection.retryCount(); },
+            [&] { return tryOnce(asked, channels, progress); });
+    });
 }
 
 } // namespace vondal::rename
