@@ -4,6 +4,7 @@
 #include "fixture/channels.h"
 #include "fixture/recording_form.h"
 #include "fixture/synthetic_shop.h"
+#include "rename/job/rename_job.h"
 #include "rename/plan/history_merge.h"
 #include "rename/run/rename_run.h"
 #include "rename_outcome.h"
@@ -220,26 +221,22 @@ void ServerFaultTest::serverStoppedMidRunChangesNothingThenReconnects()
 void ServerFaultTest::rollbackThatFindsConnectionLostReconnectsAtOnce()
 {
     // The server restarts while the run asks, inside its transaction, whether two histories may
-    // be merged (rows of every table hold E0002, which no employee holds); the answer is no, and
-    // the rollback that follows is the first to meet the dead connection.
-    struct RestartingForm : RecordingForm {
-        fixture::FirebirdServer *server = nullptr;
-        bool restarted = false;
-        bool allowHistoryMerge(const QList<rename::HistoryMerge> &) override
-        {
-            server->stop();
-            restarted = server->start();
-            return false;
-        }
-    } form;
-    form.server = &server_;
-    form.oldText = QStringLiteral("E0001");
-    form.newText = QStringLiteral("E0002");
+    // be merged (rows of every table hold E0002, which no employee holds): an answer that waits
+    // for nobody, as the command line's --merge is, is given there. The answer is no, and the
+    // rollback that follows is the first to meet the dead connection.
+    bool restarted = false;
+    rename::RenameJob job{{{0, QStringLiteral("E0001"), QStringLiteral("E0002")}}};
+    job.allowMerge = [&](const QList<rename::HistoryMerge> &) {
+        server_.stop();
+        restarted = server_.start();
+        return false;
+    };
+    RecordingForm progress;
     Channels db;
-    const RenameOutcome outcome = renameOutcome(form, db);
-    QVERIFY(form.restarted);
-    QVERIFY2(outcome.refused, qPrintable(outcome.error));
-    QVERIFY(form.messages.isEmpty());
+    const rename::RunEnd end = rename::runJob(job, db, progress);
+    QVERIFY(restarted);
+    QCOMPARE(end.outcome, rename::Outcome::Refused);
+    QVERIFY2(end.mergeDeclined, qPrintable(end.detail));
     QVERIFY(!db.connection.connected());
     QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE")), QStringList{QStringLiteral("1")});
 }
