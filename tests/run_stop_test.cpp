@@ -59,7 +59,7 @@ void RunStopTest::aStopCancelsTheStatementUnderWay()
     QCOMPARE(db.rows(QStringLiteral("SELECT N FROM T")), QStringList{"7"});
     {
         rename::RunStop stop;
-        const rename::RunStop::Watch watch(stop, db.connection);
+        const rename::CancelOnStop watch(stop.token(), db.connection);
         std::future<std::optional<db::DbError>> spinning =
             std::async(std::launch::async, [&] { return dbErrorOf([&] { db.rows(kSpin); }); });
         QTRY_VERIFY_WITH_TIMEOUT(db.connection.statementUnderway(), 30000);
@@ -81,7 +81,7 @@ void RunStopTest::aStatementAfterTheStopIsRefused()
     rename::RunStop stop;
     stop.stop(rename::RunStop::Reason::MemberFailed);
     {
-        const rename::RunStop::Watch watch(stop, db.connection);
+        const rename::CancelOnStop watch(stop.token(), db.connection);
         const std::optional<db::DbError> error = dbErrorOf([&] { db.rows(QStringLiteral("SELECT N FROM T")); });
         QVERIFY(error.has_value());
         QVERIFY2(error->cancelled(), qPrintable(error->message()));

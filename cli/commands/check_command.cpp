@@ -47,7 +47,7 @@ class CheckCommand : public Command {
         try {
             for (const QString &name : names) {
                 db::Channels channels(name);
-                rename::runStoppably({&channels.connection}, [&](const rename::RunStop &) {
+                rename::runStoppably({&channels.connection}, [&](const std::stop_token &) {
                     checks << rename::checkInstallation(name, channels);
                 });
                 renamable &= checks.last().renamable();

@@ -85,19 +85,19 @@ class RecoverCommand : public Command {
         rename::RecoveryRecorder recorder;
         QList<rename::RecoveryStep> steps;
         try {
-            rename::runStoppably(chain.connections(), [&](const rename::RunStop &stop) {
+            rename::runStoppably(chain.connections(), [&](const std::stop_token &stop) {
                 steps = rename::recoverChain(chain.members, dryRun, [&](const rename::RecoveryStep &step) {
                     using Action = rename::RecoveryStep::Action;
                     // A database a stop cut off is not out of reach; what was resolved is said and
                     // recorded before the stop ends the recovery.
                     if (step.action == Action::Unreachable)
-                        stop.throwIfStopped();
+                        rename::throwIfStopped(stop);
                     // A dry run that would resolve anything leaves it in limbo until it is run for real.
                     left |= step.action == Action::LeftInLimbo || (step.dryRun && step.action != Action::Unreachable);
                     unreachable |= step.action == Action::Unreachable;
                     console.say(recoveryLine(step));
                     recorder.record(step);
-                    stop.throwIfStopped();
+                    rename::throwIfStopped(stop);
                 });
             });
         } catch (const rename::Interrupted &) {

@@ -133,9 +133,9 @@ void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember>
             threads.emplace_back([&, i] {
                 db::SqlConnection &connection = members.at(i).channels->connection;
                 try {
-                    const RunStop::Watch watch(stop, connection);
+                    const CancelOnStop watch(stop.token(), connection);
                     MemberProgress memberProgress(reporter, mutex, members.at(i).name);
-                    plans[i] = renameEveryTable(memberProgress, *members.at(i).channels, pairs, stop,
+                    plans[i] = renameEveryTable(memberProgress, *members.at(i).channels, pairs, stop.token(),
                                                 memberProgress.asking(allowMerge), rowsGiven);
                     renamed.oneDone();
                 } catch (...) {
@@ -147,7 +147,7 @@ void renameEveryMember(Progress &reporter, std::mutex &mutex, QList<ChainMember>
             });
     } // every thread has ended here
     if (stop.reason() != RunStop::Reason::MemberFailed)
-        stop.throwIfStopped();
+        throwIfStopped(stop.token());
     if (const qsizetype i = firstFailed.load(); i >= 0) {
         failed = members[i].name;
         std::rethrow_exception(errors[i]);
@@ -446,7 +446,7 @@ void renameChain(Progress &reporter, QList<ChainMember> &members, const QList<Co
         renameEveryMember(reporter, reporterMutex, members, pairs, allowMerge, rowsGiven, stop, current, plans);
         if (observer)
             observer->renamed();
-        stop.throwIfStopped();
+        throwIfStopped(stop.token());
         pingEveryMember(members, current);
         if (observer)
             observer->preparing();

@@ -121,11 +121,11 @@ RunEnd runOne(const JobRun &run, db::Channels &channels, Progress &progress)
 // says how to resolve them.
 void checkBatchAgainstDatabase(Batch &batch, db::Channels &channels)
 {
-    runStoppably({&channels.connection}, [&](const RunStop &stop) {
+    runStoppably({&channels.connection}, [&](const std::stop_token &stop) {
         try {
             rename::checkBatchAgainstDatabase(batch, channels.lookup);
         } catch (const db::DbError &error) {
-            stop.throwIfStopped();
+            throwIfStopped(stop);
             throw withLimboHint(error, channels);
         }
     });
@@ -149,10 +149,10 @@ RunEnd runBatch(const JobRun &run, db::Channels &channels, Progress &progress)
 
 // Every database must answer before any code is checked: a code missing from those that did may
 // be in one that did not.
-std::optional<RunEnd> unreachableIn(ChainMembers &chain, const RunStop &stop)
+std::optional<RunEnd> unreachableIn(ChainMembers &chain, const std::stop_token &stop)
 {
     const QList<ChainProblem> unreachable = unreachableMembers(chain.members);
-    stop.throwIfStopped(); // a stop gave up on the openings: no database is to blame
+    throwIfStopped(stop); // a stop gave up on the openings: no database is to blame
     if (unreachable.isEmpty())
         return std::nullopt;
     QStringList which;
@@ -176,7 +176,7 @@ RunEnd runChain(const JobRun &run, Progress &progress)
     if (problems.isEmpty()) {
         std::optional<RunEnd> unreachable;
         if (const std::optional<RunEnd> failed = run.checked(database, [&] {
-                runStoppably(chain.connections(), [&](const RunStop &stop) {
+                runStoppably(chain.connections(), [&](const std::stop_token &stop) {
                     unreachable = unreachableIn(chain, stop);
                     if (!unreachable)
                         problems = checkChain(chain.members, job.pairs, work);

@@ -104,8 +104,9 @@ class PassReport {
 // With `fold`, the pass's reads along put what they found of the other column into `alongFound`;
 // with `carried`, the tables read along already have it counted, and their keys left to rename.
 PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                    CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts, const RunStop &stop,
-                    const ColumnFold *fold, CarriedRows *alongFound, const CarriedRows *carried)
+                    CodeListLimits limits, ChunkSizer &sizer, RequestWhereabouts &whereabouts,
+                    const std::stop_token &stop, const ColumnFold *fold, CarriedRows *alongFound,
+                    const CarriedRows *carried)
 {
     PassRows found(pass.tables.size());
     if (pass.tables.isEmpty())
@@ -119,7 +120,7 @@ PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPas
     PassCursor at;
     while (at.table < pass.tables.size()) {
         const PassCursor end = nextChunk(pass, at, sizer.tables(), BlockWork::Rename, limits, chunk, fold, carried);
-        stop.throwIfStopped();
+        throwIfStopped(stop);
         if (!chunk.isEmpty()) {
             report.beginThrough(chunk.first().position);
             QElapsedTimer clock;
@@ -163,14 +164,14 @@ PassRows renamePass(Progress &progress, db::Channels &channels, const PlannedPas
 } // namespace
 
 RenamedTables renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
-                               const RunStop &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
+                               const std::stop_token &stop, const AllowMerge &allowMerge, const RowsGiven &rowsGiven)
 {
     MergeGrounds grounds;
     RunSnapshot snapshot;
     const QList<PlannedPass> passes = planRename(channels, pairs, &grounds, rowsGiven, &snapshot);
     ChunkSizer sizer(channels.connection.roundTripMs());
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Rename);
-    RequestWhereabouts whereabouts(channels.connection, &stop);
+    RequestWhereabouts whereabouts(channels.connection, stop);
     // Each table that holds both columns read once for both (see column_fold.h).
     const ColumnFold fold = foldColumns(passes, grounds);
     CarriedRows carried(passes.size() == 2 ? passes[1].tables.size() : 0);
@@ -180,13 +181,13 @@ RenamedTables renameEveryTable(Progress &progress, db::Channels &channels, const
                             p == 0 ? &fold : nullptr, p == 0 ? &carried : nullptr, p == 1 ? &carried : nullptr);
     // The statements that renamed counted the rows already holding a new code: one read of each
     // table serves both. Nothing is committed before the operator's word on them.
-    stop.throwIfStopped();
+    throwIfStopped(stop);
     const AllowedMerges allowed = decideMerges(channels, passes, pairs, grounds, found, allowMerge, rowsGiven);
     // Others may have written rows of a new code since the operator allowed its merge: merged
     // all the same once the run commits, so they are put to the operator again, never merged
     // unasked.
     if (const QList<HistoryMerge> grown = mergesGrownSince(channels, passes, pairs, allowed); !grown.isEmpty()) {
-        stop.throwIfStopped();
+        throwIfStopped(stop);
         if (!allowMerge(grown))
             throw MergeDeclined(refusalText(historyMergeLines(grown)));
     }

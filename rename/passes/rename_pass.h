@@ -25,7 +25,8 @@ struct RenamedTables {
     RunSnapshot snapshot;
 };
 RenamedTables renameEveryTable(Progress &progress, db::Channels &channels, const QList<CodePair> &pairs,
-                               const RunStop &stop, const AllowMerge &allowMerge = {}, const RowsGiven &rowsGiven = {});
+                               const std::stop_token &stop, const AllowMerge &allowMerge = {},
+                               const RowsGiven &rowsGiven = {});
 
 // A foreign key without a cascade forbids changing a code that other rows refer to: the server
 // says so in its own words; the operator gets one more line that names the key and the table.

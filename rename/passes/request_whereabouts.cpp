@@ -37,8 +37,8 @@ QByteArray withoutTrailingBlanks(QByteArray name)
 
 } // namespace
 
-RequestWhereabouts::RequestWhereabouts(const db::SqlConnection &run, const RunStop *stop)
-    : byTable_(answersTableByTable(run)), section_(run.connectionName()), stop_(stop)
+RequestWhereabouts::RequestWhereabouts(const db::SqlConnection &run, std::stop_token stop)
+    : byTable_(answersTableByTable(run)), section_(run.connectionName()), stop_(std::move(stop))
 {
 }
 
@@ -70,9 +70,7 @@ void RequestWhereabouts::ask(const QList<QByteArray> &tables)
     try {
         if (!monitor_)
             monitor_ = std::make_unique<db::SqlConnection>(QStringLiteral("Whereabouts"), section_);
-        std::optional<RunStop::Watch> watch;
-        if (stop_)
-            watch.emplace(*stop_, *monitor_);
+        const CancelOnStop watch(stop_, *monitor_);
         const db::QueryResult result =
             monitor_->query(db::EncodedSql{kWhereabouts}, {QString::number(QCoreApplication::applicationPid())});
         for (const driver::Row &row : result.rows) {

@@ -17,16 +17,15 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
 
 namespace vondal::rename {
-
-class RunStop;
 
 class RequestWhereabouts {
   public:
     // For the run's connection; asks nothing of a connection that answers table by table. The
     // run's stop, when given, cancels a question under way as it cancels the run's statements.
-    explicit RequestWhereabouts(const db::SqlConnection &run, const RunStop *stop = nullptr);
+    explicit RequestWhereabouts(const db::SqlConnection &run, std::stop_token stop = {});
     ~RequestWhereabouts();
     RequestWhereabouts(const RequestWhereabouts &) = delete;
     RequestWhereabouts &operator=(const RequestWhereabouts &) = delete;
@@ -42,7 +41,7 @@ class RequestWhereabouts {
 
     bool byTable_;
     QString section_;
-    const RunStop *stop_;
+    std::stop_token stop_;
     std::unique_ptr<db::SqlConnection> monitor_;
     bool unanswerable_ = false;
     QList<QByteArray> asked_;  // the tables last asked about

@@ -20,7 +20,7 @@ namespace {
 // In the caller's transaction, in the order a rename would touch the tables, a block of tables
 // per request.
 QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs, const AllowMerge &allowMerge,
-                            const RowsGiven &rowsGiven, const RunStop &stop)
+                            const RowsGiven &rowsGiven, const std::stop_token &stop)
 {
     QList<RowsToRename> counts;
     MergeGrounds grounds;
@@ -37,13 +37,13 @@ QList<RowsToRename> countIn(db::Channels &channels, const QList<CodePair> &pairs
         for (const PlannedTable &table : pass.tables)
             counts.append(
                 {name, table.table, 0, table.pairs.isEmpty() ? QStringList() : table.triggers, table.leftOut});
-        found << countPassRows(channels, pass, pairs, limits, BlockWork::Forecast, &stop, nullptr,
+        found << countPassRows(channels, pass, pairs, limits, BlockWork::Forecast, stop, nullptr,
                                p == 0 ? &fold : nullptr, p == 0 ? &carried : nullptr, p == 1 ? &carried : nullptr);
         for (qsizetype i = 0; i < found.last().rows.size(); ++i)
             counts[firstCount + i].rows = static_cast<qint64>(found.last().rows[i]);
     }
     // The merges the rename would put to the operator, from the same counts.
-    stop.throwIfStopped();
+    throwIfStopped(stop);
     (void)decideMerges(channels, passes, pairs, grounds, found, allowMerge, rowsGiven);
     return counts;
 }
@@ -54,7 +54,7 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
                                   const RowsGiven &rowsGiven, const std::function<void()> &checks)
 {
     QList<RowsToRename> counts;
-    runStoppably({&channels.connection}, [&](const RunStop &stop) {
+    runStoppably({&channels.connection}, [&](const std::stop_token &stop) {
         channels.connection.open();
         try {
             const db::TransactionScope readOnly(channels.connection, db::TransactionScope::UndoLog::Kept,
@@ -64,7 +64,7 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
         } catch (const SchemaRefusal &) {
             throw;
         } catch (const db::DbError &error) {
-            stop.throwIfStopped(); // a cancelled statement is no reason to look for limbo
+            throwIfStopped(stop); // a cancelled statement is no reason to look for limbo
             throw withLimboHint(error, channels);
         }
     });
@@ -74,7 +74,7 @@ QList<RowsToRename> countReadOnly(db::Channels &channels, const QList<CodePair> 
 } // namespace
 
 PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                       CodeListLimits limits, BlockWork work, const RunStop *stop, Progress *progress,
+                       CodeListLimits limits, BlockWork work, const std::stop_token &stop, Progress *progress,
                        const ColumnFold *fold, CarriedRows *alongFound, const CarriedRows *carried)
 {
     const QString column = columnName(pass.column);
@@ -84,8 +84,7 @@ PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QL
     addCarried(found, carried);
     QList<BlockTable> chunk;
     for (PassCursor at; at.table < pass.tables.size();) {
-        if (stop)
-            stop->throwIfStopped();
+        throwIfStopped(stop);
         at = nextChunk(pass, at, std::numeric_limits<qsizetype>::max(), work, limits, chunk, fold, carried);
         if (chunk.isEmpty())
             continue;

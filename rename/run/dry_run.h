@@ -12,9 +12,9 @@
 #include "rename/sql/code_list.h"
 #include "rename/sql/pass_block.h"
 
-namespace vondal::rename {
+#include <stop_token>
 
-class RunStop;
+namespace vondal::rename {
 
 struct RowsToRename {
     QString column;
@@ -42,7 +42,7 @@ QList<RowsToRename> countRowsToRename(db::Channels &channels, const QList<CodePa
 // column into `alongFound`; with `carried`, the tables read along already are counted from it.
 struct PassRows; // history_merge.h
 PassRows countPassRows(db::Channels &channels, const PlannedPass &pass, const QList<CodePair> &pairs,
-                       CodeListLimits limits, BlockWork work, const RunStop *stop = nullptr,
+                       CodeListLimits limits, BlockWork work, const std::stop_token &stop = {},
                        Progress *progress = nullptr, const ColumnFold *fold = nullptr,
                        CarriedRows *alongFound = nullptr, const CarriedRows *carried = nullptr);
 

@@ -21,8 +21,7 @@ QList<LeftBehind> countLeftBehind(db::Channels &channels, const RenamedTables &r
                                         db::TransactionScope::Access::ReadOnly);
     const CodeListLimits limits = blockListLimits(channels.connection, pairs, BlockWork::Count);
     for (const PlannedPass &pass : passes) {
-        const QList<quint64> rows =
-            countPassRows(channels, pass, pairs, limits, BlockWork::Count, nullptr, progress).rows;
+        const QList<quint64> rows = countPassRows(channels, pass, pairs, limits, BlockWork::Count, {}, progress).rows;
         const QString column = columnName(pass.column);
         for (qsizetype i = 0; i < pass.tables.size(); ++i) {
             if (rows[i] == 0)

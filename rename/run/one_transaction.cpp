@@ -69,7 +69,7 @@ void answerFailedCommit(const QList<CodePair> &pairs, db::Channels &channels, co
 } // namespace
 
 void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs, Progress &progress,
-                            const std::function<void(const RunStop &)> &work)
+                            const std::function<void(const std::stop_token &)> &work)
 {
     RunStop stop;
     // A connection that cannot open has changed nothing: its own text says enough.
@@ -84,10 +84,10 @@ void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs
             // The run stands or falls as a whole, so the engine needs no undo log of every row.
             db::TransactionScope transaction(channels.connection, db::TransactionScope::UndoLog::Skipped);
             {
-                const RunStop::Watch watch(stop, channels.connection);
+                const CancelOnStop watch(stop.token(), channels.connection);
                 try {
-                    work(stop);
-                    stop.throwIfStopped();
+                    work(stop.token());
+                    throwIfStopped(stop.token());
                 } catch (...) {
                     if (stop.stopped())
                         progress.rollingBack();
@@ -99,7 +99,7 @@ void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs
             throw; // its text says what was refused; the scope has rolled back whatever ran
         } catch (const db::DbError &error) {
             // A statement that a stop cancelled fails: the run was stopped, not broken.
-            stop.throwIfStopped();
+            throwIfStopped(stop.token());
             throw withLimboHint(rolledBack(error), channels);
         }
     } catch (const Interrupted &) {

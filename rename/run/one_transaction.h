@@ -20,6 +20,6 @@ namespace vondal::rename {
 // (or no connection) raises OutcomeUnknown. Returns once committed. A stop is told to the progress
 // as its rollback begins, and raised once the rollback is done and the connection closed.
 void renameInOneTransaction(db::Channels &channels, const QList<CodePair> &pairs, Progress &progress,
-                            const std::function<void(const RunStop &)> &work);
+                            const std::function<void(const std::stop_token &)> &work);
 
 } // namespace vondal::rename

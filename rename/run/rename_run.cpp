@@ -23,7 +23,7 @@ RenamedTables renameChecked(RunTally &tally, db::Channels &channels, const Renam
                             const std::function<void()> &checks, const AllowMerge &allowMerge)
 {
     RenamedTables passes;
-    renameInOneTransaction(channels, request.pairs, tally, [&](const RunStop &stop) {
+    renameInOneTransaction(channels, request.pairs, tally, [&](const std::stop_token &stop) {
         checks();
         passes = renameEveryTable(tally, channels, request.pairs, stop, allowMerge, request.rowsGiven);
         tally.committing();

@@ -27,10 +27,11 @@ std::mutex followedMutex;
 // request stops them all.
 std::vector<RunStop *> followed;
 
-void stopFollowed()
+void stopFollowed(bool ending)
 {
     // A connection still opening is given up on too: its server may never answer.
-    db::abandonOpenings();
+    if (ending)
+        db::abandonOpenings();
     const std::lock_guard lock(followedMutex);
     for (RunStop *run : followed)
         run->stop(RunStop::Reason::Requested);
@@ -49,6 +50,10 @@ void requestStop(int signal) noexcept
     requested.store(true);
     if (StopWake *relay = relayWake.load())
         relay->wake(false);
+    else
+        // No relay, so no handler of ours: this is no signal handler, and no signal ends the
+        // program (a test of the runs asks). The runs stop; later openings go on.
+        stopFollowed(false);
 }
 
 bool stopRequested() noexcept
@@ -85,7 +90,7 @@ StopRelay::StopRelay(std::function<void()> afterStop)
         while (relay->waitForStop()) {
             if (afterStop)
                 afterStop();
-            stopFollowed();
+            stopFollowed(true);
         }
     });
     relayWake.store(wake.get());

@@ -11,7 +11,8 @@ namespace vondal::rename {
 
 class RunStop;
 
-// Async-signal-safe. `signal` is the number of the signal that asks, 0 for none.
+// Async-signal-safe while a relay lives, which is while a signal handler of ours can call it;
+// without one it stops the runs itself. `signal` is the number of the signal that asks, 0 for none.
 void requestStop(int signal = 0) noexcept;
 bool stopRequested() noexcept;
 // The signal that asked first; 0 when none did.
