@@ -20,6 +20,7 @@ bool withinAllowed(const QList<HistoryMerge> &merges, const QList<HistoryMerge> 
 // Runs `attempt` with the answer its transaction asks; an `ask` that waits for a person is put
 // between attempts as above. Without `ask` nothing is allowed, and an answer that does not wait
 // is given inside the transaction: no second attempt is needed.
-RunEnd withMergesDecided(const AllowMerge &ask, bool askWaits, const std::function<RunEnd(const AllowMerge &)> &attempt);
+RunEnd withMergesDecided(const AllowMerge &ask, bool askWaits,
+                         const std::function<RunEnd(const AllowMerge &)> &attempt);
 
 } // namespace vondal::rename
