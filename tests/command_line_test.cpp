@@ -1,9 +1,9 @@
 // The rename from a terminal, run as the real program with no display at all: its exit code for
 // each outcome, its texts, and the database checked after each.
+#include "crossed_shop.h"
 #include "fixture/channels.h"
 #include "fixture/slow_trigger.h"
 #include "program_run.h"
-#include "stock_refusal.h"
 #include "workspace.h"
 
 #include <QFileInfo>
@@ -22,36 +22,16 @@ using vondal::fixture::Channels;
 
 namespace {
 
-// STOCK refuses the code X999; SLOW takes three seconds to rename, long enough to interrupt.
-const QString kShop = QStringLiteral(R"(
-CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));
-CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
-CREATE TABLE SLOW (EMPLOYEE_ID VARCHAR(10));
-CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
-COMMIT;
-INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A002');
-INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
-INSERT INTO SALES VALUES (1, 'A002', 'A002');
-INSERT INTO SALES VALUES (2, 'A001', 'A002');
-INSERT INTO SALES VALUES (3, 'A002', 'A001');
-INSERT INTO SLOW VALUES ('A002');
-INSERT INTO STOCK VALUES (10, 'A002');
-COMMIT;
-)") + fixture::slowUpdateTrigger(QStringLiteral("SLOW_RENAME"), QStringLiteral("SLOW"), 3000) +
-                      kStockRefusesX999;
+// SLOW takes three seconds to rename, long enough to interrupt.
+const QString kShop =
+    crossedShopScript(QStringLiteral("CREATE TABLE SLOW (EMPLOYEE_ID VARCHAR(10));\n"
+                                     "COMMIT;\n"
+                                     "INSERT INTO SLOW VALUES ('A002');\n"
+                                     "COMMIT;\n") +
+                      fixture::slowUpdateTrigger(QStringLiteral("SLOW_RENAME"), QStringLiteral("SLOW"), 3000));
+const QString kCodes = crossedShopCodes(QStringLiteral("SELECT 'W', EMPLOYEE_ID, '' FROM SLOW UNION ALL "));
 
-const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL "
-                                      "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "
-                                      "SELECT 'W', EMPLOYEE_ID, '' FROM SLOW UNION ALL "
-                                      "SELECT 'T', '', CHG_USER FROM STOCK ORDER BY 1, 2, 3");
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The locale the program is started in: it speaks Chinese unless the locale asks for English.
+using Run = ProgramRun;
 
 } // namespace
 
@@ -132,8 +112,7 @@ QProcess *CommandLineTest::start(const QStringList &arguments, Language language
 
 Run CommandLineTest::finish(QProcess &process)
 {
-    const ProgramRun run = endOf(process);
-    return {run.exitCode, run.out, run.err};
+    return endOf(process);
 }
 
 Run CommandLineTest::run(const QStringList &arguments, Language language)

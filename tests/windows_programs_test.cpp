@@ -7,11 +7,11 @@
 //
 // scripts/windows/test installs the package and runs this with VONDAL_WINDOWS_PROGRAMS set to the
 // installation folder (a path on this machine inside WINEPREFIX); without it the test is skipped.
+#include "crossed_shop.h"
 #include "fixture/channels.h"
 #include "fixture/firebird_server.h"
 #include "fixture/row_wait.h"
 #include "fixture/settings_fixture.h"
-#include "stock_refusal.h"
 #include "workspace.h"
 
 #include "db/transaction_scope.h"
@@ -35,23 +35,8 @@ using vondal::fixture::Channels;
 
 namespace {
 
-const QString kShop = QStringLiteral(R"(
-CREATE TABLE EMPLOYEE (EMPLOYEE_ID VARCHAR(10) NOT NULL, EMPLOYEE_NAME VARCHAR(40), CHG_USER VARCHAR(10));
-CREATE TABLE SALES (SALE_NO INTEGER, EMPLOYEE_ID VARCHAR(10), CHG_USER VARCHAR(10));
-CREATE TABLE STOCK (ITEM INTEGER, CHG_USER VARCHAR(10));
-COMMIT;
-INSERT INTO EMPLOYEE VALUES ('A001', '陳大文', 'A002');
-INSERT INTO EMPLOYEE VALUES ('A002', '林美惠', 'A001');
-INSERT INTO SALES VALUES (1, 'A002', 'A002');
-INSERT INTO SALES VALUES (2, 'A001', 'A002');
-INSERT INTO SALES VALUES (3, 'A002', 'A001');
-INSERT INTO STOCK VALUES (10, 'A002');
-COMMIT;
-)") + kStockRefusesX999;
-
-const QString kCodes = QStringLiteral("SELECT 'E', EMPLOYEE_ID, CHG_USER FROM EMPLOYEE UNION ALL "
-                                      "SELECT 'S', EMPLOYEE_ID, CHG_USER FROM SALES UNION ALL "
-                                      "SELECT 'T', '', CHG_USER FROM STOCK ORDER BY 1, 2, 3");
+const QString kShop = crossedShopScript();
+const QString kCodes = crossedShopCodes();
 
 const QStringList kShops{"Vondal", "SHOP2"};
 const QString kRegistryKey = QStringLiteral("HKCU\\Software\\Borland\\DBExpress");
