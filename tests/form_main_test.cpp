@@ -476,10 +476,7 @@ void FormMainTest::runIsJournaledBeforeItsMessageShows()
     app::TFormMain &f = *form_;
     DialogAnswerer answerer;
     QList<rename::JournalRecord> whileShown;
-    answerer.beforeAnswer = [&] {
-        whileShown = rename::lastJournalRecords(5);
-        QTest::qWait(200);
-    };
+    answerer.beforeAnswer = [&] { whileShown = rename::lastJournalRecords(5); };
     f.bsSkinEdit1->setText(QStringLiteral("A002"));
     f.bsSkinEdit2->setText(newCode);
     f.bsSkinButton1->setFocus();
