@@ -1,14 +1,13 @@
 // Ends the program on SIGTERM or SIGINT (on Windows, the console's Ctrl+C, Ctrl+Break or closing)
-// the way the Exit button does. The signal bridge stops a running rename (its running statement is
-// cancelled, even one waiting for a lock, and it rolls back) and then wakes the event loop, the
-// platform's way; there every open dialog is closed, then the main window, and the program
-// returns 0.
+// the way the Exit button does. The program's signal bridge stops a running rename (its running
+// statement is cancelled, even one waiting for a lock, and it rolls back) and then calls
+// afterStop(), which wakes the event loop the platform's way; there every open dialog is closed,
+// then the main window, and the program returns 0.
 #pragma once
-
-#include "rename/stop/signal_bridge.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -20,6 +19,8 @@ class SignalExit : public QObject {
   public:
     // One per process.
     explicit SignalExit(QWidget &mainWindow);
+    // What the bridge calls on its thread once the runs are stopped; it must not outlive this.
+    std::function<void()> afterStop();
     ~SignalExit() override;
     SignalExit(const SignalExit &) = delete;
     SignalExit &operator=(const SignalExit &) = delete;
@@ -27,13 +28,9 @@ class SignalExit : public QObject {
   private:
     // Invoked through the event loop, once the bridge has stopped the runs.
     Q_INVOKABLE void endProgram();
-    // What the bridge calls on its thread to wake the event loop.
-    std::function<void()> wakeEventLoop();
-
     struct Wake; // the platform's
     QWidget &mainWindow_;
     std::unique_ptr<Wake> wake_;
-    rename::SignalBridge bridge_; // last: its thread ends before what it calls
 };
 
 } // namespace vondal::app

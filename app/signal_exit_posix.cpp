@@ -24,7 +24,7 @@ struct SignalExit::Wake {
     }
 };
 
-std::function<void()> SignalExit::wakeEventLoop()
+std::function<void()> SignalExit::afterStop()
 {
     return [write = wake_->ends[1]] {
         const char byte = 1;
@@ -38,8 +38,7 @@ SignalExit::SignalExit(QWidget &mainWindow)
           if (pipe2(wake->ends, O_CLOEXEC | O_NONBLOCK) != 0)
               throw std::runtime_error("cannot set up the signal pipe");
           return wake;
-      }()),
-      bridge_(wakeEventLoop())
+      }())
 {
     auto *notifier = new QSocketNotifier(wake_->ends[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {

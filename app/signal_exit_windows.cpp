@@ -4,12 +4,12 @@ namespace vondal::app {
 
 struct SignalExit::Wake {};
 
-std::function<void()> SignalExit::wakeEventLoop()
+std::function<void()> SignalExit::afterStop()
 {
     return [this] { QMetaObject::invokeMethod(this, "endProgram", Qt::QueuedConnection); };
 }
 
-SignalExit::SignalExit(QWidget &mainWindow) : mainWindow_(mainWindow), bridge_(wakeEventLoop()) {}
+SignalExit::SignalExit(QWidget &mainWindow) : mainWindow_(mainWindow) {}
 
 SignalExit::~SignalExit() = default;
 

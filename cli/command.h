@@ -32,7 +32,7 @@ class Command {
     virtual bool renames() const { return false; }
     // Takes an argument that is not an option (--history's count).
     virtual bool takesArgument() const { return false; }
-    // Its work may be long and is stopped by Ctrl+C or SIGTERM, rolling back (rename/stop/signal_bridge.h);
+    // Its work may be long and is stopped by Ctrl+C or SIGTERM, rolling back (program/signal_bridge.h);
     // one that only reads files ends as the signal says.
     virtual bool stoppable() const { return true; }
     // The exit code (exit_codes.h). `connections`: each --connection's value, in order.

@@ -7,7 +7,6 @@
 #include "help_text.h"
 #include "operator_language.h"
 #include "rename/run/outcome.h"
-#include "rename/stop/signal_bridge.h"
 #include "terminal_output.h"
 #include "usage.h"
 
@@ -126,12 +125,12 @@ std::variant<const Command *, QString> commandOf(const QCommandLineParser &parse
     return command;
 }
 
-int runCommand(const Command &command, const QCommandLineParser &parser, const QStringList &connections)
+int runCommand(const Command &command, const QCommandLineParser &parser, const QStringList &connections,
+               const RunStoppably &runStoppably)
 {
     if (!command.stoppable())
         return command.run(parser, connections);
-    const rename::SignalBridge stopping;
-    return command.run(parser, connections);
+    return runStoppably([&] { return command.run(parser, connections); });
 }
 
 // What went wrong in the arguments, in the operator's language where it can be told apart: an
@@ -169,7 +168,7 @@ std::optional<QString> argumentNotText(int argc, char **argv)
     return std::nullopt;
 }
 
-int runParsed(QCommandLineParser &parser, const QCoreApplication &application)
+int runParsed(QCommandLineParser &parser, const QCoreApplication &application, const RunStoppably &runStoppably)
 {
     for (const OptionHelp &option : commandLineOptions())
         parser.addOption(QCommandLineOption(option.names, QString(), option.valueName));
@@ -200,7 +199,7 @@ int runParsed(QCommandLineParser &parser, const QCoreApplication &application)
         printUsage(*problem);
         return kUsage;
     }
-    return runCommand(*std::get<const Command *>(command), parser, connections);
+    return runCommand(*std::get<const Command *>(command), parser, connections, runStoppably);
 }
 
 } // namespace
@@ -238,7 +237,7 @@ bool wantsCommandLine(int argc, char **argv)
     return false;
 }
 
-int runCommandLine(int argc, char **argv)
+int runCommandLine(int argc, char **argv, const RunStoppably &runStoppably)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VONDAL_VERSION));
@@ -249,7 +248,7 @@ int runCommandLine(int argc, char **argv)
         return kUsage;
     }
     try {
-        return db::endDrivers(runParsed(parser, application));
+        return db::endDrivers(runParsed(parser, application, runStoppably));
     } catch (const std::exception &error) {
         // Not one of the run's own, which end in their exit codes: said, and the program ends in
         // order all the same.

@@ -8,8 +8,10 @@
 #include "cli/exit_codes.h"
 #include "cli/operator_language.h"
 #include "cli/usage.h"
+#include "command_line_program.h"
 #include "db/driver_loader.h"
 #include "desktop_session.h"
+#include "signal_bridge.h"
 
 #include <QApplication>
 
@@ -52,7 +54,7 @@ int main(int argc, char *argv[])
 {
     if (vondal::cli::wantsCommandLine(argc, argv)) {
         vondal::program::reachStartingConsole();
-        return vondal::cli::runCommandLine(argc, argv);
+        return vondal::program::runCommandLine(argc, argv);
     }
     if (!vondal::program::displayAvailable(argc, argv))
         return refuseWithoutDisplay(argc, argv);
@@ -69,7 +71,9 @@ int main(int argc, char *argv[])
         }
         vondal::app::TFormMain formMain(
             vondal::app::windowConnection(application.arguments()).value_or(QStringLiteral("Vondal")));
-        const vondal::app::SignalExit signalExit(formMain);
+        vondal::app::SignalExit signalExit(formMain);
+        // Last: its thread ends before the wake it calls.
+        const vondal::program::SignalBridge bridge(signalExit.afterStop());
         formMain.show();
         formMain.activateWindow();
         exitCode = application.exec();

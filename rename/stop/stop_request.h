@@ -1,4 +1,4 @@
-// A request to stop the program, made from a signal handler (see signal_bridge.h). The runs under
+// A request to stop the program, made from a signal handler (see program/signal_bridge.h). The runs under
 // way (see run_stop.h) are stopped by a relay thread, which cancels their running statements and
 // gives up on connections still opening: a handler may not call into the database client itself.
 // Once requested, every later run is stopped from its start, as the program is ending.

@@ -1,18 +1,19 @@
 #include "signal_bridge.h"
 
 #include "db/driver_loader.h"
+#include "rename/stop/stop_request.h"
 
 #include <cerrno>
 #include <csignal>
 
-namespace vondal::rename {
+namespace vondal::program {
 namespace {
 
 void onSignal(int number)
 {
     // The code it interrupted may be about to read errno.
     const int savedErrno = errno;
-    requestStop(number);
+    rename::requestStop(number);
     errno = savedErrno;
 }
 
@@ -35,4 +36,4 @@ SignalBridge::~SignalBridge()
     std::signal(SIGTERM, SIG_DFL);
 }
 
-} // namespace vondal::rename
+} // namespace vondal::program

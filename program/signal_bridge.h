@@ -7,11 +7,11 @@
 // engine is told to leave these signals to the program.
 #pragma once
 
-#include "stop_request.h"
+#include "rename/stop/stop_request.h"
 
 #include <functional>
 
-namespace vondal::rename {
+namespace vondal::program {
 
 class SignalBridge {
   public:
@@ -24,7 +24,7 @@ class SignalBridge {
     SignalBridge &operator=(const SignalBridge &) = delete;
 
   private:
-    StopRelay relay_;
+    rename::StopRelay relay_;
 };
 
-} // namespace vondal::rename
+} // namespace vondal::program

@@ -1,12 +1,13 @@
 #include "signal_bridge.h"
 
 #include "db/driver_loader.h"
+#include "rename/stop/stop_request.h"
 
 #include <windows.h>
 
 #include <csignal>
 
-namespace vondal::rename {
+namespace vondal::program {
 namespace {
 
 // Set once the program is done with its run: a console closing waits for it.
@@ -20,7 +21,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     const bool ending = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
     if (!ending && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
-    requestStop(ending ? SIGTERM : SIGINT);
+    rename::requestStop(ending ? SIGTERM : SIGINT);
     if (ending && runDone)
         WaitForSingleObject(runDone, 4500);
     return TRUE;
@@ -42,4 +43,4 @@ SignalBridge::~SignalBridge()
         SetEvent(runDone);
 }
 
-} // namespace vondal::rename
+} // namespace vondal::program
