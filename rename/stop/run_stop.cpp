@@ -9,15 +9,9 @@
 
 namespace vondal::rename {
 
-RunStop::RunStop()
-{
-    followRequests(this);
-}
+RunStop::RunStop() : following_(programStopToken(), FollowProgram{this}) {}
 
-RunStop::~RunStop()
-{
-    stopFollowing(this);
-}
+RunStop::~RunStop() = default;
 
 void RunStop::stop(Reason reason) noexcept
 {

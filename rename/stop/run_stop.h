@@ -41,8 +41,14 @@ class RunStop {
     std::stop_token token() const noexcept { return source_.get_token(); }
 
   private:
+    struct FollowProgram {
+        RunStop *run;
+        void operator()() const noexcept { run->stop(Reason::Requested); }
+    };
     std::stop_source source_;
     std::atomic<Reason> reason_{Reason::None};
+    // Last: a request made already stops the run as this is made.
+    std::stop_callback<FollowProgram> following_;
 };
 
 // Raises Interrupted once `stop` is stopped.

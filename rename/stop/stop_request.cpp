@@ -1,15 +1,13 @@
 #include "stop_request.h"
 
 #include "db/connection_opening.h"
-#include "run_stop.h"
 #include "stop_wake.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
-#include <vector>
 
 namespace vondal::rename {
 namespace {
@@ -22,19 +20,19 @@ static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only 
 std::atomic<StopWake *> relayWake{nullptr};
 static_assert(std::atomic<StopWake *>::is_always_lock_free, "a signal handler may only touch a lock-free value");
 
-std::mutex followedMutex;
-// Every run going at once: a run may start another inside it (the checks of a dry run), and a
-// request stops them all.
-std::vector<RunStop *> followed;
+// Stopped once the program is asked to end: each run's own stop follows it (run_stop.h).
+std::stop_source &programStop()
+{
+    static std::stop_source source;
+    return source;
+}
 
-void stopFollowed(bool ending)
+void stopRuns(bool ending)
 {
     // A connection still opening is given up on too: its server may never answer.
     if (ending)
         db::abandonOpenings();
-    const std::lock_guard lock(followedMutex);
-    for (RunStop *run : followed)
-        run->stop(RunStop::Reason::Requested);
+    programStop().request_stop();
 }
 
 std::unique_ptr<StopWake> wake;
@@ -53,7 +51,7 @@ void requestStop(int signal) noexcept
     else
         // No relay, so no handler of ours: this is no signal handler, and no signal ends the
         // program (a test of the runs asks). The runs stop; later openings go on.
-        stopFollowed(false);
+        stopRuns(false);
 }
 
 bool stopRequested() noexcept
@@ -66,19 +64,9 @@ int stoppingSignal() noexcept
     return askedBy.load();
 }
 
-void followRequests(RunStop *run)
+std::stop_token programStopToken() noexcept
 {
-    const std::lock_guard lock(followedMutex);
-    followed.push_back(run);
-    // A request that came before the run began following stops it all the same.
-    if (requested.load())
-        run->stop(RunStop::Reason::Requested);
-}
-
-void stopFollowing(RunStop *run)
-{
-    const std::lock_guard lock(followedMutex);
-    std::erase(followed, run);
+    return programStop().get_token();
 }
 
 StopRelay::StopRelay(std::function<void()> afterStop)
@@ -88,9 +76,9 @@ StopRelay::StopRelay(std::function<void()> afterStop)
     wake = std::make_unique<StopWake>();
     relayThread = std::thread([relay = wake.get(), afterStop = std::move(afterStop)] {
         while (relay->waitForStop()) {
+            stopRuns(true);
             if (afterStop)
                 afterStop();
-            stopFollowed(true);
         }
     });
     relayWake.store(wake.get());

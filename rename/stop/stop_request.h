@@ -1,15 +1,15 @@
-// A request to stop the program, made from a signal handler (see program/signal_bridge.h). The runs under
-// way (see run_stop.h) are stopped by a relay thread, which cancels their running statements and
-// gives up on connections still opening: a handler may not call into the database client itself.
+// A request to stop the program, made from a signal handler (see program/signal_bridge.h). The
+// runs under way (see run_stop.h) are stopped by a relay thread, which cancels their running
+// statements and gives up on connections still opening: a handler may not call into the database
+// client itself.
 // Once requested, every later run is stopped from its start, as the program is ending.
 #pragma once
 
 #include <exception>
 #include <functional>
+#include <stop_token>
 
 namespace vondal::rename {
-
-class RunStop;
 
 // Async-signal-safe while a relay lives, which is while a signal handler of ours can call it;
 // without one it stops the runs itself. `signal` is the number of the signal that asks, 0 for none.
@@ -18,12 +18,12 @@ bool stopRequested() noexcept;
 // The signal that asked first; 0 when none did.
 int stoppingSignal() noexcept;
 
-// The runs that a request stops; a run follows requests from its start to its end.
-void followRequests(RunStop *run);
-void stopFollowing(RunStop *run);
+// Stopped once a request was made (and relayed, when a relay lives): each run's stop follows it
+// (run_stop.h), also one that begins after.
+std::stop_token programStopToken() noexcept;
 
-// Relays stop requests to the runs followed, on a thread of its own, while it lives, and then
-// calls `afterStop` there. A program that stops on signals holds one for as long as its runs may
+// Relays stop requests to the runs (programStopToken), on a thread of its own, while it lives,
+// and then calls `afterStop` there. A program that stops on signals holds one for as long as its runs may
 // be going.
 class StopRelay {
   public:
