@@ -1,11 +1,16 @@
 #include "merge_question.h"
 
+#include "rename/plan/history_merge.h"
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
 
 namespace vondal::rename {
+namespace {
 
+// Whether the merges are within those already allowed: each the same table's column, pair and
+// kind, with no more rows than the operator was told of.
 bool withinAllowed(const QList<HistoryMerge> &merges, const QList<HistoryMerge> &allowed)
 {
     return std::all_of(merges.begin(), merges.end(), [&](const HistoryMerge &merge) {
@@ -16,6 +21,8 @@ bool withinAllowed(const QList<HistoryMerge> &merges, const QList<HistoryMerge> 
         });
     });
 }
+
+} // namespace
 
 RunEnd withMergesDecided(const AllowMerge &ask, bool askWaits, const std::function<RunEnd(const AllowMerge &)> &attempt)
 {

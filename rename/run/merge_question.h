@@ -6,16 +6,11 @@
 #pragma once
 
 #include "outcome.h"
-#include "rename/plan/history_merge.h"
 #include "rename/request/rename_request.h"
 
 #include <functional>
 
 namespace vondal::rename {
-
-// Whether the merges are within those already allowed: each the same table's column, pair and
-// kind, with no more rows than the operator was told of.
-bool withinAllowed(const QList<HistoryMerge> &merges, const QList<HistoryMerge> &allowed);
 
 // Runs `attempt` with the answer its transaction asks; an `ask` that waits for a person is put
 // between attempts as above. Without `ask` nothing is allowed, and an answer that does not wait

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -35,14 +36,9 @@ CancelOnStop::CancelOnStop(const std::stop_token &stop, db::SqlConnection &conne
 
 CancelOnStop::~CancelOnStop()
 {
+    // Once the callback is gone, nothing else starts or touches the repeater.
     cancel_.reset();
-    {
-        const std::lock_guard lock(mutex_);
-        if (repeater_.joinable())
-            repeater_.request_stop();
-    }
-    if (repeater_.joinable())
-        repeater_.join();
+    repeater_ = {}; // stops and joins it
     // What follows the run on this connection (a rollback, a later run) goes on as usual.
     connection_.allowStatements();
 }
@@ -50,9 +46,6 @@ CancelOnStop::~CancelOnStop()
 void CancelOnStop::cancelled() noexcept
 {
     connection_.cancelStatements();
-    const std::lock_guard lock(mutex_);
-    if (repeater_.joinable())
-        return;
     try {
         repeater_ = std::jthread([this](const std::stop_token &end) { keepCancelling(end); });
     } catch (const std::system_error &) {

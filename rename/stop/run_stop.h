@@ -17,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -69,7 +68,7 @@ class CancelOnStop {
     CancelOnStop &operator=(const CancelOnStop &) = delete;
 
   private:
-    // On the thread that stops: the first cancel, and the thread that sends the others.
+    // On the thread that stops, once: the first cancel, and the thread that sends the others.
     struct Cancel {
         CancelOnStop *watch;
         void operator()() const noexcept { watch->cancelled(); }
@@ -78,7 +77,6 @@ class CancelOnStop {
     void keepCancelling(const std::stop_token &end);
 
     db::SqlConnection &connection_;
-    std::mutex mutex_;
     std::jthread repeater_;
     std::optional<std::stop_callback<Cancel>> cancel_; // last: its callback uses the above
 };
